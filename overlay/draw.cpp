@@ -1,0 +1,3 @@
+// (being written)
+#include "draw.h"
+void DrawLines(OverlayState&) {}

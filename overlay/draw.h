@@ -1,0 +1,10 @@
+// Glyph drawing: the lines of the line set, centred on the display width and
+// stacked down from the top of the band.
+#pragma once
+
+#include "overlay_state.h"
+
+// Draws s.lines into the band of the current destination through the
+// layout's writer. Needs the band pointer of this copy call; draws nothing
+// without a face, a line set, a writer, or when line 0 is empty.
+void DrawLines(OverlayState& s);

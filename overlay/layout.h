@@ -1,0 +1,29 @@
+// The overlay layout: destination geometry, font size and the band, derived
+// from the pitch and height of the first copy call after an open.
+#pragma once
+
+#include <stdint.h>
+
+#include "overlay_state.h"
+
+// Computes every field of s.layout for this destination, blanks it, sets the
+// face's pixel size (when a face exists) and makes or grows s.lines. The
+// destination must hold pitch x height bytes (it may be null: nothing is
+// written then). Leaves the band pointer null.
+void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32_t height);
+
+// Releases the three line buffers and the line set; the set is none afterwards.
+void ReleaseLineSet(OverlayState& s);
+
+// The display width for a destination height, or `previous` for a height
+// outside the table.
+uint16_t DisplayWidthForHeight(uint32_t height, uint16_t previous);
+
+// The layout's numbers in integer arithmetic. Each equals its double-precision
+// definition (height x 0.0225f, size x 0.2222222222222222, height x 0.9,
+// display width / (size x 0.75), truncated) for every input, so the result
+// never depends on the FPU of the process the library runs in.
+uint8_t FontPixelSizeForHeight(uint16_t height);
+uint8_t LineGapForSize(uint8_t font_pixel_size);
+uint32_t BandFirstRow(uint16_t height);
+uint8_t CharsPerLine(uint16_t display_width, uint8_t font_pixel_size);

@@ -1,0 +1,143 @@
+// The movie lifecycle: the process-wide state, the font path, and what open,
+// copy and close do around their call of the video library. The frame hook,
+// OverlayCopy, reads in the order of one copy call: layout check, band
+// pointer, cue schedule, draw; the export then forwards.
+#include "lifecycle.h"
+
+#include <string.h>
+
+#include "cue_file.h"
+#include "draw.h"
+#include "layout.h"
+#include "platform.h"
+#include "wrap.h"
+
+OverlayState g_overlay;
+
+namespace {
+
+const char kFontFileName[] = "subfont.ttf";
+const FT_Long kFontFaceIndex = 0;
+
+void ReleaseFont(FontContext& font) {
+  if (font.face) FT_Done_Face(font.face);
+  if (font.library) FT_Done_FreeType(font.library);
+  font.face = nullptr;
+  font.slot = nullptr;
+  font.library = nullptr;
+}
+
+void ReleaseCueTable(OverlayState& s) {
+  FreeCueTable(s.cues);
+  s.cues = nullptr;
+  s.active_cue = 0;
+}
+
+// Bytes from the band pointer on that lie inside this call's destination.
+uint64_t BandBytesInDestination(const OverlayLayout& layout) {
+  if (layout.band_offset >= layout.destination_bytes) return 0;
+  return layout.destination_bytes - layout.band_offset;
+}
+
+}  // namespace
+
+void BuildFontPath(FontContext& font) {
+  char directory[kFontPathBytes];
+  font.font_path[0] = '\0';
+  if (!PlatformCurrentDirectory(directory, sizeof directory)) return;
+  // A path cut to fit could name another file: rather no font at all.
+  size_t length = strlen(directory) + strlen(kPlatformPathSeparator) + strlen(kFontFileName);
+  if (length >= kFontPathBytes) return;
+  strcpy(font.font_path, directory);
+  strcat(font.font_path, kPlatformPathSeparator);
+  strcat(font.font_path, kFontFileName);
+}
+
+void MakeSubtitlePath(const char* movie_path, char out[kSubtitlePathBytes]) {
+  size_t length = 0;
+  while (length < kSubtitlePathBytes - 1 && movie_path[length]) {
+    out[length] = movie_path[length];
+    ++length;
+  }
+  out[length] = '\0';
+  if (length) out[length - 1] = 's';
+}
+
+void OverlayOpen(OverlayState& s, const char* movie_path) {
+  ReleaseLineSet(s);
+  s.layout.width = 0;
+  s.layout.height = 0;
+  s.layout.bits_per_pixel = 0;
+
+  ReleaseCueTable(s);
+  if (movie_path && movie_path[0]) {
+    char subtitle_path[kSubtitlePathBytes];
+    MakeSubtitlePath(movie_path, subtitle_path);
+    s.cues = LoadCueFile(subtitle_path);
+    s.active_cue = 0;
+  }
+
+  // A second open without a close still holds the earlier font.
+  ReleaseFont(s.font);
+  if (FT_Init_FreeType(&s.font.library) != 0) s.font.library = nullptr;
+  if (s.font.library && s.font.font_path[0] &&
+      FT_New_Face(s.font.library, s.font.font_path, kFontFaceIndex, &s.font.face) == 0) {
+    s.font.slot = s.font.face->glyph;
+  } else {
+    s.font.face = nullptr;
+  }
+}
+
+void OverlayCopy(OverlayState& s, MovieHandle handle, uint8_t* destination, uint32_t pitch, uint32_t height) {
+  // Without a destination there is nothing to lay out or draw into.
+  if (!destination) return;
+  OverlayLayout& layout = s.layout;
+  if (!layout.width || !layout.height || !layout.bits_per_pixel || !layout.ready || !s.lines || !layout.writer)
+    ComputeLayout(s, destination, pitch, height);
+
+  layout.destination = destination;
+  layout.destination_bytes = uint64_t(pitch) * height;
+  layout.band_pointer = destination + layout.band_offset;
+
+  if (handle) UpdateActiveCue(s, handle);
+  DrawLines(s);
+}
+
+void UpdateActiveCue(OverlayState& s, MovieHandle handle) {
+  if (!s.cues) return;
+  const uint32_t frame = MovieFrameNumber(handle);
+  if (s.active_cue && static_cast<uint32_t>(s.cues->entries[s.active_cue].end_frame) > frame) return;
+
+  s.active_cue = FindCue(s.cues, frame);
+  OverlayLayout& layout = s.layout;
+  if (s.active_cue) {
+    uint32_t lines = WrapCueText(s);
+    // Erase what the previously started cue drew, within this destination.
+    uint64_t clear = layout.band_extent;
+    uint64_t available = BandBytesInDestination(layout);
+    if (clear > available) clear = available;
+    if (clear) memset(layout.band_pointer, 0, static_cast<size_t>(clear));
+    layout.band_extent =
+        lines * (uint32_t(layout.font_pixel_size) + layout.line_gap) * layout.width * layout.bytes_per_pixel;
+  } else if (s.lines) {
+    for (char* line : s.lines->lines) line[0] = '\0';
+  }
+}
+
+void OverlayClose(OverlayState& s) {
+  ReleaseCueTable(s);
+  OverlayLayout& layout = s.layout;
+  if (layout.ready) {
+    layout.band_pointer = nullptr;
+    layout.width = 0;
+    layout.height = 0;
+    layout.bits_per_pixel = 0;
+    layout.ready = false;
+  }
+  ReleaseLineSet(s);
+  layout.writer = nullptr;
+  // The destination belongs to the software again: nothing may write into it.
+  layout.destination = nullptr;
+  layout.destination_bytes = 0;
+  ReleaseFont(s.font);
+}

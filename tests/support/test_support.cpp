@@ -1,0 +1,128 @@
+#include "test_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "stb_image.h"
+#include "stb_image_write.h"
+
+namespace fs = std::filesystem;
+
+ScopedTempDir::ScopedTempDir(bool enter) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    char name[64];
+    snprintf(name, sizeof name, "zamo-test-%016llx", static_cast<unsigned long long>(random()));
+    fs::path candidate = fs::temp_directory_path() / name;
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.generic_string();
+      break;
+    }
+  }
+  if (enter) {
+    previous_dir_ = fs::current_path().generic_string();
+    fs::current_path(path_);
+  }
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code error;
+  if (!previous_dir_.empty()) fs::current_path(previous_dir_, error);
+  fs::remove_all(path_, error);
+}
+
+std::string ScopedTempDir::File(const std::string& name) const { return path_ + "/" + name; }
+
+std::string ScopedTempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::string file = File(name);
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return file;
+}
+
+std::string ScopedTempDir::CopyFont() const {
+  std::string file = File("subfont.ttf");
+  fs::copy_file(CommittedFontPath(), file, fs::copy_options::overwrite_existing);
+  return file;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string CommittedFontPath() { return ZAMO_FONT_FILE; }
+
+std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width, uint32_t height,
+                                      uint32_t pitch, uint32_t bytes_per_pixel) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = destination + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes_per_pixel;
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      if (bytes_per_pixel == 2) {
+        uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        uint8_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        out[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+        out[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+        out[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+      } else {
+        out[0] = p[2];
+        out[1] = p[1];
+        out[2] = p[0];
+      }
+    }
+  }
+  return rgb;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
+  return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3, rgb.data(),
+                        static_cast<int>(width * 3)) != 0;
+}
+
+std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb,
+                                 uint32_t width, uint32_t height) {
+  std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/references/" + name;
+  const char* update = getenv("ZAMO_UPDATE_REFERENCES");
+  if (update && strcmp(update, "1") == 0) {
+    fs::create_directories(fs::path(path).parent_path());
+    return WritePng(path, rgb, width, height) ? "" : "could not write " + path;
+  }
+  int w = 0, h = 0, channels = 0;
+  uint8_t* reference = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  if (!reference) return "no reference image " + path + " (run with ZAMO_UPDATE_REFERENCES=1)";
+  std::ostringstream report;
+  if (static_cast<uint32_t>(w) != width || static_cast<uint32_t>(h) != height) {
+    report << name << ": reference is " << w << "x" << h << ", image is " << width << "x" << height;
+  } else {
+    size_t differing = 0;
+    std::ostringstream first;
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        if (memcmp(&rgb[i], &reference[i], 3) != 0) {
+          if (differing < 8) {
+            first << " (" << x << "," << y << ") is " << int(rgb[i]) << "/" << int(rgb[i + 1]) << "/"
+                  << int(rgb[i + 2]) << " want " << int(reference[i]) << "/" << int(reference[i + 1]) << "/"
+                  << int(reference[i + 2]);
+          }
+          ++differing;
+        }
+      }
+    }
+    if (differing) report << name << ": " << differing << " pixels differ; first at" << first.str();
+  }
+  stbi_image_free(reference);
+  return report.str();
+}
