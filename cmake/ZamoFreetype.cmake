@@ -1,5 +1,23 @@
 # FreeType: Debian's libfreetype-dev on the host. The Windows build's FreeType
-# (freetype6.dll) is made from Debian's source package by the Windows build.
+# (freetype6.dll) is made from Debian's source package of the same version by
+# scripts/build-freetype-windows, once, into the build tree, where it stays as
+# a cache: configuring again finds it and fetches nothing.
 if(NOT WIN32)
   find_package(Freetype REQUIRED)
+else()
+  set(ZAMO_FREETYPE_CACHE_DIR ${CMAKE_BINARY_DIR}/freetype CACHE PATH
+      "Where the Windows FreeType build is made and kept")
+  execute_process(
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-freetype-windows ${ZAMO_FREETYPE_CACHE_DIR}
+    RESULT_VARIABLE freetype_result)
+  if(NOT freetype_result EQUAL 0)
+    message(FATAL_ERROR "building freetype6.dll failed (scripts/build-freetype-windows)")
+  endif()
+  # The DLL that a Windows program of this build needs beside it.
+  set(ZAMO_FREETYPE_DLL ${ZAMO_FREETYPE_CACHE_DIR}/bin/freetype6.dll)
+  add_library(Freetype::Freetype SHARED IMPORTED GLOBAL)
+  set_target_properties(Freetype::Freetype PROPERTIES
+    IMPORTED_LOCATION ${ZAMO_FREETYPE_DLL}
+    IMPORTED_IMPLIB ${ZAMO_FREETYPE_CACHE_DIR}/lib/libfreetype6.dll.a
+    INTERFACE_INCLUDE_DIRECTORIES ${ZAMO_FREETYPE_CACHE_DIR}/include/freetype2)
 endif()

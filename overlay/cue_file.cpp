@@ -157,15 +157,15 @@ void ScanCueFrames(const char* line, Cue* cue) {
 // Where a cue line's text begins: right after the second "}" counted from
 // the line's second character on, where the character after each "}"
 // counted is passed over unseen. Without a second "}", the terminator. The
-// line is at least its "{" long, so the scan starts inside it.
+// line is at least its "{" long, so the scan starts inside it, and a pass
+// over the terminator ends the scan without reading beyond it.
 const char* FindCueText(const char* line, size_t length) {
   const char* end = line + length;
   int braces = 0;
   for (const char* p = line + 1; p < end; ++p) {
     if (*p != '}') continue;
     if (++braces == 2) return p + 1;
-    if (p + 1 == end) break;
-    ++p;
+    ++p;  // passed over unseen
   }
   return end;
 }

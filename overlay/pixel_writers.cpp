@@ -1,5 +1,116 @@
-// (being written)
+// The pixel writers: a rendered glyph's 8-bit coverage written into the band
+// as grey pixels, replacing what was there (no blending).
+//
+// A pixel is written only when its column lies in 0 .. width - 1, its row in
+// 0 .. height - 1 of the destination, and all its bytes inside the current
+// copy call's destination (which may be smaller than the layout's geometry).
+// The writers run on every glyph of every copy call, so these tests are not
+// made per pixel: the bitmap's column and row ranges are clipped once and the
+// plain loop runs over what is left.
 #include "pixel_writers.h"
-void WritePixels32(const OverlayLayout&, const FT_Bitmap&, int32_t, int32_t) {}
-void WritePixels16(const OverlayLayout&, const FT_Bitmap&, int32_t, int32_t) {}
+
+#include <string.h>
+
+namespace {
+
+// Writes one pixel of grey level `coverage` at `pixel`.
+struct Grey32 {
+  static const uint32_t kBytes = 4;
+  static const uint32_t kGrey = 0x10101;  // coverage into each of the three low bytes
+  static void Store(uint8_t* pixel, uint8_t coverage) {
+    const uint32_t value = coverage * kGrey;
+    // Little-endian byte order, whatever the host's.
+    const uint8_t bytes[kBytes] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    memcpy(pixel, bytes, kBytes);
+  }
+};
+
+struct Grey565 {
+  static const uint32_t kBytes = 2;
+  static void Store(uint8_t* pixel, uint8_t coverage) {
+    // 5 bits of red, 6 of green, 5 of blue, each the top bits of the coverage.
+    const uint32_t value = ((coverage >> 3) << 11) | ((coverage >> 2) << 5) | (coverage >> 3);
+    pixel[0] = uint8_t(value);
+    pixel[1] = uint8_t(value >> 8);
+  }
+};
+
+int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
+int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
+
+template <typename Pixel>
+void WriteGlyph(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int32_t band_row) {
+  // Only 8-bit coverage is read, one byte per pixel with the bitmap width as
+  // row stride; a pitch narrower than that would read past the buffer.
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !bitmap.buffer) return;
+  const int64_t bitmap_width = bitmap.width;
+  const int64_t bitmap_rows = bitmap.rows;
+  const int64_t pitch = bitmap.pitch;
+  if ((pitch < 0 ? -pitch : pitch) < bitmap_width) return;
+
+  const int64_t width = layout.width;
+  const int64_t bytes_per_pixel = layout.bytes_per_pixel;
+  const int64_t row_bytes = width * bytes_per_pixel;
+  if (row_bytes == 0 || !layout.band_pointer || !layout.destination) return;
+  const int64_t band_first_row = layout.band_offset / row_bytes;
+
+  // Bitmap columns i with 0 <= column + i < width, rows j with
+  // 0 <= band_first_row + band_row + j < height.
+  const int64_t first_column = Max(0, -int64_t(column));
+  const int64_t end_column = Min(bitmap_width, width - column);
+  const int64_t top = band_first_row + band_row;
+  const int64_t first_row = Max(0, -top);
+  const int64_t end_row = Min(bitmap_rows, int64_t(layout.height) - top);
+  if (first_column >= end_column || first_row >= end_row) return;
+
+  // Byte offset, from the destination's start, of the pixel at bitmap column
+  // i and row j. It grows with i and with j, so the clipped rectangle lies
+  // inside the destination when its first and last pixels do.
+  const int64_t band_start = int64_t(uintptr_t(layout.band_pointer)) - int64_t(uintptr_t(layout.destination));
+  const int64_t limit = int64_t(layout.destination_bytes) - int64_t(Pixel::kBytes);
+  auto offset = [&](int64_t i, int64_t j) {
+    return band_start + ((band_row + j) * width + column + i) * bytes_per_pixel;
+  };
+  const bool inside = offset(first_column, first_row) >= 0 && offset(end_column - 1, end_row - 1) <= limit;
+
+  if (inside) {
+    // Every index below now lies inside the bitmap and the destination, so
+    // native-width arithmetic is enough (this matters on the 32-bit build).
+    const size_t stride = size_t(bitmap_width);
+    const size_t pixel_stride = size_t(row_bytes);
+    const size_t rows = size_t(end_row - first_row);
+    const uint8_t* source_start = bitmap.buffer + size_t(first_row) * stride;
+    uint8_t* pixel_start = layout.destination + size_t(offset(first_column, first_row));
+    for (size_t i = size_t(first_column), n = 0; i < size_t(end_column); ++i, ++n) {
+      const uint8_t* source = source_start + i;
+      uint8_t* pixel = pixel_start + n * size_t(bytes_per_pixel);
+      for (size_t j = 0; j < rows; ++j) {
+        const uint8_t cov = source[j * stride];
+        if (cov) Pixel::Store(pixel + j * pixel_stride, cov);
+      }
+    }
+    return;
+  }
+  // Only a destination smaller than the layout's geometry gets here: each
+  // pixel is tested on its own, and no address outside the destination is
+  // ever formed.
+  for (int64_t i = first_column; i < end_column; ++i) {
+    for (int64_t j = first_row; j < end_row; ++j) {
+      const uint8_t cov = bitmap.buffer[j * bitmap_width + i];
+      const int64_t at = offset(i, j);
+      if (cov != 0 && at >= 0 && at <= limit) Pixel::Store(layout.destination + at, cov);
+    }
+  }
+}
+
+}  // namespace
+
+void WritePixels32(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int32_t band_row) {
+  WriteGlyph<Grey32>(layout, bitmap, column, band_row);
+}
+
+void WritePixels16(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int32_t band_row) {
+  WriteGlyph<Grey565>(layout, bitmap, column, band_row);
+}
+
 void WritePixelsNone(const OverlayLayout&, const FT_Bitmap&, int32_t, int32_t) {}
