@@ -1,7 +1,40 @@
 # zamo_add_gtest(name SOURCES ... LIBS ...): a GoogleTest program run by ctest.
+#
+# On the host each test case is its own ctest test. The Windows build makes
+# GoogleTest from the source that Debian's googletest package installs, puts
+# every test program into one folder (ZAMO_TEST_BIN_DIR) beside the DLLs they
+# load, and registers each program as one ctest test run under Wine: starting
+# a Windows process costs about a second, a test case a few milliseconds.
+# All of them share one Wine prefix per ctest run, made in a temporary
+# directory by the fixture test wine_prefix_setup and removed by
+# wine_prefix_cleanup (see cmake/wine-test.sh).
 if(NOT WIN32)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+else()
+  set(ZAMO_GOOGLETEST_SOURCE_DIR /usr/src/googletest/googletest CACHE PATH
+      "GoogleTest's source (Debian package googletest)")
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ZAMO_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  set(ZAMO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests/bin)
+  file(MAKE_DIRECTORY ${ZAMO_TEST_BIN_DIR})
+  file(COPY ${ZAMO_FREETYPE_DLL} DESTINATION ${ZAMO_TEST_BIN_DIR})
+
+  find_program(ZAMO_WINE wine REQUIRED)
+  set(ZAMO_WINE_TEST ${CMAKE_CURRENT_LIST_DIR}/wine-test.sh)
+  set(ZAMO_WINE_STATE ${CMAKE_BINARY_DIR}/Testing/wine-prefix)
+  # Runs a Windows program under the run's Wine prefix, with "\r\n" of its
+  # output folded to "\n": zamo_wine_command(<var> <program> <args>...).
+  function(zamo_wine_command out_var)
+    set(${out_var} sh ${ZAMO_WINE_TEST} run ${ZAMO_WINE_STATE} ${ARGN} PARENT_SCOPE)
+  endfunction()
+
+  add_test(NAME wine_prefix_setup COMMAND sh ${ZAMO_WINE_TEST} setup ${ZAMO_WINE_STATE})
+  add_test(NAME wine_prefix_cleanup COMMAND sh ${ZAMO_WINE_TEST} cleanup ${ZAMO_WINE_STATE})
+  set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600)
+  set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix)
 endif()
 
 function(zamo_add_gtest name)
@@ -10,5 +43,10 @@ function(zamo_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zamo_test_support GTest::gtest GTest::gtest_main)
   if(NOT WIN32)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  else()
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAMO_TEST_BIN_DIR})
+    zamo_wine_command(command $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
   endif()
 endfunction()

@@ -7,13 +7,16 @@
 #   -march=i686 -mfpmath=387   no SSE or SSE2 instruction is ever required
 #   -static*                   the MinGW runtime (libgcc, libstdc++) is linked
 #                              in; only the platform's own DLLs are imported
-# The "win32" thread model of Debian's compiler needs no libwinpthread.
+# Debian ships the compiler in two thread models. We take "posix": the
+# "win32" one has no std::mutex, which GoogleTest needs, and with -static the
+# posix model's libwinpthread is linked in like the rest of the runtime (the
+# test of the shipped files checks that no runtime DLL is imported).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(ZAMO_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ZAMO_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${ZAMO_MINGW_PREFIX}-g++)
+set(CMAKE_C_COMPILER ${ZAMO_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZAMO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZAMO_MINGW_PREFIX}-windres)
 set(CMAKE_DLLTOOL ${ZAMO_MINGW_PREFIX}-dlltool)
 set(CMAKE_OBJDUMP ${ZAMO_MINGW_PREFIX}-objdump)

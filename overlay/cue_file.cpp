@@ -245,6 +245,23 @@ CueTable* LoadCueFile(const char* path, const CueFileIo* io) {
   return table;
 }
 
+bool ReadCueFilePieces(const char* path, CuePieceVisitor visit, void* context, const CueFileIo* io) {
+  if (path == nullptr) return false;
+  CueReader reader = {io, nullptr, nullptr, 0, 0, false};
+  if (!OpenReader(&reader, path)) return false;
+  reader.chunk = static_cast<unsigned char*>(io->allocate(kChunkBytes));
+  if (reader.chunk == nullptr) {
+    CloseReader(&reader);
+    return false;
+  }
+  char line[kCueLineBufferBytes];
+  size_t length;
+  while ((length = ReadLinePiece(&reader, line)) != 0) visit(context, line, length);
+  CloseReader(&reader);
+  free(reader.chunk);
+  return true;
+}
+
 void FreeCueTable(CueTable* table) {
   if (table == nullptr) return;
   for (uint32_t i = 1; i <= table->count; ++i) free(table->entries[i].text);

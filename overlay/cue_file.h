@@ -31,6 +31,16 @@ enum { kCueLineBufferBytes = 4096 };  // one read yields at most 4095 characters
 // platform's text mode reads it.
 CueTable* LoadCueFile(const char* path, const CueFileIo* io = &kStdioCueFileIo);
 
+// Hands every line piece of the file at `path` to `visit`, in file order, as
+// both readings of LoadCueFile see them: translated as text mode reads, at
+// most 4095 characters each, the newline included, terminated (a NUL inside
+// ends the content for the reader). For tools that need to know where in the
+// file each cue stands. Returns false, visiting nothing, when the path is
+// null or the file can't be opened.
+typedef void (*CuePieceVisitor)(void* context, const char* piece, size_t length);
+bool ReadCueFilePieces(const char* path, CuePieceVisitor visit, void* context,
+                       const CueFileIo* io = &kStdioCueFileIo);
+
 // Releases every cue text, the entries and the table; null is allowed.
 void FreeCueTable(CueTable* table);
 

@@ -220,7 +220,7 @@ TEST(SubtitlePath, LastCharacterBecomesS) {
 }
 
 TEST_F(Lifecycle, FontPathIsTheDirectoryAtLoad) {
-  std::string expected = std::filesystem::current_path().string() + "/subfont.ttf";
+  std::string expected = std::filesystem::current_path().string() + kPlatformPathSeparator + "subfont.ttf";
   EXPECT_EQ(std::string(g_overlay.font.font_path), expected);
   // A later change of directory doesn't move it.
   std::filesystem::current_path("/");
@@ -371,6 +371,53 @@ TEST_F(Lifecycle, EveryForwarderReturnsWhatTheVideoLibraryReturned) {
   EXPECT_EQ(g_overlay.cues, nullptr);
   EXPECT_EQ(g_overlay.lines, nullptr);
   EXPECT_FALSE(g_overlay.layout.ready);
+}
+
+TEST_F(Lifecycle, DrawnCuesSizeTheBandAndStayUntilTheNextStart) {
+  dir_.CopyFont();
+  PlatformProcessAttach();
+  std::string movie_path = Movie(
+      "m.bik",
+      "{10}{20}One line\n"
+      "{20}{30}This cue is long enough to need all three lines of the band, because each line holds "
+      "eighty-five characters at most, and its third line, the last one, goes down to the rows of the band below.\n"
+      // Capitals only: nothing reaches below a baseline or above the band.
+      "{40}{50}ONE CUE IN TWO LINES WITH NO LETTER BELOW THE BASELINE AND NOTHING ABOVE THE TOP OF THE BAND SO "
+      "THAT THE ROWS UNDER IT STAY CLEAR\n");
+  VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
+  ASSERT_NE(g_overlay.font.face, nullptr);
+  const uint32_t kLineRows = 12;
+  struct Step {
+    uint32_t frame, active, band_extent;
+    bool ink[kLineCount];  // whether each line height of the band holds any drawn pixel
+    bool band_as_before;   // the band holds exactly what it held after the previous step
+  } steps[] = {
+      {1, 0, 3 * kLineBytes480, {false, false, false}, false},
+      {10, 1, kLineBytes480, {true, false, false}, false},
+      {15, 1, kLineBytes480, {true, false, false}, true},
+      {20, 2, 3 * kLineBytes480, {true, true, true}, false},
+      {29, 2, 3 * kLineBytes480, {true, true, true}, true},
+      {30, 0, 3 * kLineBytes480, {true, true, true}, true},  // ended: its pixels stay
+      {39, 0, 3 * kLineBytes480, {true, true, true}, true},
+      {40, 3, 2 * kLineBytes480, {true, true, false}, false},  // the next start clears them
+  };
+  std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
+  std::vector<uint8_t> band_before;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "frame " << step.frame);
+    Copy(movie, dest, step.frame);
+    EXPECT_EQ(g_overlay.active_cue, step.active);
+    EXPECT_EQ(g_overlay.layout.band_extent, step.band_extent);
+    for (uint32_t l = 0; l < kLineCount; ++l) {
+      const auto first = dest.begin() + kBandOffset480 + l * kLineRows * kPitch480;
+      const bool ink = std::any_of(first, first + kLineRows * kPitch480, [](uint8_t b) { return b != 0; });
+      EXPECT_EQ(ink, step.ink[l]) << "line height " << l;
+    }
+    std::vector<uint8_t> band(dest.begin() + kBandOffset480, dest.end());
+    if (step.band_as_before) EXPECT_TRUE(band == band_before);
+    band_before = band;
+  }
+  ZamoClose(movie);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// The layout computation, with its one blanking of the destination, against
+// a plain memset of the same bytes.
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include <vector>
+
+#include "layout.h"
+#include "lifecycle.h"
+#include "overlay_bench.h"
+
+namespace {
+
+const double kLayoutGoal = 1.2;  // times the memset
+
+FrameSize FrameOf(const benchmark::State& state) {
+  return FrameFor(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)) / 8);
+}
+
+void FrameMemset(benchmark::State& state) {
+  const FrameSize frame = FrameOf(state);
+  std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
+  for (auto _ : state) {
+    memset(destination.data(), 0, destination.size());
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.Bytes()));
+}
+BENCHMARK(FrameMemset)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+
+// The layout as the first copy after an open computes it: no line set yet
+// (the open released it), the face open, the whole destination blanked.
+void ComputeLayoutOnce(benchmark::State& state) {
+  const FrameSize frame = FrameOf(state);
+  std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
+  OverlayState s = {};
+  const std::string font = CommittedFontPath();
+  if (font.size() < sizeof s.font.font_path) strcpy(s.font.font_path, font.c_str());
+  OverlayOpen(s, nullptr);
+  if (!s.font.face) {
+    state.SkipWithError("font not opened");
+    return;
+  }
+  for (auto _ : state) {
+    ReleaseLineSet(s);
+    ComputeLayout(s, destination.data(), frame.pitch, frame.rows);
+    benchmark::ClobberMemory();
+  }
+  OverlayClose(s);
+}
+BENCHMARK(ComputeLayoutOnce)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+
+bool RegisterLayoutFigures() {
+  for (int rows : {480, 768, 1200})
+    for (int bits : {16, 32})
+      AddFigure({BenchName("layout with blanking, %d rows %d-bit / memset", rows, bits),
+                 BenchName("ComputeLayoutOnce/rows:%d/bits:%d", rows, bits), {},
+                 BenchName("FrameMemset/rows:%d/bits:%d", rows, bits), kLayoutGoal, false});
+  return true;
+}
+const bool kLayoutFiguresRegistered = RegisterLayoutFigures();
+
+}  // namespace

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Runs the Windows build's test programs under Wine, headless, in one Wine
+# prefix per test run that lives in a temporary directory of its own.
+#
+#   wine-test.sh setup   <state file>                 make the prefix
+#   wine-test.sh run     <state file> <program> [args] run a program in it
+#   wine-test.sh cleanup <state file>                 stop Wine, remove it all
+#
+# The state file holds the temporary directory's path between the three.
+# The prefix's TEMP and TMP point into that directory too (on Wine's Z:
+# drive, the host's root), so a test's temporary files go where the run's
+# other files go and paths of the source tree stay reachable from them.
+set -e
+[ $# -ge 2 ] || { echo "usage: $0 setup|run|cleanup <state file> ..." >&2; exit 2; }
+action=$1
+state=$2
+shift 2
+
+wine_environment() {
+  export WINEPREFIX="$1/prefix"
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  # Never offer to download and install Mono or Gecko.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+}
+
+remove_run() {
+  [ -f "$state" ] || return 0
+  old=$(cat "$state")
+  case "$old" in
+    */zamo-wine.*)
+      if [ -d "$old" ]; then
+        (wine_environment "$old" && wineserver -k) >/dev/null 2>&1 || true
+        rm -rf "$old"
+      fi ;;
+  esac
+  rm -f "$state"
+}
+
+case "$action" in
+  setup)
+    remove_run  # what an interrupted run left behind
+    mkdir -p "$(dirname "$state")"
+    run=$(mktemp -d "${TMPDIR:-/tmp}/zamo-wine.XXXXXX")
+    echo "$run" > "$state"
+    wine_environment "$run"
+    mkdir "$run/temp"
+    echo "wine-test: making the prefix $WINEPREFIX"
+    wineboot --init
+    temp=$(winepath -w "$run/temp")
+    wine reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d "$temp" /f >/dev/null
+    wine reg add 'HKCU\Environment' /v TMP /t REG_SZ /d "$temp" /f >/dev/null
+    echo "wine-test: ready, temporary files in $temp"
+    ;;
+  run)
+    [ -f "$state" ] || { echo "wine-test: no prefix; run the test wine_prefix_setup first" >&2; exit 1; }
+    run=$(cat "$state")
+    wine_environment "$run"
+    output=$(mktemp "$run/output.XXXXXX")
+    status=0
+    wine "$@" > "$output" 2>&1 || status=$?
+    # The console's text mode writes "\r\n" for each "\n": fold it back.
+    sed 's/\r$//' "$output"
+    rm -f "$output"
+    exit $status
+    ;;
+  cleanup)
+    remove_run
+    ;;
+  *)
+    echo "wine-test: unknown action $action" >&2
+    exit 2
+    ;;
+esac

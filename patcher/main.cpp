@@ -1,0 +1,6 @@
+// patcher [-u] [-d <Software Directory>] <Software Binary>
+#include <stdio.h>
+
+#include "patcher.h"
+
+int main(int argc, char** argv) { return RunPatcher(argc, argv, kStdioPatchIo, stdout); }

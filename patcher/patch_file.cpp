@@ -1,0 +1,147 @@
+// The companion check, the patch pass and PatchFile, over the file
+// operations of a PatchIo; the standard library's buffered files are the
+// program's.
+#include "patch_file.h"
+
+#include <stdlib.h>
+
+#include "patch_scan.h"
+#include "patcher_platform.h"
+
+namespace {
+
+// The files the patched software needs beside it: the video library, the
+// overlay library that imports it, and FreeType, which the overlay imports.
+const char* const kCompanionFiles[] = {"binkw32.dll", "zamow32.dll", "freetype6.dll"};
+
+const char kMissingCompanionFormat[] = "WARNING: %s could not be found.\n";
+const char kPatchingFormat[] = "Patching \"%s\"...\n";
+const char kOpenErrorFormat[] = "ERROR: Could not open file \"%s\".\n";
+const char kWriteErrorFormat[] = "ERROR: Could not write file \"%s\".\n";
+const char kReadErrorFormat[] = "ERROR: Could not read file \"%s\".\n";
+const char kNoMemoryLine[] = "ERROR: Not enough memory. (Sad but true.)";
+const char kWriteProtectionLine[] = "WARNING: Could not write file. (Write Protection?)";
+const char kSuccessFormat[] = "Patch %s successfully.\n";
+
+void PutLine(FILE* out, const char* text) {
+  fputs(text, out);
+  fputc('\n', out);
+}
+
+FILE* AsFile(void* file) { return static_cast<FILE*>(file); }
+
+void* StdioOpenForReading(const char* path) { return fopen(path, "rb"); }
+
+void* StdioOpenForUpdate(const char* path) { return fopen(path, "r+b"); }
+
+size_t StdioRead(void* file, void* buffer, size_t bytes, bool* failed) {
+  // The error flag also records failed writes; only this read's counts.
+  clearerr(AsFile(file));
+  size_t got = fread(buffer, 1, bytes, AsFile(file));
+  *failed = got == 0 && ferror(AsFile(file)) != 0;
+  return got;
+}
+
+bool StdioTell(void* file, int64_t* position) { return PlatformTell(AsFile(file), position); }
+
+bool StdioSeek(void* file, int64_t position) { return PlatformSeek(AsFile(file), position); }
+
+size_t StdioWrite(void* file, const void* bytes, size_t count) {
+  return fwrite(bytes, 1, count, AsFile(file));
+}
+
+bool StdioFlush(void* file) { return fflush(AsFile(file)) == 0; }
+
+bool StdioClose(void* file) { return fclose(AsFile(file)) == 0; }
+
+void* StdioAllocate(size_t bytes) { return malloc(bytes); }
+
+void StdioRelease(void* block) { free(block); }
+
+}  // namespace
+
+const PatchIo kStdioPatchIo = {StdioOpenForReading, StdioOpenForUpdate, StdioRead, StdioTell,
+                               StdioSeek,           StdioWrite,         StdioFlush, StdioClose,
+                               StdioAllocate,       StdioRelease};
+
+const PatchWords kApplyWords = {"Bink", "Zamo", "applied"};
+const PatchWords kRevertWords = {"Zamo", "Bink", "reverted"};
+
+bool JoinPath(char* path, const char* directory, const char* name) {
+  int length = snprintf(path, kPathBufferBytes, "%s/%s", directory, name);
+  return length >= 0 && static_cast<size_t>(length) < kPathBufferBytes;
+}
+
+void CheckCompanionFiles(const PatchIo& io, FILE* out, const char* directory) {
+  for (const char* name : kCompanionFiles) {
+    char path[kPathBufferBytes];
+    // A path that doesn't fit is never opened cut short: it could name
+    // another file.
+    void* file = JoinPath(path, directory, name) ? io.open_for_reading(path) : nullptr;
+    if (file) {
+      io.close(file);
+    } else {
+      fprintf(out, kMissingCompanionFormat, path);
+    }
+  }
+}
+
+unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* chunk,
+                      size_t chunk_bytes, const PatchWords& words) {
+  unsigned result = kPassCompleted;
+  uint32_t matched = 0;
+  for (;;) {
+    bool read_failed = false;
+    size_t got = io.read(file, chunk, chunk_bytes, &read_failed);
+    if (got == 0) return read_failed ? result | kPassReadFailed : result;
+    for (size_t end = FindMatchEnd(chunk, got, 0, words.search, &matched); end < got;
+         end = FindMatchEnd(chunk, got, end + 1, words.search, &matched)) {
+      // The match may have begun in the previous chunk; the file position,
+      // not an index into the buffer, says where it lies.
+      int64_t resume = 0;
+      bool positioned = io.tell(file, &resume) &&
+                        io.seek(file, resume - static_cast<int64_t>(got - end) -
+                                          static_cast<int64_t>(kPatchWordLetters - 1));
+      // Flushed at once, so that a failure is seen at this write and not
+      // only when the file is closed.
+      bool written = positioned &&
+                     io.write(file, words.replacement, kPatchWordLetters) == kPatchWordLetters &&
+                     io.flush(file);
+      bool resumed = positioned && io.seek(file, resume);
+      if (!written || !resumed) {
+        PutLine(out, kWriteProtectionLine);
+        result |= kPassWriteFailed;
+      }
+      // A later write would land at an unknown offset.
+      if (!resumed) return result;
+    }
+  }
+}
+
+bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary,
+               const PatchWords& words, size_t chunk_bytes) {
+  CheckCompanionFiles(io, out, directory);
+  char path[kPathBufferBytes];
+  bool fits = JoinPath(path, directory, binary);
+  fprintf(out, kPatchingFormat, path);
+  void* file = fits ? io.open_for_update(path) : nullptr;
+  if (!file) {
+    fprintf(out, kOpenErrorFormat, binary);
+    return false;
+  }
+  unsigned char* chunk = static_cast<unsigned char*>(io.allocate(chunk_bytes));
+  if (!chunk) {
+    PutLine(out, kNoMemoryLine);
+    io.close(file);
+    return false;
+  }
+  unsigned result = RunPatchPass(io, out, file, chunk, chunk_bytes, words);
+  io.release(chunk);
+  // Closing writes what the buffer still holds: a failure there is a failed write.
+  if (!io.close(file)) result |= kPassWriteFailed;
+  if (result & kPassWriteFailed) fprintf(out, kWriteErrorFormat, binary);
+  if (result & kPassReadFailed) fprintf(out, kReadErrorFormat, binary);
+  if (result != kPassCompleted) return false;
+  fprintf(out, kSuccessFormat, words.outcome);
+  return true;
+}

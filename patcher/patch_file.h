@@ -1,0 +1,70 @@
+// The patcher's work on files: the companion check, the patch pass over the
+// target, and PatchFile, which runs both, with their messages.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+// The file and memory operations the patcher uses, so that a test can make
+// any of them fail. A file is whatever the opens return; null means failure.
+struct PatchIo {
+  void* (*open_for_reading)(const char* path);  // binary
+  void* (*open_for_update)(const char* path);   // binary, reading and writing, never created or truncated
+  // Returns the number of bytes read; when that is 0, `*failed` tells a read
+  // error from the end of the file.
+  size_t (*read)(void* file, void* buffer, size_t bytes, bool* failed);
+  bool (*tell)(void* file, int64_t* position);  // bytes from the start; false on failure
+  bool (*seek)(void* file, int64_t position);   // to bytes from the start; false on failure
+  size_t (*write)(void* file, const void* bytes, size_t count);  // returns the bytes written
+  bool (*flush)(void* file);
+  bool (*close)(void* file);
+  void* (*allocate)(size_t bytes);
+  void (*release)(void* block);
+};
+
+extern const PatchIo kStdioPatchIo;
+
+// What a mode searches for, writes over it, and names in the success message.
+struct PatchWords {
+  const char* search;
+  const char* replacement;
+  const char* outcome;
+};
+
+extern const PatchWords kApplyWords;   // "Bink" becomes "Zamo"
+extern const PatchWords kRevertWords;  // "Zamo" becomes "Bink"
+
+// Size of a joined path's buffer, its terminator included.
+constexpr size_t kPathBufferBytes = 512;
+// The one buffer through which the target is read.
+constexpr size_t kChunkBytes = 65536;
+
+// Forms "directory/name" in `path`. Returns false when it doesn't fit; `path`
+// then holds as much of it as fits, for showing, never for opening.
+bool JoinPath(char* path, const char* directory, const char* name);
+
+// Warns, in order, about each companion file that can't be opened for reading
+// in `directory`. Never stops the run.
+void CheckCompanionFiles(const PatchIo& io, FILE* out, const char* directory);
+
+// What went wrong in a patch pass; kPassCompleted when nothing did.
+enum PatchPassResult : unsigned {
+  kPassCompleted = 0,
+  kPassReadFailed = 1u << 0,
+  kPassWriteFailed = 1u << 1,  // a write, its flush or a reposition failed
+};
+
+// Reads `file` from its current position to its end through `chunk` of
+// `chunk_bytes` bytes and writes `words.replacement` over each match of
+// `words.search`, flushing each write. Prints the write-protection warning for
+// each write that fails; a failed reposition ends the pass. Returns a set of
+// PatchPassResult flags.
+unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* chunk,
+                      size_t chunk_bytes, const PatchWords& words);
+
+// The companion check, then the patch pass over `directory`/`binary`.
+// Returns true when the pass ran to its end without a failed read, write or
+// close; false after printing why not (the caller then prints the usage).
+bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary,
+               const PatchWords& words, size_t chunk_bytes = kChunkBytes);

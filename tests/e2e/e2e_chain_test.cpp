@@ -1,0 +1,542 @@
+// End to end on the real platform: the patcher, zamow32.dll and freetype6.dll
+// of the Windows build, with the stand-in video library and software, under
+// Wine. This program runs on the host: it starts the Windows programs through
+// the Windows build's Wine runner, reads their import tables with the object
+// tools and compares what they wrote with what the overlay's code gives when
+// it is linked directly into a program, on Windows and on the host.
+//
+// The Windows build's ctest starts it with these in the environment:
+//   ZAMO_E2E_WIN32_BIN    folder of standin_software.exe, the stand-in
+//                         binkw32.dll, overlay_direct.exe and freetype6.dll
+//   ZAMO_E2E_ZAMOW32      the built zamow32.dll
+//   ZAMO_E2E_PATCHER      the built patcher.exe
+//   ZAMO_E2E_OBJDUMP      the toolchain's objdump
+//   ZAMO_E2E_WINE_TEST, ZAMO_E2E_WINE_STATE   the Wine runner and its state
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+#include "standin.h"
+#include "test_support.h"
+#include "video_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kSoftwareName[] = "game.exe";
+const char kVideoLibraryDll[] = "binkw32.dll";
+const char kOverlayDll[] = "zamow32.dll";
+const char kFreetypeDll[] = "freetype6.dll";
+const uint32_t kForwardingFunctions = 38;
+const uint32_t kStandinMovieWidth = 320, kStandinMovieRows = 200;  // the stand-in's default picture
+
+// ---------------------------------------------------------------------------
+// The Windows build and running programs
+
+struct WindowsBuild {
+  std::string bin, zamow32, patcher, objdump, wine_test, wine_state;
+  std::string missing;  // names of the variables that are not set
+  std::string Software() const { return bin + "/standin_software.exe"; }
+  std::string StandinDll() const { return bin + "/" + kVideoLibraryDll; }
+  std::string FreetypeDll() const { return bin + "/" + kFreetypeDll; }
+  std::string Direct() const { return bin + "/overlay_direct.exe"; }
+};
+
+const WindowsBuild& Build() {
+  static const WindowsBuild build = [] {
+    WindowsBuild b;
+    auto take = [&b](const char* name, std::string* value) {
+      const char* text = getenv(name);
+      if (text && *text) {
+        *value = text;
+      } else {
+        b.missing += std::string(" ") + name;
+      }
+    };
+    take("ZAMO_E2E_WIN32_BIN", &b.bin);
+    take("ZAMO_E2E_ZAMOW32", &b.zamow32);
+    take("ZAMO_E2E_PATCHER", &b.patcher);
+    take("ZAMO_E2E_OBJDUMP", &b.objdump);
+    take("ZAMO_E2E_WINE_TEST", &b.wine_test);
+    take("ZAMO_E2E_WINE_STATE", &b.wine_state);
+    return b;
+  }();
+  return build;
+}
+
+#define REQUIRE_WINDOWS_BUILD()                                                                   \
+  ASSERT_TRUE(Build().missing.empty()) << "not set:" << Build().missing                          \
+                                       << " (the Windows build's ctest runs this program)"
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs argv[0] (looked up in PATH) in `cwd` and collects what it prints.
+RunResult RunProgram(const std::string& cwd, const std::vector<std::string>& argv) {
+  RunResult result;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(pipe_fds[1], STDERR_FILENO);
+    close(pipe_fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (chdir(cwd.c_str()) == 0) execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  if (pid < 0) {
+    close(pipe_fds[0]);
+    return result;
+  }
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+// The console's text mode writes "\r\n" for each "\n"; that stays the
+// platform's convention, so it is folded here before comparing.
+std::string FoldLineEnds(std::string text) {
+  std::string folded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    folded += text[i];
+  }
+  return folded;
+}
+
+// Runs a Windows program under the run's Wine prefix.
+RunResult RunWindows(const std::string& cwd, const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"sh", Build().wine_test, "run", Build().wine_state, program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult result = RunProgram(cwd, argv);
+  result.output = FoldLineEnds(result.output);
+  return result;
+}
+
+bool CopyTo(const std::string& from, const std::string& to) {
+  std::error_code error;
+  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+}
+
+// The software's directory as a user has it after copying the bundle in:
+// the software, the real video library (here the stand-in), the overlay,
+// FreeType and the font.
+void InstallBundle(const ScopedTempDir& dir) {
+  const WindowsBuild& b = Build();
+  ASSERT_TRUE(CopyTo(b.Software(), dir.File(kSoftwareName)));
+  ASSERT_TRUE(CopyTo(b.StandinDll(), dir.File(kVideoLibraryDll)));
+  ASSERT_TRUE(CopyTo(b.zamow32, dir.File(kOverlayDll)));
+  ASSERT_TRUE(CopyTo(b.FreetypeDll(), dir.File(kFreetypeDll)));
+  dir.CopyFont();
+}
+
+// ---------------------------------------------------------------------------
+// Import tables, as the object tools read them
+
+// Imported function names by library name, in the order of the table.
+typedef std::map<std::string, std::vector<std::string>> ImportTable;
+
+ImportTable ReadImports(const std::string& file) {
+  ImportTable table;
+  RunResult dump = RunProgram(".", {Build().objdump, "-p", file});
+  EXPECT_EQ(dump.status, 0) << dump.output;
+  std::istringstream lines(dump.output);
+  std::string line, library;
+  const std::string kDllName = "\tDLL Name: ";
+  while (std::getline(lines, line)) {
+    if (line.compare(0, kDllName.size(), kDllName) == 0) {
+      library = line.substr(kDllName.size());
+      table[library];
+      continue;
+    }
+    if (line.empty()) library.clear();
+    if (library.empty()) continue;
+    // "\t<vma>\t  <hint>  <name>" below the heading "\tvma:  Hint/Ord Member-Name Bound-To"
+    std::istringstream fields(line);
+    std::string vma, hint, name;
+    if (fields >> vma >> hint >> name && vma != "vma:") table[library].push_back(name);
+  }
+  return table;
+}
+
+// The 41 decorated names "_<word><Fn>@n", in the byte order the loader sorts them.
+std::vector<std::string> DecoratedNames(const char* word) {
+  std::vector<std::string> names;
+#define DECORATED_NAME(name, words) names.push_back(std::string("_") + word + #name "@" + std::to_string(4 * words));
+  VIDEO_LIBRARY_FUNCTIONS(DECORATED_NAME)
+#undef DECORATED_NAME
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Offsets of the 4-byte windows in which two files of equal length differ.
+std::vector<size_t> ChangedWords(const std::string& before, const std::string& after) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    // A changed word starts at the first differing byte of a "Bink" match:
+    // step back over its leading bytes that happen to agree (none: "B"/"Z").
+    offsets.push_back(i);
+    i += 3;
+  }
+  return offsets;
+}
+
+bool SameLettersIgnoringCase(const std::string& bytes, size_t at, const char* word) {
+  for (size_t k = 0; word[k]; ++k) {
+    if (at + k >= bytes.size() || tolower(static_cast<unsigned char>(bytes[at + k])) != tolower(word[k])) return false;
+  }
+  return true;
+}
+
+// The patcher's whole output for one run that finds its target and companions.
+std::string PatcherOutput(const std::string& target_path, const char* outcome) {
+  return std::string("Subtitle Patch for Bink Videos\n\n") + " \n" + " \n" + " \n" + " \n\n" + "Patching \"" +
+         target_path + "\"...\n" + "Patch " + outcome + " successfully.\n";
+}
+
+// ---------------------------------------------------------------------------
+// Destinations
+
+// How many bytes of two dumps differ and where the first ones are.
+std::string DescribeDifference(const std::string& got, const std::string& want, uint32_t pitch) {
+  if (got.size() != want.size())
+    return "sizes differ: " + std::to_string(got.size()) + " bytes, want " + std::to_string(want.size());
+  size_t differing = 0;
+  std::ostringstream first;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    if (differing < 8)
+      first << " (row " << i / pitch << ", byte " << i % pitch << ": " << int(uint8_t(got[i])) << " want "
+            << int(uint8_t(want[i])) << ")";
+    ++differing;
+  }
+  if (!differing) return "";
+  return std::to_string(differing) + " bytes differ; first at" + first.str();
+}
+
+// The dump files a run wrote, by name.
+std::vector<std::string> DumpNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The frame number in "copy-NNN-frame-NNNN.raw".
+uint32_t DumpFrame(const std::string& name) {
+  return static_cast<uint32_t>(strtoul(name.substr(name.find("frame-") + 6).c_str(), nullptr, 10));
+}
+
+uint32_t DumpCopyIndex(const std::string& name) {
+  return static_cast<uint32_t>(strtoul(name.substr(strlen("copy-")).c_str(), nullptr, 10));
+}
+
+struct Rectangle {
+  uint32_t x_bytes, y, width_bytes, rows;
+  bool Contains(uint32_t row, uint32_t byte) const {
+    return row >= y && row < y + rows && byte >= x_bytes && byte < x_bytes + width_bytes;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The scenarios
+
+struct ChainCase {
+  const char* name;
+  uint32_t pitch, height, flags;  // bytes, rows, copy flags (bytes per pixel of the picture)
+  uint32_t x, y;                  // where the stand-in paints its 320 x 200 picture
+  uint32_t buffers;
+  const char* frames;
+  const char* subtitles;  // null: no subtitle file beside the movie
+  bool movie_exists;      // false: the video library can't open it
+  bool shows_text;        // some destination has subtitle pixels in its band
+};
+
+const char kFourCues[] =
+    "{100}{150}Where are you going?\n"
+    "{150}{200}Wherever the road takes me, as long as it leads away from this town and its long, grey winters\n"
+    "{170}{180}This cue is never shown\n"
+    "{300}{300}Goodbye\n";
+
+const char kLatinCues[] =
+    "{50}{90}Caf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade: \xBFQu\xE9 pasa, se\xF1or?\n"
+    "{90}{120}Two lines of text at sixteen bits, since a line of this height holds only eighty characters\n";
+
+const char kThreeLineCue[] =
+    "{10}{40}At twelve hundred rows a line holds seventy-nine characters, so a text of this length, which goes on "
+    "and on past two full lines of words, has to be wrapped into three lines at the bottom of the frame\n";
+
+const char kOneCue[] = "{10}{40}Nothing of this is drawn at twenty-four bits\n";
+
+const ChainCase kChainCases[] = {
+    {"FourCueSequenceAt480Rows", 2560, 480, 4, 160, 100, 1, "1,2,99,100,101,149,150,170,200,201,300,301", kFourCues,
+     true, true},
+    {"SixteenBitsAt768Rows", 2048, 768, 2, 352, 200, 1, "1,50,60,90,91,120", kLatinCues, true, true},
+    {"ThreeLinesAt1200Rows", 6400, 1200, 4, 640, 400, 1, "1,10,11,40", kThreeLineCue, true, true},
+    {"TwentyFourBitsDrawNothing", 1920, 480, 3, 160, 100, 1, "1,10,11", kOneCue, true, false},
+    {"PaddedPitchCentresOnTheDisplayWidth", 2816, 480, 4, 192, 100, 1, "1,100,150,151,200,300", kFourCues, true,
+     true},
+    {"AlternatingBuffers", 2560, 480, 4, 160, 100, 2, "1,2,99,100,101,102,150,151,200,201,300,301", kFourCues, true,
+     true},
+    {"NoSubtitleFile", 2560, 480, 4, 160, 100, 1, "1,100,150", nullptr, true, false},
+    {"FailedOpen", 2560, 480, 4, 160, 100, 1, "1,100,150", kFourCues, false, false},
+};
+
+std::vector<std::string> ScenarioArgs(const ChainCase& c, const std::string& movie, const std::string& raw_dir) {
+  return {"--pitch", std::to_string(c.pitch), "--height", std::to_string(c.height), "--flags",
+          std::to_string(c.flags), "--at", std::to_string(c.x) + "," + std::to_string(c.y), "--buffers",
+          std::to_string(c.buffers), "--frames", c.frames, "--raw", raw_dir, movie};
+}
+
+// Writes the case's movie (when it exists) and subtitle file into `dir` and
+// returns the movie's file name.
+std::string WriteMovie(const ScopedTempDir& dir, const ChainCase& c) {
+  const std::string movie = std::string(c.name) + ".bik";
+  if (c.movie_exists) dir.Write(movie, "stand-in movie\n");
+  if (c.subtitles) {
+    std::string subtitles = movie;
+    subtitles.back() = 's';
+    dir.Write(subtitles, c.subtitles);
+  }
+  return movie;
+}
+
+Rectangle PictureOf(const ChainCase& c) {
+  Scenario s;
+  s.flags = c.flags;
+  const uint32_t bytes_per_pixel = ScenarioBytesPerPixel(s);
+  return Rectangle{c.x * bytes_per_pixel, c.y, kStandinMovieWidth * bytes_per_pixel, kStandinMovieRows};
+}
+
+void ExpectForwardingPassed(const RunResult& run) {
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("forwarding: " + std::to_string(kForwardingFunctions) + " of " +
+                            std::to_string(kForwardingFunctions) + " passed\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(", failed: 0\n"), std::string::npos) << run.output;
+}
+
+// ---------------------------------------------------------------------------
+// 1. The patcher on the stand-in software
+
+TEST(PatcherOnStandinSoftware, RenamesOnlyTheImportsAndRevertRestoresThem) {
+  REQUIRE_WINDOWS_BUILD();
+  ScopedTempDir dir;
+  InstallBundle(dir);
+  const std::string target = dir.File(kSoftwareName);
+  const std::string original = ReadFileBytes(target);
+  const ImportTable original_imports = ReadImports(target);
+  ASSERT_EQ(original_imports.count(kVideoLibraryDll), 1u) << "the stand-in software imports from binkw32.dll";
+  ASSERT_EQ(Sorted(original_imports.at(kVideoLibraryDll)), DecoratedNames("Bink"));
+
+  RunResult apply = RunWindows(dir.path(), Build().patcher, {kSoftwareName});
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_EQ(apply.output, PatcherOutput(std::string("./") + kSoftwareName, "applied"));
+
+  // Only whole "Bink" words changed, each to "Zamo": the library's name and
+  // the 41 function names of the import table, and nothing else.
+  const std::string patched = ReadFileBytes(target);
+  ASSERT_EQ(patched.size(), original.size());
+  const std::vector<size_t> changed = ChangedWords(original, patched);
+  EXPECT_EQ(changed.size(), 1u + DecoratedNames("Bink").size());
+  for (size_t at : changed) {
+    SCOPED_TRACE("changed word at byte " + std::to_string(at));
+    EXPECT_TRUE(SameLettersIgnoringCase(original, at, "Bink"));
+    EXPECT_EQ(patched.substr(at, 4), "Zamo");
+  }
+
+  const ImportTable patched_imports = ReadImports(target);
+  EXPECT_EQ(patched_imports.count(kVideoLibraryDll), 0u);
+  ASSERT_EQ(patched_imports.count("Zamow32.dll"), 1u);
+  EXPECT_EQ(Sorted(patched_imports.at("Zamow32.dll")), DecoratedNames("Zamo"));
+  for (const auto& [library, names] : original_imports) {
+    if (library == kVideoLibraryDll) continue;
+    ASSERT_EQ(patched_imports.count(library), 1u) << library;
+    EXPECT_EQ(patched_imports.at(library), names) << library;
+  }
+
+  RunResult revert = RunWindows(dir.path(), Build().patcher, {"-u", kSoftwareName});
+  EXPECT_EQ(revert.status, 0);
+  EXPECT_EQ(revert.output, PatcherOutput(std::string("./") + kSoftwareName, "reverted"));
+
+  // Every byte is back, except that each word now reads "Bink" in exactly
+  // that letter case: the library's name comes back as "Binkw32.dll".
+  std::string expected = original;
+  for (size_t at : changed) expected.replace(at, 4, "Bink");
+  const std::string reverted = ReadFileBytes(target);
+  EXPECT_TRUE(reverted == expected) << DescribeDifference(reverted, expected, 16);
+  const ImportTable reverted_imports = ReadImports(target);
+  ASSERT_EQ(reverted_imports.count("Binkw32.dll"), 1u);
+  EXPECT_EQ(Sorted(reverted_imports.at("Binkw32.dll")), DecoratedNames("Bink"));
+}
+
+// ---------------------------------------------------------------------------
+// 2. The patched chain against the overlay's code linked directly
+
+// One software directory, patched once, for every scenario.
+class PatchedChain : public testing::TestWithParam<ChainCase> {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Build().missing.empty()) return;
+    software_dir_ = new ScopedTempDir;
+    InstallBundle(*software_dir_);
+    RunResult apply = RunWindows(software_dir_->path(), Build().patcher, {kSoftwareName});
+    patched_ = apply.status == 0;
+    if (!patched_) printf("patching failed:\n%s", apply.output.c_str());
+  }
+  static void TearDownTestSuite() {
+    delete software_dir_;
+    software_dir_ = nullptr;
+  }
+
+  static ScopedTempDir* software_dir_;
+  static bool patched_;
+};
+
+ScopedTempDir* PatchedChain::software_dir_ = nullptr;
+bool PatchedChain::patched_ = false;
+
+TEST_P(PatchedChain, DestinationsMatchTheOverlayLinkedDirectly) {
+  REQUIRE_WINDOWS_BUILD();
+  ASSERT_TRUE(patched_);
+  const ChainCase& c = GetParam();
+  const ScopedTempDir& dir = *software_dir_;
+  const std::string movie = WriteMovie(dir, c);
+  // Each run writes its destinations into a folder of its own.
+  const std::string runs[] = {"chain", "direct", "host"};
+  for (const std::string& run : runs) fs::create_directories(dir.File(std::string(c.name) + "-" + run));
+  auto raw_dir = [&c](const std::string& run) { return std::string(c.name) + "-" + run; };
+
+  // The patched software with zamow32.dll, the stand-in binkw32.dll and FreeType.
+  std::vector<std::string> chain_args = ScenarioArgs(c, movie, raw_dir("chain"));
+  chain_args.insert(chain_args.begin(), "--forwarding");
+  RunResult chain = RunWindows(dir.path(), dir.File(kSoftwareName), chain_args);
+  ExpectForwardingPassed(chain);
+  EXPECT_NE(chain.output.find(c.movie_exists ? ": a movie\n" : ": no movie\n"), std::string::npos) << chain.output;
+
+  // The overlay's code inside a Windows program, with the same FreeType build.
+  RunResult direct = RunWindows(dir.path(), Build().Direct(), ScenarioArgs(c, movie, raw_dir("direct")));
+  EXPECT_EQ(direct.status, 0) << direct.output;
+
+  // The host build's overlay with the host's FreeType.
+  std::vector<std::string> host_argv = ScenarioArgs(c, movie, raw_dir("host"));
+  host_argv.insert(host_argv.begin(), E2E_HOST_OVERLAY_DIRECT);
+  RunResult host = RunProgram(dir.path(), host_argv);
+  EXPECT_EQ(host.status, 0) << host.output;
+
+  const std::vector<std::string> names = DumpNames(dir.File(raw_dir("chain")));
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(DumpNames(dir.File(raw_dir("direct"))), names);
+  EXPECT_EQ(DumpNames(dir.File(raw_dir("host"))), names);
+
+  const Rectangle picture = PictureOf(c);
+  const uint32_t band_row = c.height * 9 / 10;
+  bool text_seen = false;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string got = ReadFileBytes(dir.File(raw_dir("chain") + "/" + name));
+    const std::string direct_dump = ReadFileBytes(dir.File(raw_dir("direct") + "/" + name));
+    const std::string host_dump = ReadFileBytes(dir.File(raw_dir("host") + "/" + name));
+    ASSERT_EQ(got.size(), size_t(c.pitch) * c.height);
+    EXPECT_EQ(DescribeDifference(got, direct_dump, c.pitch), "") << "chain against the overlay linked into Windows";
+    EXPECT_EQ(DescribeDifference(got, host_dump, c.pitch), "") << "chain against the host build";
+
+    // Not all three wrong alike: the first buffer is blanked once outside the
+    // picture, and the band holds subtitle pixels only where a cue was shown.
+    const bool first_buffer = DumpCopyIndex(name) % c.buffers == 0;
+    size_t unblanked = 0;
+    for (uint32_t row = 0; row < c.height; ++row) {
+      for (uint32_t byte = 0; byte < c.pitch; ++byte) {
+        const uint8_t value = uint8_t(got[size_t(row) * c.pitch + byte]);
+        if (picture.Contains(row, byte)) continue;
+        if (row >= band_row && value != 0 && value != kScenarioFillByte) text_seen = true;
+        if (first_buffer && row < band_row && value != 0) ++unblanked;
+      }
+    }
+    EXPECT_EQ(unblanked, 0u) << "bytes above the band that the one blanking missed";
+  }
+  EXPECT_EQ(text_seen, c.shows_text);
+  std::error_code error;
+  for (const std::string& run : runs) fs::remove_all(dir.File(raw_dir(run)), error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, PatchedChain, testing::ValuesIn(kChainCases),
+                         [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// 3. Without the patch the bundle changes nothing
+
+TEST(UnpatchedSoftware, ShowsNoSubtitlesBeforePatchingAndAfterReverting) {
+  REQUIRE_WINDOWS_BUILD();
+  ScopedTempDir dir;
+  InstallBundle(dir);
+  const ChainCase& c = kChainCases[0];
+  const std::string movie = WriteMovie(dir, c);
+  const Rectangle picture = PictureOf(c);
+
+  const char* const kStates[] = {"never patched", "patched, then reverted"};
+  for (const char* state : kStates) {
+    SCOPED_TRACE(state);
+    if (state == kStates[1]) {
+      ASSERT_EQ(RunWindows(dir.path(), Build().patcher, {kSoftwareName}).status, 0);
+      ASSERT_EQ(RunWindows(dir.path(), Build().patcher, {"-u", kSoftwareName}).status, 0);
+    }
+    const std::string raw_dir = std::string("unpatched-") + (state == kStates[0] ? "0" : "1");
+    fs::create_directories(dir.File(raw_dir));
+    std::vector<std::string> args = ScenarioArgs(c, movie, raw_dir);
+    args.insert(args.begin(), "--forwarding");
+    RunResult run = RunWindows(dir.path(), dir.File(kSoftwareName), args);
+    ExpectForwardingPassed(run);
+
+    // Straight to the stand-in: the buffer keeps what the software put there,
+    // and only the picture of the frame is painted over it.
+    const std::vector<std::string> names = DumpNames(dir.File(raw_dir));
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const uint32_t frame = DumpFrame(name);
+      std::string expected(size_t(c.pitch) * c.height, char(kScenarioFillByte));
+      for (uint32_t row = 0; row < picture.rows; ++row)
+        for (uint32_t byte = 0; byte < picture.width_bytes; ++byte)
+          expected[size_t(picture.y + row) * c.pitch + picture.x_bytes + byte] =
+              char(StandinPatternByte(frame, row, byte));
+      EXPECT_EQ(DescribeDifference(ReadFileBytes(dir.File(raw_dir + "/" + name)), expected, c.pitch), "");
+    }
+  }
+}
+
+}  // namespace

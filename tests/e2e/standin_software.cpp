@@ -1,0 +1,131 @@
+// The stand-in software: a 32-bit Windows program that plays a movie through
+// the 41 functions it imports from binkw32.dll by their decorated names, as
+// the software the overlay is made for does. Patched, the same imports lead
+// to zamow32.dll.
+//
+//   standin_software [options] <movie path>     (options in scenario.h)
+//
+// Every call it makes goes through StackCheckedCall, which checks that the
+// callee removed exactly its argument words from the stack, and every result
+// is checked against what the stand-in video library returns for those words.
+// With --forwarding it also calls each of the 38 forwarding functions once
+// after the open, with argument words of its own. It prints each failure and
+// ends with status 1 when there was one.
+//
+// No text of this program may hold the library's four-letter word: the
+// patcher replaces it wherever it stands in the file, and the tests check
+// that only the import table changes.
+#include <stdio.h>
+
+#include "scenario.h"
+#include "standin.h"
+#include "video_library.h"
+
+namespace {
+
+// Calls `function` as a standard-call function with `words` argument words
+// taken from `args`, and stores in `stack_moved` how many bytes the stack
+// pointer moved across the call: 0 when the callee removed exactly its
+// arguments, -4 x words when it removed none, as a C-convention function
+// would. The stack pointer is put back either way, so the program goes on
+// and reports. The arguments are pushed by hand, last word first, so the
+// compiler's own stack adjustments don't enter the measurement.
+VideoWord StackCheckedCall(const void* function, const VideoWord* args, uint32_t words, int32_t* stack_moved) {
+  VideoWord result;
+  int32_t moved;
+  uint32_t count = words;
+  __asm__ volatile(
+      "movl %%esp, %%edi\n\t"  // the stack pointer before the arguments
+      "jecxz 2f\n"
+      "1:\n\t"
+      "pushl -4(%%esi,%%ecx,4)\n\t"
+      "loop 1b\n"
+      "2:\n\t"
+      "call *%%ebx\n\t"
+      "movl %%esp, %%edx\n\t"
+      "subl %%edi, %%edx\n\t"
+      "movl %%edi, %%esp\n\t"
+      : "=a"(result), "=d"(moved), "+c"(count)
+      : "b"(function), "S"(args)
+      : "edi", "memory", "cc");
+  *stack_moved = moved;
+  return result;
+}
+
+struct CheckTally {
+  uint32_t calls;
+  uint32_t failures;
+};
+CheckTally g_checked;
+
+// A call of the imported function `name`; with `check_result` its result must
+// be the stand-in's value for these words.
+VideoWord CheckedCall(const char* name, const void* function, uint32_t words, const VideoWord* args,
+                      bool check_result) {
+  int32_t moved = 0;
+  const VideoWord result = StackCheckedCall(function, args, words, &moved);
+  const VideoWord expected = StandinExpectedResult(name, words, args);
+  ++g_checked.calls;
+  const bool result_ok = !check_result || result == expected;
+  if (moved != 0 || !result_ok) {
+    ++g_checked.failures;
+    printf("FAILED %s: ", name);
+    if (!result_ok) printf("result %08x, expected %08x; ", static_cast<unsigned>(result), static_cast<unsigned>(expected));
+    printf("stack moved by %d bytes\n", static_cast<int>(moved));
+  }
+  return result;
+}
+
+VideoWord Open(VideoWord path, VideoWord flags) {
+  const VideoWord args[] = {path, flags};
+  // The handle is the library's own; only its being there or not is known.
+  return CheckedCall("Open", reinterpret_cast<const void*>(&BinkOpen), 2, args, false);
+}
+
+VideoWord Copy(VideoWord handle, VideoWord destination, VideoWord pitch, VideoWord height, VideoWord x, VideoWord y,
+               VideoWord flags) {
+  const VideoWord args[] = {handle, destination, pitch, height, x, y, flags};
+  return CheckedCall("CopyToBuffer", reinterpret_cast<const void*>(&BinkCopyToBuffer), 7, args, true);
+}
+
+VideoWord Close(VideoWord handle) {
+  return CheckedCall("Close", reinterpret_cast<const void*>(&BinkClose), 1, &handle, true);
+}
+
+// Argument words that tell the functions and the positions apart, so that a
+// forwarder that reaches the wrong function, or drops, swaps or adds a word,
+// gets another result.
+VideoWord ForwardingWord(uint32_t function_index, uint32_t word_index) {
+  return 0x5A000000u + (function_index << 12) + (word_index + 1) * 0x111u;
+}
+
+// Calls the forwarding function number `index` of the list with its words.
+bool CheckForwarded(uint32_t index, const char* name, const void* function, uint32_t words) {
+  VideoWord args[kStandinMaxArgs] = {};
+  for (uint32_t i = 0; i < words; ++i) args[i] = ForwardingWord(index, i);
+  const uint32_t failed_before = g_checked.failures;
+  CheckedCall(name, function, words, args, true);
+  return g_checked.failures == failed_before;
+}
+
+// Forwarding must work whatever the movie's state: the words are not handles.
+void CheckForwarding(VideoWord /*handle*/) {
+  uint32_t index = 0, passed = 0;
+#define CHECK_FORWARDING(name, words) \
+  passed += CheckForwarded(index++, #name, reinterpret_cast<const void*>(&Bink##name), words);
+  VIDEO_LIBRARY_FORWARDED(CHECK_FORWARDING)
+#undef CHECK_FORWARDING
+  printf("forwarding: %u of %u passed\n", passed, index);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Scenario scenario;
+  if (!ParseScenario(argc, argv, &scenario)) return 2;
+  const MovieCalls calls = {Open, Copy, Close, scenario.forwarding ? CheckForwarding : nullptr};
+  int status = RunScenario(scenario, calls);
+  printf("calls checked: %u, failed: %u\n", g_checked.calls, g_checked.failures);
+  if (g_checked.failures) status = 1;
+  return status;
+}

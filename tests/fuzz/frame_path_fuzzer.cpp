@@ -1,0 +1,247 @@
+// Fuzz harness of the frame path: an arbitrary subtitle file (or none, or a
+// directory in its place), with or without the font, then an arbitrary
+// sequence of opens, copies and closes through the exports against the
+// stand-in video library. Every copy brings a fresh heap destination of
+// exactly pitch x height bytes, released right after the call, so that a
+// write outside it, or into an earlier one, is caught by the sanitizers.
+// Every export must return what the video library returned, with the words
+// it was given, and the line set must keep its invariants.
+//
+// Input: two bytes of subtitle length, the subtitle file, one byte of
+// options, then the operations, each an opcode byte and its operands.
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "lifecycle.h"
+#include "standin.h"
+#include "test_support.h"
+#include "video_library.h"
+
+namespace {
+
+// Destinations stay below this, so the fuzzer stays inside its memory limit;
+// large heights come with small pitches.
+const uint64_t kMaxDestinationBytes = 4u << 20;
+const size_t kMaxOperations = 4096;
+const size_t kMaxOpenMovies = 8;
+
+const uint32_t kTableHeights[] = {200, 240, 400, 480, 600, 720, 768, 864, 960, 1024, 1200};
+const uint32_t kCommonPitches[] = {640, 1280, 1536, 1920, 2048, 2400, 2560, 2816, 3072, 3200, 4096, 5120, 6400};
+const uint32_t kNoFontSizeHeights = 45;       // rows below which the font size is 0
+const uint32_t kFirstWrappedSizeHeight = 11378;  // 45 heights from here have font size 256 = 0
+const uint32_t kWrappedSizeHeights = 45;
+
+enum : uint8_t {
+  kNoSubtitleFile = 1 << 0,
+  kSubtitleDirectory = 1 << 1,
+  kWithFont = 1 << 2,
+};
+
+// The files of every run, made once per process.
+struct Files {
+  ScopedTempDir dir;
+  std::string movie = dir.Write("m.bik", "movie");
+  std::string subtitles = dir.File("m.bis");
+  std::string absent_movie = dir.File("absent.bik");
+  std::string font = dir.CopyFont();
+};
+
+Files& TheFiles() {
+  static Files files;
+  return files;
+}
+
+void PlaceSubtitles(const Files& files, uint8_t options, const std::string& bytes) {
+  std::error_code error;
+  std::filesystem::remove_all(files.subtitles, error);
+  if (options & kNoSubtitleFile) return;
+  if (options & kSubtitleDirectory) {
+    std::filesystem::create_directory(files.subtitles, error);
+    return;
+  }
+  FILE* out = fopen(files.subtitles.c_str(), "wb");
+  FUZZ_CHECK(out != nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), out);
+  fclose(out);
+}
+
+VideoWord Word(const void* p) { return reinterpret_cast<VideoWord>(p); }
+
+// The stand-in's own painting is not what is tested here: a small movie
+// rectangle keeps the runs fast.
+const uint32_t kMovieWidth = 16, kMovieHeight = 8;  // pixels
+
+// Forgets the calls so far, so that the next export's call is the only one.
+void ResetVideoLibrary() {
+  StandinReset();
+  StandinSetMovieSize(kMovieWidth, kMovieHeight);
+}
+
+// The one call the export made must be the video library's, with the same
+// words, and the export must return its result.
+void CheckForwarded(const char* name, VideoWord result, std::initializer_list<VideoWord> words) {
+  FUZZ_CHECK(StandinCallCount() == 1);
+  const StandinCall* call = StandinCallAt(0);
+  FUZZ_CHECK(strcmp(call->name, name) == 0);
+  FUZZ_CHECK(call->words == words.size());
+  size_t i = 0;
+  for (VideoWord word : words) FUZZ_CHECK(call->args[i++] == word);
+  FUZZ_CHECK(result == call->result);
+}
+
+// Every line is terminated inside its buffer and the non-empty lines come
+// first. Right after a wrap each line also fits the current characters per
+// line; between wraps the lines may still be those of an earlier layout with
+// more characters per line (a recomputed layout keeps the line set's text),
+// which the drawing reads only up to the current characters per line.
+void CheckLineSet(const OverlayState& s, bool wrapped) {
+  if (!s.lines) return;
+  const uint32_t m = s.layout.chars_per_line;
+  FUZZ_CHECK(s.lines->buffer_bytes >= m + 1);
+  bool empty_seen = false;
+  for (const char* line : s.lines->lines) {
+    FUZZ_CHECK(line != nullptr);
+    FUZZ_CHECK(memchr(line, '\0', s.lines->buffer_bytes) != nullptr);
+    if (wrapped) FUZZ_CHECK(line[m] == '\0');
+    if (empty_seen) FUZZ_CHECK(line[0] == '\0');
+    empty_seen = empty_seen || line[0] == '\0';
+  }
+}
+
+uint32_t Height(FuzzInput& in) {
+  switch (in.Byte() % 7) {
+    case 0: return in.Byte() % kNoFontSizeHeights;
+    case 1: return kFirstWrappedSizeHeight + in.Byte() % kWrappedSizeHeights;
+    case 2: return kTableHeights[in.Byte() % (sizeof kTableHeights / sizeof kTableHeights[0])];
+    case 3: return 65536 + in.Half();
+    case 4: return in.Word();
+    case 5: return in.Half();
+    default: return kNoFontSizeHeights + in.Byte();
+  }
+}
+
+uint32_t Pitch(FuzzInput& in) {
+  switch (in.Byte() % 6) {
+    case 0: return 0;
+    case 1: return 1 + in.Byte() % 16;
+    case 2: return kCommonPitches[in.Byte() % (sizeof kCommonPitches / sizeof kCommonPitches[0])];
+    case 3: return kCommonPitches[in.Byte() % (sizeof kCommonPitches / sizeof kCommonPitches[0])] + in.Byte() - 128;
+    case 4: return in.Half();
+    default: return in.Word();
+  }
+}
+
+uint32_t Frame(FuzzInput& in, uint32_t previous) {
+  switch (in.Byte() % 4) {
+    case 0: return in.Byte();
+    case 1: return in.Word();
+    case 2: return previous + 1;
+    default: return previous;
+  }
+}
+
+struct Run {
+  std::vector<VideoWord> movies;  // open handles of the stand-in
+  uint32_t frame = 0;
+};
+
+// A handle for a call: null, or one of the open movies.
+VideoWord PickMovie(FuzzInput& in, const Run& run, size_t* index) {
+  const uint8_t pick = in.Byte();
+  if (pick == 0 || run.movies.empty()) return 0;
+  *index = (pick - 1) % run.movies.size();
+  return run.movies[*index];
+}
+
+void Open(FuzzInput& in, Run& run, const Files& files) {
+  const char* path = nullptr;
+  switch (in.Byte() % 4) {
+    case 0: path = files.movie.c_str(); break;
+    case 1: path = files.absent_movie.c_str(); break;
+    case 2: path = ""; break;
+    default: break;  // null
+  }
+  const VideoWord flags = in.Byte();
+  ResetVideoLibrary();
+  const VideoWord movie = ZamoOpen(Word(path), flags);
+  CheckForwarded("Open", movie, {Word(path), flags});
+  if (movie) run.movies.push_back(movie);
+}
+
+void Copy(FuzzInput& in, Run& run) {
+  size_t index = 0;
+  const VideoWord movie = PickMovie(in, run, &index);
+  run.frame = Frame(in, run.frame);
+  uint32_t pitch = Pitch(in);
+  uint32_t height = Height(in);
+  if (uint64_t(pitch) * height > kMaxDestinationBytes) {
+    if (in.Byte() & 1) {
+      pitch = static_cast<uint32_t>(kMaxDestinationBytes / height);
+    } else {
+      height = static_cast<uint32_t>(kMaxDestinationBytes / pitch);
+    }
+  }
+  const bool null_destination = in.Byte() % 16 == 0;
+  const VideoWord x = in.Byte() % 4, y = in.Byte() % 4, flags = in.Byte();
+  const size_t bytes = size_t(uint64_t(pitch) * height);
+  uint8_t* destination = null_destination ? nullptr : static_cast<uint8_t*>(malloc(bytes));
+  if (movie) StandinSetFrame(reinterpret_cast<MovieHandle>(movie), run.frame);
+  ResetVideoLibrary();
+  const uint32_t active_before = g_overlay.active_cue;
+  const VideoWord result = ZamoCopyToBuffer(movie, Word(destination), pitch, height, x, y, flags);
+  CheckForwarded("CopyToBuffer", result, {movie, Word(destination), pitch, height, x, y, flags});
+  // A cue that became active was wrapped in this call.
+  CheckLineSet(g_overlay, g_overlay.active_cue != 0 && g_overlay.active_cue != active_before);
+  // The band pointer is good for this call only; any later write into this
+  // destination is a use after free.
+  free(destination);
+}
+
+void Close(FuzzInput& in, Run& run) {
+  size_t index = 0;
+  const VideoWord movie = PickMovie(in, run, &index);
+  ResetVideoLibrary();
+  const VideoWord result = ZamoClose(movie);
+  CheckForwarded("Close", result, {movie});
+  if (movie) run.movies.erase(run.movies.begin() + static_cast<std::ptrdiff_t>(index));
+  FUZZ_CHECK(g_overlay.cues == nullptr && g_overlay.lines == nullptr);
+  FUZZ_CHECK(g_overlay.font.face == nullptr && g_overlay.font.library == nullptr);
+  FUZZ_CHECK(!g_overlay.layout.ready && g_overlay.layout.writer == nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Files& files = TheFiles();
+  FuzzInput in{data, size};
+  const std::string subtitles = in.Bytes(in.Half());
+  const uint8_t options = in.Byte();
+  PlaceSubtitles(files, options, subtitles);
+
+  // Each run starts from the state at load, with or without a font.
+  g_overlay = OverlayState{};
+  if (options & kWithFont) {
+    FUZZ_CHECK(files.font.size() < sizeof g_overlay.font.font_path);
+    strcpy(g_overlay.font.font_path, files.font.c_str());
+  }
+
+  Run run;
+  for (size_t n = 0; n < kMaxOperations && !in.Empty(); ++n) {
+    switch (in.Byte() % 6) {
+      case 0:
+        if (run.movies.size() < kMaxOpenMovies) Open(in, run, files);
+        break;
+      case 1: Close(in, run); break;
+      default: Copy(in, run); break;
+    }
+  }
+  for (VideoWord movie : run.movies) ZamoClose(movie);
+  OverlayClose(g_overlay);
+  StandinReset();
+  return 0;
+}

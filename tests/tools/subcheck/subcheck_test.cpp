@@ -1,0 +1,501 @@
+// subcheck against small subtitle files: one finding each, the schedule and
+// the source lines it reports, its errors and exit statuses, its PNGs
+// against the overlay's own frames, and its JSON read back.
+#include "subcheck.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lifecycle.h"
+#include "overlay_state.h"
+#include "stb_image.h"
+#include "test_support.h"
+#include "video_library.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult RunTool(std::vector<std::string> args) {
+  std::vector<const char*> argv = {"subcheck"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  RunResult result;
+  result.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), &result.out, &result.err);
+  return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> LinesContaining(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  for (const std::string& line : Lines(text))
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Each file shows one finding, named by the start of its warning line
+// (file, source line, the cue and what the overlay does); the clean one
+// shows none. `cue_line` is the start of one line of the report.
+struct FindingCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> extra_args;
+  const char* cue_line;
+  const char* warning;  // null: no warning
+};
+
+std::string Repeat(const std::string& word, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += (i ? " " : "") + word;
+  return text;
+}
+
+const std::vector<FindingCase>& FindingCases() {
+  static const std::vector<FindingCase> cases = {
+      {"clean", "{10}{40}Where are you going?\n{40}{80}Home.\n", {}, "cue 2 (line 2): frames 40 to 79: \"Home.\"",
+       nullptr},
+      {"hidden", "{10}{50}First\n{30}{60}Second\n", {}, "cue 2 (line 2): never shown: \"Second\"",
+       "hidden.bis:2: warning: cue 2 is never shown: on its start frame 30 cue 1 (line 1) is showing, until frame 49;"},
+      {"samestart", "{10}{50}First\n\n{10}{40}Second\n", {}, "cue 2 (line 3): never shown: \"Second\"",
+       "samestart.bis:3: warning: cue 2 is never shown: cue 1 (line 1) starts on the same frame 10,"},
+      {"toolong", "{10}{50}" + Repeat("word", 70) + "\n", {}, "cue 1 (line 1): frames 10 to 49:",
+       "toolong.bis:1: warning: cue 1 needs more than three lines: \"word word"},
+      {"toowide", "{10}{50}" + std::string(80, 'W') + "\n", {}, "cue 1 (line 1): frames 10 to 49:",
+       "toowide.bis:1: warning: cue 1: its wrapped line 1, \"WWW"},
+      {"utf8", "{10}{50}Caf\xC3\xA9\n", {}, "cue 1 (line 1): frames 10 to 49: \"Caf\xC3\x83\xC2\xA9\"",
+       "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters"},
+      {"bom", "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n", {}, "cue 1 (line 2): frames 60 to 69: \"Kept\"",
+       "bom.bis:1: warning: the file begins with a UTF-8 byte-order mark"},
+      {"spaced", "{10}{50}Kept\n  {60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
+       "spaced.bis:2: warning: this line begins with a space before its \"{\", so the overlay passes over it"},
+      {"bar", "{10}{50}One|two\n", {}, "cue 1 (line 1): frames 10 to 49: \"One|two\"",
+       "bar.bis:1: warning: cue 1: \"|\" is drawn as a character, not as a line break"},
+      {"tag", "{10}{50}{Y:b}Bold\n", {}, "cue 1 (line 1): frames 10 to 49: \"{Y:b}Bold\"",
+       "tag.bis:1: warning: cue 1: the tag \"{Y:b}\" is drawn as text"},
+      {"framerate", "{1}{1}23.976\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"23.976\"",
+       "framerate.bis:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws "
+       "\"23.976\" as a subtitle on frame 1"},
+      {"endbyte", "{10}{50}Kept\n\x1A{60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
+       "endbyte.bis:2: warning: a byte 0x1A stands on this line, and it ends the file on Windows"},
+      {"quotes", "{10}{50}\x93Hi\x85\n", {}, "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
+       "quotes.bis:1: warning: cue 1 holds the Windows-1252 punctuation 0x93 \xE2\x80\x9C, 0x85 \xE2\x80\xA6,"},
+      {"glyph", "{10}{50}Tab\there\n", {}, "cue 1 (line 1): frames 10 to 49: \"Tab\\x09here\"",
+       "glyph.bis:1: warning: cue 1: the font has no glyph for \"\\x09\" (byte 0x09)"},
+      {"framezero", "{0}{50}Never\n{10}{20}Shown\n", {}, "cue 1 (line 1): never shown: \"Never\"",
+       "framezero.bis:1: warning: cue 1 is never shown: it starts on frame 0,"},
+      {"negativestart", "{-5}{50}Never\n", {}, "cue 1 (line 1): never shown: \"Never\"",
+       "negativestart.bis:1: warning: cue 1 is never shown: it starts on frame -5,"},
+      {"oneframe", "{100}{90}Blink\n", {}, "cue 1 (line 1): frame 100: \"Blink\"",
+       "oneframe.bis:1: warning: cue 1 ends on frame 90, not after its start frame 100, so it is drawn on frame "
+       "100 only"},
+      {"negativeend", "{100}{-1}Forever\n", {}, "cue 1 (line 1): frames 100 on, to the movie's end: \"Forever\"",
+       "negativeend.bis:1: warning: cue 1 has the end frame -1, which the overlay reads as a frame beyond every "
+       "movie's end"},
+      {"empty", "{10}{20}Hello\n{30}{40}   \n", {}, "cue 2 (line 2): frames 30 to 39: no text",
+       "empty.bis:2: warning: cue 2 has no text: it draws nothing, yet while it lasts (frames 30 to 39)"},
+      {"nowidth", "{10}{50}Hello\n", {"--height", "500", "--pitch", "2560"},
+       "cue 1 (line 1): frames 10 to 49: no line drawn",
+       "nowidth.bis: warning: at 500 rows the overlay has no display width"},
+      {"deep", "{10}{50}Hello\n", {"--pitch", "1920"}, "cue 1 (line 1): frames 10 to 49: \"Hello\"",
+       "deep.bis: warning: at 24 bits per pixel (pitch 1920) the overlay draws no text"},
+      {"codepage", "{10}{50}\xB9\x81\n", {"--codepage", "windows-1250"},
+       "cue 1 (line 1): frames 10 to 49: \"\xC4\x85\\x81\"",
+       "codepage.bis:1: warning: cue 1 holds 0x81, which windows-1250 doesn't define"},
+  };
+  return cases;
+}
+
+TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
+  for (const FindingCase& c : FindingCases()) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir(true);
+    std::string file = std::string(c.name) + ".bis";
+    dir.Write(file, c.bytes);
+    std::vector<std::string> args = {"--font", CommittedFontPath()};
+    args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+    args.push_back(file);
+    RunResult result = RunTool(args);
+
+    EXPECT_EQ("", result.err);
+    std::vector<std::string> lines = Lines(result.out);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return StartsWith(line, c.cue_line); }),
+              lines.end())
+        << result.out;
+    std::vector<std::string> warnings = LinesContaining(result.out, ": warning: ");
+    if (!c.warning) {
+      EXPECT_EQ(kExitClean, result.status);
+      EXPECT_TRUE(warnings.empty()) << result.out;
+      EXPECT_EQ(file + ": no warnings", lines.back());
+      continue;
+    }
+    EXPECT_EQ(kExitWarnings, result.status);
+    ASSERT_EQ(1u, warnings.size()) << result.out;
+    EXPECT_TRUE(StartsWith(warnings[0], c.warning)) << warnings[0];
+    EXPECT_EQ(file + ": 1 warning", lines.back());
+  }
+}
+
+// The overlay's schedule as the report gives it: a cue starting on the frame
+// the one before ends replaces it, a cue lasting two billion frames ends
+// where it says, and one after it still shows.
+TEST(Subcheck, ReportsTheFramesTheScheduleDrawsEachCueOn) {
+  ScopedTempDir dir(true);
+  dir.Write("sequence.bis",
+            "{100}{150}One\n"
+            "{150}{200}Two\n"
+            "{300}{301}Three\n"
+            "{400}{2000000000}Long\n"
+            "{2000000000}{2147483647}Late\n"
+            "{2147483647}{5}Last\n");
+  RunResult result = RunTool({"--font", CommittedFontPath(), "sequence.bis"});
+  EXPECT_EQ(kExitWarnings, result.status) << result.out;  // the last cue ends before it starts
+  std::vector<std::string> cues = LinesContaining(result.out, "cue ");
+  ASSERT_GE(cues.size(), 6u) << result.out;
+  EXPECT_EQ("cue 1 (line 1): frames 100 to 149: \"One\"", cues[0]);
+  EXPECT_EQ("cue 2 (line 2): frames 150 to 199: \"Two\"", cues[1]);
+  EXPECT_EQ("cue 3 (line 3): frame 300: \"Three\"", cues[2]);
+  EXPECT_EQ("cue 4 (line 4): frames 400 to 1999999999: \"Long\"", cues[3]);
+  EXPECT_EQ("cue 5 (line 5): frames 2000000000 to 2147483646: \"Late\"", cues[4]);
+  EXPECT_EQ("cue 6 (line 6): frames 2147483647 on, to the movie's end: \"Last\"", cues[5]);
+}
+
+// Source lines count the file's newlines; the reader's pieces of a line
+// longer than 4095 characters all belong to that line, CR LF is one line
+// end, and blank and other lines count too.
+TEST(Subcheck, SourceLinesCountTheFilesLinesAsTheReaderReadsThem) {
+  ScopedTempDir dir(true);
+  std::string long_line = "{10}{20}" + Repeat("long", 1200);  // about 6000 characters, two pieces
+  dir.Write("lines.bis", "-- title --\r\n\r\n" + long_line + "\r\n{30}{40}After\r\nnot a cue\n{50}{60}End");
+  RunResult result = RunTool({"--font", CommittedFontPath(), "lines.bis"});
+  std::vector<std::string> cues = LinesContaining(result.out, "cue ");
+  ASSERT_GE(cues.size(), 3u) << result.out;
+  EXPECT_TRUE(StartsWith(cues[0], "cue 1 (line 3): frames 10 to 19: \"long long")) << cues[0];
+  EXPECT_EQ("cue 2 (line 4): frames 30 to 39: \"After\"", cues[1]);
+  EXPECT_EQ("cue 3 (line 6): frames 50 to 59: \"End\"", cues[2]);
+  EXPECT_TRUE(StartsWith(LinesContaining(result.out, ": warning: ").at(0),
+                         "lines.bis:3: warning: cue 1 needs more than three lines"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string error;  // the start of the one error line
+};
+
+TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
+  ScopedTempDir dir(true);
+  dir.Write("good.bis", "{10}{20}Hello\n");
+  const std::string font = CommittedFontPath();
+  const std::vector<FailureCase> cases = {
+      {"missing file", {"--font", font, "missing.bis"}, "subcheck: missing.bis: cannot be read"},
+      {"missing font", {"--font", "nofont.ttf", "good.bis"}, "subcheck: nofont.ttf: cannot be opened as a font"},
+      {"not a font", {"--font", "good.bis", "good.bis"}, "subcheck: good.bis: cannot be opened as a font"},
+      {"no default font", {"good.bis"}, "subcheck: " + dir.path() + "/subfont.ttf: cannot be opened as a font"},
+      {"height without pitch", {"--font", font, "--height", "500", "good.bis"}, "subcheck: --height 500:"},
+      {"height not a number", {"--font", font, "--height", "tall", "good.bis"}, "subcheck: --height tall:"},
+      {"pitch without width", {"--font", font, "--pitch", "2561", "good.bis"}, "subcheck: --pitch 2561:"},
+      {"unknown code page", {"--font", font, "--codepage", "klingon", "good.bis"}, "subcheck: --codepage klingon:"},
+      {"unknown option", {"--font", font, "--colour", "good.bis"}, "subcheck: unknown option --colour"},
+      {"no file", {"--font", font}, "subcheck: no subtitle file given"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult result = RunTool(c.args);
+    EXPECT_EQ(kExitFailure, result.status);
+    std::vector<std::string> errors = Lines(result.err);
+    ASSERT_EQ(1u, errors.size()) << result.err;
+    EXPECT_TRUE(StartsWith(errors[0], c.error)) << errors[0];
+  }
+}
+
+TEST(Subcheck, AnUnreadableFileStillLetsTheOthersBeReported) {
+  ScopedTempDir dir(true);
+  dir.Write("good.bis", "{10}{20}Hello\n");
+  RunResult result = RunTool({"--font", CommittedFontPath(), "missing.bis", "good.bis"});
+  EXPECT_EQ(kExitFailure, result.status);
+  EXPECT_EQ(1u, Lines(result.err).size());
+  EXPECT_EQ(1u, LinesContaining(result.out, "good.bis: no warnings").size()) << result.out;
+}
+
+// The default font is subfont.ttf in the current directory, as the overlay's.
+TEST(Subcheck, UsesSubfontTtfOfTheCurrentDirectoryByDefault) {
+  ScopedTempDir dir(true);
+  dir.CopyFont();
+  dir.Write("good.bis", "{10}{20}Hello\n");
+  RunResult result = RunTool({"good.bis"});
+  EXPECT_EQ(kExitClean, result.status) << result.err;
+  EXPECT_NE(std::string::npos, result.out.find("font " + dir.path() + "/subfont.ttf")) << result.out;
+}
+
+// --- PNGs against the overlay's own frames -------------------------------
+
+struct PngCase {
+  const char* name;
+  uint32_t pitch;
+  uint32_t height;
+};
+
+// Plays the file through the overlay's own open and copy calls, every frame
+// from 1 to `last_frame`, and gives the destination after that frame.
+std::vector<uint8_t> EngineFrame(const std::string& movie, uint32_t pitch, uint32_t height, uint32_t last_frame) {
+  g_overlay = OverlayState{};
+  strcpy(g_overlay.font.font_path, CommittedFontPath().c_str());
+  OverlayOpen(g_overlay, movie.c_str());
+  std::vector<uint8_t> destination(size_t(pitch) * height, 0x55);
+  uint32_t words[kMovieFrameWordIndex + 1] = {};
+  for (uint32_t frame = 1; frame <= last_frame; ++frame) {
+    words[kMovieFrameWordIndex] = frame;
+    OverlayCopy(g_overlay, words, destination.data(), pitch, height);
+  }
+  OverlayClose(g_overlay);
+  return destination;
+}
+
+TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
+  // Cue 2 replaces cue 1 on its end frame, clearing its rows; cue 3 starts
+  // after a gap, over cue 2's pixels that stayed; cue 4 is never shown.
+  const char kFile[] =
+      "{3}{8}Where are you going, \xC9milie?\n"
+      "{8}{12}Home. It has been a long day, and the road back through the hills is longer than I remember.\n"
+      "{9}{20}Never shown\n"
+      "{15}{16}Quiet.\n";
+  const std::vector<PngCase> cases = {{"32-bit", 2560, 480}, {"16-bit", 1280, 480}, {"padded", 2816, 480},
+                                      {"large", 6400, 1200}};
+  for (const PngCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir(true);
+    dir.Write("movie.bis", kFile);
+    RunResult result = RunTool({"--font", CommittedFontPath(), "--pitch", std::to_string(c.pitch), "--height",
+                            std::to_string(c.height), "--png", "frames", "movie.bis"});
+    ASSERT_EQ(kExitWarnings, result.status) << result.out << result.err;  // cue 3 is never shown
+
+    const struct {
+      const char* png;
+      uint32_t frame;
+    } shown[] = {{"cue-0001-frame-3.png", 3}, {"cue-0002-frame-8.png", 8}, {"cue-0004-frame-15.png", 15}};
+    for (const auto& s : shown) {
+      SCOPED_TRACE(s.png);
+      int width = 0, height = 0, channels = 0;
+      std::unique_ptr<uint8_t, void (*)(void*)> png(
+          stbi_load(dir.File(std::string("frames/") + s.png).c_str(), &width, &height, &channels, 3), stbi_image_free);
+      ASSERT_TRUE(png) << "no PNG";
+      const uint32_t bytes_per_pixel = c.pitch == 1280 ? 2 : 4;
+      const uint32_t engine_width = c.pitch / bytes_per_pixel;
+      ASSERT_EQ(int(engine_width), width);
+      ASSERT_EQ(int(c.height), height);
+      std::vector<uint8_t> engine = EngineFrame(dir.File("movie.bik"), c.pitch, c.height, s.frame);
+      std::vector<uint8_t> rgb = DestinationToRgb(engine.data(), engine_width, c.height, c.pitch, bytes_per_pixel);
+      size_t differ = 0, first = SIZE_MAX, lit = 0;
+      for (size_t p = 0; p < rgb.size(); p += 3) {
+        if (memcmp(&rgb[p], png.get() + p, 3) != 0) {
+          ++differ;
+          if (first == SIZE_MAX) first = p / 3;
+        }
+        lit += rgb[p] != 0;
+      }
+      EXPECT_EQ(0u, differ) << differ << " pixels differ, the first at (" << first % engine_width << ", "
+                            << first / engine_width << ")";
+      EXPECT_GT(lit, 50u) << "the frame shows no text";
+    }
+  }
+}
+
+// --- JSON read back -------------------------------------------------------
+
+// A JSON value, just enough of it to read the report back.
+struct Json {
+  enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
+  bool boolean = false;
+  double number = 0;
+  std::string string;
+  std::vector<Json> array;
+  std::map<std::string, Json> object;
+
+  const Json& operator[](const char* key) const {
+    static const Json missing;
+    auto it = object.find(key);
+    return it == object.end() ? missing : it->second;
+  }
+  const Json& At(size_t i) const { return array.at(i); }
+};
+
+// A strict reader of one JSON document; false on anything malformed.
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : text_(text) {}
+
+  bool ReadDocument(Json* value) {
+    if (!ReadValue(value)) return false;
+    SkipSpace();
+    return at_ == text_.size();
+  }
+
+ private:
+  void SkipSpace() {
+    while (at_ < text_.size() && strchr(" \t\r\n", text_[at_])) ++at_;
+  }
+  bool Take(char c) {
+    SkipSpace();
+    if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+    return false;
+  }
+  bool Literal(const char* word) {
+    size_t n = strlen(word);
+    if (text_.compare(at_, n, word) != 0) return false;
+    at_ += n;
+    return true;
+  }
+  bool ReadString(std::string* out) {
+    if (!Take('"')) return false;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      unsigned char c = static_cast<unsigned char>(text_[at_++]);
+      if (c < 0x20) return false;
+      if (c != '\\') {
+        *out += static_cast<char>(c);
+        continue;
+      }
+      if (at_ >= text_.size()) return false;
+      char e = text_[at_++];
+      const char* simple = strchr("\"\\/bfnrt", e);
+      if (e == 'u') {
+        if (at_ + 4 > text_.size()) return false;
+        uint32_t code = static_cast<uint32_t>(strtoul(text_.substr(at_, 4).c_str(), nullptr, 16));
+        at_ += 4;
+        if (code < 0x80) {
+          *out += static_cast<char>(code);
+        } else if (code < 0x800) {
+          *out += static_cast<char>(0xC0 | (code >> 6));
+          *out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+          *out += static_cast<char>(0xE0 | (code >> 12));
+          *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+          *out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+      } else if (simple) {
+        *out += "\"\\/\b\f\n\r\t"[simple - "\"\\/bfnrt"];
+      } else {
+        return false;
+      }
+    }
+    return Take('"');
+  }
+  bool ReadValue(Json* value) {
+    SkipSpace();
+    if (at_ >= text_.size()) return false;
+    char c = text_[at_];
+    if (c == '{') {
+      ++at_;
+      value->type = Json::kObject;
+      if (Take('}')) return true;
+      do {
+        std::string key;
+        Json member;
+        if (!ReadString(&key) || !Take(':') || !ReadValue(&member)) return false;
+        value->object[key] = member;
+      } while (Take(','));
+      return Take('}');
+    }
+    if (c == '[') {
+      ++at_;
+      value->type = Json::kArray;
+      if (Take(']')) return true;
+      do {
+        Json element;
+        if (!ReadValue(&element)) return false;
+        value->array.push_back(element);
+      } while (Take(','));
+      return Take(']');
+    }
+    if (c == '"') {
+      value->type = Json::kString;
+      return ReadString(&value->string);
+    }
+    if (Literal("true")) return value->type = Json::kBool, value->boolean = true, true;
+    if (Literal("false")) return value->type = Json::kBool, true;
+    if (Literal("null")) return value->type = Json::kNull, true;
+    char* end = nullptr;
+    value->number = strtod(text_.c_str() + at_, &end);
+    if (end == text_.c_str() + at_) return false;
+    value->type = Json::kNumber;
+    at_ = static_cast<size_t>(end - text_.c_str());
+    return true;
+  }
+
+  const std::string& text_;
+  size_t at_ = 0;
+};
+
+TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
+  ScopedTempDir dir(true);
+  dir.Write("mixed.bis",
+            "{10}{50}Caf\xE9 \"au\" lait\\\n"
+            "{30}{60}Hidden\n"
+            "  {70}{80}Spaced\n"
+            "{90}{95}Tab\there\n");
+  RunResult result = RunTool({"--font", CommittedFontPath(), "--json", "mixed.bis", "missing.bis"});
+  EXPECT_EQ(kExitFailure, result.status);
+  EXPECT_EQ(1u, Lines(result.err).size()) << result.err;
+
+  Json document;
+  ASSERT_TRUE(JsonReader(result.out).ReadDocument(&document)) << result.out;
+  ASSERT_EQ(2u, document["files"].array.size());
+  const Json& file = document["files"].At(0);
+  EXPECT_EQ("mixed.bis", file["file"].string);
+  EXPECT_EQ(480, file["height"].number);
+  EXPECT_EQ(640, file["width"].number);
+  EXPECT_EQ(85, file["chars_per_line"].number);
+
+  const Json& cues = file["cues"];
+  ASSERT_EQ(3u, cues.array.size());
+  EXPECT_EQ(1, cues.At(0)["index"].number);
+  EXPECT_EQ(1, cues.At(0)["line"].number);
+  EXPECT_TRUE(cues.At(0)["shown"].boolean);
+  EXPECT_EQ(10, cues.At(0)["first_frame"].number);
+  EXPECT_EQ(49, cues.At(0)["last_frame"].number);
+  EXPECT_EQ("Caf\xC3\xA9 \"au\" lait\\", cues.At(0)["text"].string);
+  ASSERT_EQ(1u, cues.At(0)["lines"].array.size());
+  EXPECT_EQ("Caf\xC3\xA9 \"au\" lait\\", cues.At(0)["lines"].At(0).string);
+  EXPECT_FALSE(cues.At(1)["shown"].boolean);
+  EXPECT_EQ(Json::kNull, cues.At(1)["first_frame"].type);
+  EXPECT_EQ("Hidden", cues.At(1)["lines"].At(0).string);
+  EXPECT_EQ(4, cues.At(2)["line"].number);
+  EXPECT_EQ("Tab\there", cues.At(2)["text"].string);
+
+  const Json& warnings = file["warnings"];
+  ASSERT_EQ(3u, warnings.array.size()) << result.out;
+  EXPECT_EQ("hidden-by-active-cue", warnings.At(0)["kind"].string);
+  EXPECT_EQ(2, warnings.At(0)["line"].number);
+  EXPECT_EQ(2, warnings.At(0)["cue"].number);
+  EXPECT_EQ("space-before-brace", warnings.At(1)["kind"].string);
+  EXPECT_EQ(3, warnings.At(1)["line"].number);
+  EXPECT_EQ(Json::kNull, warnings.At(1)["cue"].type);
+  EXPECT_EQ("missing-glyph", warnings.At(2)["kind"].string);
+  EXPECT_EQ(4, warnings.At(2)["line"].number);
+  EXPECT_NE(std::string::npos, warnings.At(2)["message"].string.find("\"\\x09\""));
+
+  EXPECT_EQ("missing.bis", document["files"].At(1)["file"].string);
+  EXPECT_NE(std::string::npos, document["files"].At(1)["error"].string.find("cannot be read"));
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The authoring workflow for a language outside ISO 8859-1, as the README
+// gives it: a Polish SubRip file through subconv, the committed font through
+// subfont, and the overlay playing the result.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "code_pages.h"
+#include "font_maker.h"
+#include "font_reference.h"
+#include "layout.h"
+#include "lifecycle.h"
+#include "subconv.h"
+#include "test_support.h"
+#include "video_library.h"
+
+namespace {
+
+// UTF-8 with a byte-order mark and CRLF line ends, as editors save it.
+const char kPolishSubrip[] =
+    "\xEF\xBB\xBF"
+    "1\r\n"
+    "00:00:01,000 --> 00:00:04,000\r\n"
+    "<i>Pchnąć w tę łódź jeża lub ośm skrzyń fig.</i>\r\n"
+    "Zażółć gęślą jaźń! Źle śpią żółwie, łkając nad ćmą i ŚWIĘTĄ ŁĄKĄ.\r\n"
+    "\r\n";
+const char32_t kPolishText[] =
+    U"Pchnąć w tę łódź jeża lub ośm skrzyń fig. Zażółć gęślą jaźń! Źle śpią żółwie, łkając nad ćmą i ŚWIĘTĄ ŁĄKĄ.";
+const uint32_t kCueFrame = 26;  // 1.000 s at 25 fps
+const uint32_t kWidth = 1280, kHeight = 720;
+
+TEST(AuthoringWorkflow, PolishSubripAndARemappedFontShowThePolishLetters) {
+  ScopedTempDir dir;
+  const std::string srt = dir.Write("intro.srt", kPolishSubrip);
+  const std::string movie = dir.Write("intro.bik", "movie");
+  const std::string cues = dir.File("intro.bis");
+  const std::string font = dir.File("subfont.ttf");
+  const std::string committed = CommittedFontPath();
+
+  std::string messages;
+  const char* const subconv[] = {"--fps", "25", "--codepage", "windows-1250", srt.c_str(), cues.c_str()};
+  ASSERT_EQ(0, RunSubconv(6, subconv, messages)) << messages;
+  const char* const subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
+  ASSERT_EQ(0, RunSubfont(4, subfont, messages)) << messages;
+
+  // The overlay as the software drives it: open beside the movie, then a copy
+  // on the cue's frame.
+  OverlayState s = {};
+  snprintf(s.font.font_path, sizeof s.font.font_path, "%s", font.c_str());
+  OverlayOpen(s, movie.c_str());
+  ASSERT_NE(nullptr, s.cues);
+  ASSERT_EQ(1u, s.cues->count);
+  uint32_t handle[8] = {};
+  handle[kMovieFrameWordIndex] = kCueFrame;
+  std::vector<uint8_t> drawn(size_t(kWidth) * 4 * kHeight, 0x55);
+  OverlayCopy(s, handle, drawn.data(), kWidth * 4, kHeight);
+  ASSERT_EQ(1u, s.active_cue);
+
+  // What the overlay wrapped, read back as the characters the bytes stand for.
+  const CodePage& page = *FindCodePage("windows-1250");
+  std::vector<std::u32string> lines;
+  std::u32string joined;
+  for (const char* line : s.lines->lines) {
+    std::u32string text;
+    for (const char* c = line; *c; ++c) text += page.to_unicode[uint8_t(*c)];
+    if (text.empty()) continue;
+    lines.push_back(text);
+    joined += (joined.empty() ? U"" : U" ") + text;
+  }
+  const uint16_t display_width = s.layout.display_width;
+  OverlayClose(s);
+  EXPECT_EQ(2u, lines.size());
+  EXPECT_TRUE(joined == kPolishText) << "the cue's text did not survive the conversion";
+
+  EXPECT_EQ("", DescribeDifference(drawn, DrawReference(lines, kWidth, kHeight, display_width), kWidth));
+
+  // The band, as the README shows it.
+  const uint32_t top = BandFirstRow(kHeight) - 8;
+  const std::vector<uint8_t> band(drawn.begin() + size_t(top) * kWidth * 4, drawn.end());
+  EXPECT_EQ("", CompareWithReference("polish-windows-1250-1280x720-32bpp.png",
+                                     DestinationToRgb(band.data(), kWidth, kHeight - top, kWidth * 4, 4), kWidth,
+                                     kHeight - top));
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// subfont: the made font draws, for each byte of a code page, exactly what
+// the committed font draws for the byte's character.
+#include "font_maker.h"
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "code_pages.h"
+#include "font_reference.h"
+#include "layout.h"
+#include "lifecycle.h"
+#include "test_support.h"
+#include "wrap.h"
+
+namespace {
+
+const FT_UInt kGlyphPixels = 24;  // large enough that hinting differences would show
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+TEST(Subfont, EveryByteOfEveryCodePageDrawsTheGlyphOfItsCharacter) {
+  ScopedTempDir dir;
+  const std::string font = CommittedFontPath();
+  Face in(font);
+  ASSERT_NE(nullptr, in.face);
+  ASSERT_EQ(0, FT_Set_Pixel_Sizes(in.face, 0, kGlyphPixels));
+  for (size_t p = 0; p < CodePageCount(); ++p) {
+    const CodePage& page = CodePageAt(p);
+    SCOPED_TRACE(page.name);
+    const std::string out_path = dir.File(std::string(page.name) + ".ttf");
+    std::string report;
+    ASSERT_EQ(kFontMade, MakeCodePageFont(page, font.c_str(), out_path.c_str(), report))
+        << report;
+    EXPECT_EQ("", report);
+
+    Face out(out_path);
+    ASSERT_NE(nullptr, out.face);
+    ASSERT_EQ(0, FT_Set_Pixel_Sizes(out.face, 0, kGlyphPixels));
+    // The overlay loads by character code through the default map; it must be
+    // the one Unicode map written.
+    ASSERT_NE(nullptr, out.face->charmap);
+    EXPECT_EQ(FT_ENCODING_UNICODE, out.face->charmap->encoding);
+    EXPECT_EQ(1, out.face->num_charmaps);
+    EXPECT_EQ(std::string("DejaVu Sans ") + page.name, out.face->family_name);
+
+    int differing = 0;
+    for (unsigned byte = 0; byte <= 0xFF; ++byte) {
+      const uint16_t character = page.to_unicode[byte];
+      const FT_UInt made_glyph = FT_Get_Char_Index(out.face, byte);
+      if (byte < kFirstMappedByte || character == kNoCharacter || IsControlCharacter(character)) {
+        EXPECT_EQ(0u, made_glyph) << "byte 0x" << Hex(byte, 2) << " should stay unmapped";
+        continue;
+      }
+      const FT_UInt original_glyph = FT_Get_Char_Index(in.face, character);
+      ASSERT_NE(0u, original_glyph) << "the committed font lacks U+" << Hex(character, 4);
+      const Rendered from_out = Render(out.face, made_glyph);
+      const Rendered from_in = Render(in.face, original_glyph);
+      ASSERT_TRUE(from_in.loaded);
+      if (!(from_out == from_in)) {
+        ADD_FAILURE() << "byte 0x" << Hex(byte, 2) << " draws unlike U+" << Hex(character, 4);
+        if (++differing > 5) break;
+      }
+    }
+  }
+}
+
+// Reads the table directory of an sfnt file: tag -> (offset, length).
+struct TableRecord {
+  std::string tag;
+  uint32_t checksum, offset, length;
+};
+uint32_t Be32(const std::string& b, size_t at) {
+  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+         (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
+}
+uint32_t Checksum(const std::string& b, size_t at, size_t length) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < length ? uint8_t(b[at + i + k]) : 0);
+    sum += word;
+  }
+  return sum;
+}
+
+TEST(Subfont, OnlyTheMapAndTheNamesChangeAndEveryChecksumHolds) {
+  ScopedTempDir dir;
+  const std::string out_path = dir.File("pl.ttf");
+  std::string report;
+  const std::string font = CommittedFontPath();
+  ASSERT_EQ(kFontMade, MakeCodePageFont(*FindCodePage("windows-1250"), font.c_str(), out_path.c_str(), report));
+  const std::string in = ReadFileBytes(CommittedFontPath());
+  const std::string out = ReadFileBytes(out_path);
+  ASSERT_GE(out.size(), 12u);
+  ASSERT_EQ(0u, out.size() % 4);
+
+  auto directory = [](const std::string& file) {
+    std::vector<TableRecord> records;
+    const uint32_t count = (uint8_t(file[4]) << 8) | uint8_t(file[5]);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t at = 12 + 16 * size_t(i);
+      records.push_back({file.substr(at, 4), Be32(file, at + 4), Be32(file, at + 8), Be32(file, at + 12)});
+    }
+    return records;
+  };
+  const std::vector<TableRecord> in_tables = directory(in), out_tables = directory(out);
+  ASSERT_EQ(in_tables.size(), out_tables.size());
+  EXPECT_EQ(Be32(in, 0), Be32(out, 0));
+  for (size_t i = 0; i < out_tables.size(); ++i) {
+    const TableRecord& t = out_tables[i];
+    SCOPED_TRACE(t.tag);
+    if (i) {
+      EXPECT_LT(out_tables[i - 1].tag, t.tag);
+    }
+    ASSERT_LE(size_t(t.offset) + t.length, out.size());
+    EXPECT_EQ(0u, t.offset % 4);
+    std::string data = out.substr(t.offset, t.length);
+    if (t.tag == "head") {
+      for (int k = 8; k < 12; ++k) data[k] = 0;  // checkSumAdjustment
+      EXPECT_EQ(t.checksum, Checksum(data, 0, data.size()));
+    } else {
+      EXPECT_EQ(t.checksum, Checksum(out, t.offset, t.length));
+    }
+    const TableRecord& original = in_tables[i];
+    ASSERT_EQ(original.tag, t.tag);
+    std::string original_data = in.substr(original.offset, original.length);
+    if (t.tag == "head") for (int k = 8; k < 12; ++k) original_data[k] = 0;
+    if (t.tag != "cmap" && t.tag != "name") {
+      EXPECT_TRUE(original_data == data) << "table changed";
+    }
+  }
+  // The whole file sums to the sfnt magic through head's checkSumAdjustment.
+  EXPECT_EQ(0xB1B0AFBAu, Checksum(out, 0, out.size()));
+
+  // Family, full, unique and PostScript names name the code page.
+  Face made(out_path);
+  ASSERT_NE(nullptr, made.face);
+  EXPECT_STREQ("DejaVu Sans windows-1250", made.face->family_name);
+  EXPECT_STREQ("DejaVuSans-windows-1250", FT_Get_Postscript_Name(made.face));
+}
+
+// A font that lacks characters: a windows-1252 font made from the committed
+// one maps only bytes, so none of windows-1250's letters beyond U+00FF is in it.
+TEST(Subfont, CharactersTheInputLacksAreNamedWithStatusOne) {
+  ScopedTempDir dir;
+  const std::string western = dir.File("western.ttf");
+  const std::string font = CommittedFontPath();
+  std::string report;
+  const char* const make_western[] = {"--codepage", "windows-1252", font.c_str(), western.c_str()};
+  ASSERT_EQ(0, RunSubfont(4, make_western, report)) << report;
+
+  report.clear();
+  const std::string polish = dir.File("polish.ttf");
+  const char* const make_polish[] = {"--codepage", "windows-1250", western.c_str(), polish.c_str()};
+  EXPECT_EQ(1, RunSubfont(4, make_polish, report));
+  EXPECT_NE(std::string::npos,
+            report.find(western + " has no glyph for U+0104 (byte 0xA5 of windows-1250)\n"))
+      << report;
+  EXPECT_NE(std::string::npos, report.find("U+0142 (byte 0xB3")) << report;
+  // Characters that the input has are not listed: U+00E9 is in both.
+  EXPECT_EQ(std::string::npos, report.find("U+00E9")) << report;
+  // Exactly the characters beyond U+00FF are listed: the made windows-1252
+  // font holds even U+20AC and the other punctuation of 0x80..0x9F only as
+  // bytes, so those are missing too.
+  size_t listed = 0;
+  for (size_t at = report.find("has no glyph"); at != std::string::npos; at = report.find("has no glyph", at + 1))
+    ++listed;
+  size_t beyond_latin1 = 0;
+  const CodePage& page = *FindCodePage("windows-1250");
+  for (unsigned byte = kFirstMappedByte; byte <= kLastMappedByte; ++byte)
+    if (page.to_unicode[byte] != kNoCharacter && page.to_unicode[byte] > 0xFF) ++beyond_latin1;
+  EXPECT_EQ(beyond_latin1, listed) << report;
+
+  // The font is still written, with what there is.
+  Face made(polish);
+  ASSERT_NE(nullptr, made.face);
+  EXPECT_NE(0u, FT_Get_Char_Index(made.face, 0xE9));
+  EXPECT_EQ(0u, FT_Get_Char_Index(made.face, 0xA5));
+}
+
+TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
+  ScopedTempDir dir;
+  const std::string font = CommittedFontPath();
+  const std::string out = dir.File("out.ttf");
+  const std::string not_a_font = dir.Write("notes.txt", "not a font at all");
+  const std::string nowhere = dir.File("no-such-dir/out.ttf");
+  const std::string missing = dir.File("missing.ttf");
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{font.c_str(), out.c_str()}, "usage: subfont --codepage CP IN.ttf OUT.ttf"},
+      {{"--codepage", "windows-1250", font.c_str()}, "usage:"},
+      {{"--codepage", "klingon", font.c_str(), out.c_str()}, "unknown code page klingon; known: windows-1250,"},
+      {{"--codepage", "cp1250", not_a_font.c_str(), out.c_str()}, "is not a font that FreeType can read"},
+      {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "is not a font"},
+      {{"--codepage", "cp1250", font.c_str(), nowhere.c_str()}, "no-such-dir/out.ttf cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::string messages;
+    EXPECT_EQ(2, RunSubfont(static_cast<int>(c.args.size()), c.args.data(), messages));
+    EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+    EXPECT_EQ("", ReadFileBytes(out));
+  }
+}
+
+// The overlay's own layout, wrapping and drawing of a 32-bit destination.
+std::vector<uint8_t> DrawWithOverlay(const std::string& font_path, const std::string& text, uint32_t width,
+                                     uint32_t height, uint8_t& lines_made) {
+  OverlayState s = {};
+  snprintf(s.font.font_path, sizeof s.font.font_path, "%s", font_path.c_str());
+  std::vector<uint8_t> destination(size_t(width) * 4 * height, 0x55);
+  OverlayOpen(s, nullptr);
+  EXPECT_NE(nullptr, s.font.face);
+  OverlayCopy(s, nullptr, destination.data(), width * 4, height);  // lays out and blanks
+  lines_made = WrapText(text.c_str(), s.layout.chars_per_line, s.lines->lines);
+  OverlayCopy(s, nullptr, destination.data(), width * 4, height);
+  OverlayClose(s);
+  return destination;
+}
+
+TEST(Subfont, PolishTextInWindows1250DrawsLikeItsUnicodeCharacters) {
+  ScopedTempDir dir;
+  const std::string font_path = dir.File("subfont.ttf");
+  std::string report;
+  const CodePage& page = *FindCodePage("windows-1250");
+  const std::string font = CommittedFontPath();
+  ASSERT_EQ(kFontMade, MakeCodePageFont(page, font.c_str(), font_path.c_str(), report));
+
+  const std::u32string sentence =
+      U"Pchnąć w tę łódź jeża lub ośm skrzyń fig. Zażółć gęślą jaźń! "
+      U"Źle śpią żółwie, łkając nad ćmą i ŚWIĘTĄ ŁĄKĄ.";
+  std::string bytes;
+  for (char32_t c : sentence) {
+    const int byte = EncodeInCodePage(page, c);
+    ASSERT_GE(byte, 0);
+    bytes += static_cast<char>(byte);
+  }
+  const uint32_t width = 1280, height = 720;
+  uint8_t lines_made = 0;
+  const std::vector<uint8_t> drawn = DrawWithOverlay(font_path, bytes, width, height, lines_made);
+  ASSERT_EQ(2, lines_made);  // the text wraps, so the second line's baseline is checked too
+
+  // The same lines, in the characters they stand for.
+  OverlayState s = {};
+  ComputeLayout(s, nullptr, width * 4, height);
+  WrapText(bytes.c_str(), s.layout.chars_per_line, s.lines->lines);
+  std::vector<std::u32string> lines;
+  for (char* line : s.lines->lines) {
+    std::u32string text;
+    for (const char* c = line; *c; ++c) text += page.to_unicode[uint8_t(*c)];
+    if (!text.empty()) lines.push_back(text);
+  }
+  const uint16_t display_width = s.layout.display_width;
+  ReleaseLineSet(s);
+
+  const std::vector<uint8_t> expected = DrawReference(lines, width, height, display_width);
+  EXPECT_EQ("", DescribeDifference(drawn, expected, width));
+
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// subfont's work: a copy of a TrueType font whose Unicode map sends each byte
+// of an 8-bit code page to the glyph of the character the byte stands for.
+//
+// The overlay hands every byte of a cue's text to the font's Unicode map as
+// if the byte were a character code, so with such a font byte 0xA5 of a
+// windows-1250 text shows the glyph of U+0104 instead of that of U+00A5.
+#pragma once
+
+#include <string>
+
+#include "code_pages.h"
+
+// The bytes that the made font maps: the printable range of the overlay's
+// 8-bit text. Bytes below 0x20 are control codes and never drawn.
+enum : unsigned { kFirstMappedByte = 0x20, kLastMappedByte = 0xFF };
+
+enum FontMakerStatus {
+  kFontMade = 0,         // every character of the code page has its glyph
+  kFontMadeLacking = 1,  // written, but some characters lack a glyph (listed)
+  kFontFailed = 2,       // nothing written: unreadable input or unwritable output
+};
+
+// Reads the font at `in_path` with FreeType and writes to `out_path` its
+// tables unchanged except for a new 'cmap' (one format-4 subtable, platform
+// 3, encoding 1) and a 'name' whose family, full, unique and PostScript
+// names carry the code page's name; the table directory, the checksums and
+// head's checkSumAdjustment are computed anew. Appends one line per problem
+// (a character the input lacks, a failure) to `report`.
+FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
+                                 std::string& report);
+
+// The whole command line `subfont --codepage CP IN.ttf OUT.ttf`, without the
+// program name; messages for standard error go to `messages`. Returns the
+// exit status: 0 made, 1 made with characters lacking, 2 usage or failure.
+int RunSubfont(int argc, const char* const argv[], std::string& messages);
