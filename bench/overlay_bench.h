@@ -10,10 +10,10 @@
 //              the stand-in video library's own copy call
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stddef.h>
 #include <stdint.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +89,12 @@ struct Figure {
   bool frame_share;    // also print measured - subtracted as a share of 16.7 ms
 };
 bool AddFigure(const Figure& figure);
+
+// Adds the fastest repetition ("_min") to a benchmark's aggregates. The
+// figures use it: on a shared machine the fastest of a few repetitions is the
+// one least disturbed by other processes, for the measured call and its
+// reference alike.
+void WithMinimum(benchmark::internal::Benchmark* benchmark);
 
 // A benchmark's name from a printf format, for the operands of a Figure.
 std::string BenchName(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -44,7 +44,7 @@ void FrameMemcpy(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.Bytes()));
 }
-BENCHMARK(FrameMemcpy)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+BENCHMARK(FrameMemcpy)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
 // The stand-in's own copy call: what the export's time includes that isn't
 // the overlay's.
@@ -52,7 +52,7 @@ void StandinCopyAlone(benchmark::State& state) {
   BenchMovie movie(FrameOf(state), nullptr);
   for (auto _ : state) benchmark::DoNotOptimize(movie.CopyWithoutOverlay());
 }
-BENCHMARK(StandinCopyAlone)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+BENCHMARK(StandinCopyAlone)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
 void CopyNoSubtitleFile(benchmark::State& state) {
   BenchMovie movie(FrameOf(state), nullptr);
@@ -60,7 +60,7 @@ void CopyNoSubtitleFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(movie.Copy());
   CountAllocationsPerCall(state, before);
 }
-BENCHMARK(CopyNoSubtitleFile)->ArgsProduct({{480, 768, 1200}, {32}})->ArgNames({"rows", "bits"});
+BENCHMARK(CopyNoSubtitleFile)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {32}})->ArgNames({"rows", "bits"});
 
 std::string CuesWithGaps(int count) {
   std::string file;
@@ -82,7 +82,7 @@ void CopyBetweenCues(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(movie.Copy());
   CountAllocationsPerCall(state, before);
 }
-BENCHMARK(CopyBetweenCues)->ArgsProduct({{480, 768, 1200}, {32}})->ArgNames({"rows", "bits"});
+BENCHMARK(CopyBetweenCues)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {32}})->ArgNames({"rows", "bits"});
 
 std::string CueShowingLines(int lines) { return std::string(kCueForever) + CueTextForLines(lines) + "\n"; }
 
@@ -97,7 +97,7 @@ void CopyShowingCue(benchmark::State& state) {
   }
   CountAllocationsPerCall(state, before);
 }
-BENCHMARK(CopyShowingCue)
+BENCHMARK(CopyShowingCue)->Apply(WithMinimum)
     ->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})
     ->ArgNames({"rows", "bits", "lines"});
 
@@ -147,7 +147,7 @@ void FreeTypeSameGlyphs(benchmark::State& state) {
   state.counters["glyphs"] = drawn.glyphs;
   state.counters["lines"] = drawn.line_count;
 }
-BENCHMARK(FreeTypeSameGlyphs)->ArgsProduct({{480, 1200}, {1, 2, 3}})->ArgNames({"rows", "lines"});
+BENCHMARK(FreeTypeSameGlyphs)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {1, 2, 3}})->ArgNames({"rows", "lines"});
 
 // The split of a copy call with a cue showing: each iteration makes one copy
 // call and then FreeType's calls alone for the same glyphs, each timed on
@@ -181,19 +181,20 @@ void CopySplit(benchmark::State& state) {
   state.counters["freetype_ns"] = per_call(freetype);
   state.counters["glyphs"] = drawn.glyphs;
 }
-BENCHMARK(CopySplit)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
+BENCHMARK(CopySplit)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
 
 const double kNothingToDrawGoal = 0.01;   // of the frame's memcpy
 const double kOwnCodeGoal = 0.10;         // on top of FreeType's calls
 
 bool RegisterCopyFigures() {
   for (int rows : {480, 768, 1200}) {
-    const std::string standin = BenchName("StandinCopyAlone/rows:%d/bits:32", rows);
+    // The whole export call, the stand-in's few ns of bookkeeping included:
+    // the overlay's own share is too small to take a difference of.
     const std::string memcpy_frame = BenchName("FrameMemcpy/rows:%d/bits:32", rows);
-    AddFigure({BenchName("copy, no subtitle file, %d rows: overhead / memcpy", rows),
-               BenchName("CopyNoSubtitleFile/rows:%d/bits:32", rows), {standin}, memcpy_frame, kNothingToDrawGoal, false});
-    AddFigure({BenchName("copy, between %d cues, %d rows: overhead / memcpy", kCuesBetween, rows),
-               BenchName("CopyBetweenCues/rows:%d/bits:32", rows), {standin}, memcpy_frame, kNothingToDrawGoal, false});
+    AddFigure({BenchName("copy, no subtitle file, %d rows: whole call / memcpy", rows),
+               BenchName("CopyNoSubtitleFile/rows:%d/bits:32", rows), {}, memcpy_frame, kNothingToDrawGoal, false});
+    AddFigure({BenchName("copy, between %d cues, %d rows: whole call / memcpy", kCuesBetween, rows),
+               BenchName("CopyBetweenCues/rows:%d/bits:32", rows), {}, memcpy_frame, kNothingToDrawGoal, false});
   }
   for (int rows : {480, 1200})
     for (int bits : {16, 32})

@@ -59,7 +59,7 @@ void FindCueNoMatch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FindCue(table.get(), kFrameOfNoCue));
   state.counters["allocs"] = double(CurrentHeapCounts().allocations - before.allocations);
 }
-BENCHMARK(FindCueNoMatch)->Arg(10000)->Arg(200000)->ArgName("cues");
+BENCHMARK(FindCueNoMatch)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName("cues");
 
 // The reference of the loading: reading the same file's bytes once.
 void ReadFileChunks(benchmark::State& state) {
@@ -73,7 +73,7 @@ void ReadFileChunks(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
-BENCHMARK(ReadFileChunks)->Arg(10000)->Arg(200000)->ArgName("cues")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadFileChunks)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName("cues")->Unit(benchmark::kMicrosecond);
 
 // Heap blocks of a loaded table, as requested and as the allocator keeps them.
 void TableBytes(const CueTable* table, double* requested, double* usable) {
@@ -112,7 +112,7 @@ void LoadCueFileOnce(benchmark::State& state) {
   state.counters["table_heap_bytes"] = usable;
   state.counters["allocs"] = double(after.allocations - before.allocations);
 }
-BENCHMARK(LoadCueFileOnce)->Arg(10000)->Arg(200000)->ArgName("cues")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadCueFileOnce)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName("cues")->Unit(benchmark::kMillisecond);
 
 bool RegisterCueFigures() {
   const std::string memcpy_frame = "FrameMemcpy/rows:1200/bits:32";
@@ -122,10 +122,12 @@ bool RegisterCueFigures() {
     const std::string load = BenchName("LoadCueFileOnce/cues:%d", cues);
     AddFigure({BenchName("load file of %d cues / reading it", cues), load, {},
                BenchName("ReadFileChunks/cues:%d", cues), 0, false});
-    // The table and its texts are all that may stay, and all the loading may
-    // take beyond fixed read buffers.
+    // The table and its texts are all that may stay, and all the loading
+    // may take besides its read buffers, whose size doesn't grow with the file.
     AddFigure({BenchName("load file of %d cues: peak heap / table heap", cues), load + "@peak_bytes", {},
-               load + "@table_heap_bytes", 1.0, false});
+               load + "@table_heap_bytes", 0, false});
+    AddFigure({BenchName("load file of %d cues: peak beyond table / table heap", cues), load + "@peak_bytes",
+               {load + "@table_heap_bytes"}, load + "@table_heap_bytes", 0, false});
     AddFigure({BenchName("load file of %d cues: heap kept / table heap", cues), load + "@kept_bytes", {},
                load + "@table_heap_bytes", 1.0, false});
     AddFigure({BenchName("load file of %d cues: table heap / table bytes", cues), load + "@table_heap_bytes", {},

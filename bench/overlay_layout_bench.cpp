@@ -27,7 +27,7 @@ void FrameMemset(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.Bytes()));
 }
-BENCHMARK(FrameMemset)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+BENCHMARK(FrameMemset)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
 // The layout as the first copy after an open computes it: no line set yet
 // (the open released it), the face open, the whole destination blanked.
@@ -49,7 +49,7 @@ void ComputeLayoutOnce(benchmark::State& state) {
   }
   OverlayClose(s);
 }
-BENCHMARK(ComputeLayoutOnce)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+BENCHMARK(ComputeLayoutOnce)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
 bool RegisterLayoutFigures() {
   for (int rows : {480, 768, 1200})

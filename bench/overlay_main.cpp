@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -105,22 +106,28 @@ std::string BenchName(const char* format, ...) {
   return text;
 }
 
+void WithMinimum(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ComputeStatistics("min", [](const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+  });
+}
+
 namespace {
 
 // Prints as the console reporter does and keeps, per benchmark, its time per
-// call in ns and its counters: the median when repetitions were asked for,
-// else the one run.
+// call in ns and its counters: the fastest repetition when repetitions were
+// asked for, else the one run.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.run_type == Run::RT_Aggregate && !fastest) continue;
       const std::string name = run.run_name.str();
-      if (!median && medians_.count(name)) continue;
-      if (median) medians_[name] = true;
+      if (!fastest && fastest_.count(name)) continue;
+      if (fastest) fastest_[name] = true;
       Result& result = results_[name];
       result.ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
       for (const auto& counter : run.counters) result.counters[counter.first] = counter.second.value;
@@ -148,7 +155,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> counters;
   };
   std::map<std::string, Result> results_;
-  std::map<std::string, bool> medians_;
+  std::map<std::string, bool> fastest_;
 };
 
 std::string CpuModel() {
@@ -186,7 +193,7 @@ std::string Quantity(const std::string& operand, double value) {
 }
 
 void PrintFigures(const CollectingReporter& reporter) {
-  printf("\nFigures (ratio = (measured - subtracted) / reference, all from this run)\n");
+  printf("\nFigures (ratio = (measured - subtracted) / reference, all from this run; times: fastest repetition)\n");
   printf("%-58s %14s %14s %10s %8s %s\n", "figure", "value", "reference", "ratio", "goal", "");
   for (const Figure& figure : Figures()) {
     double measured = 0, reference = 0;

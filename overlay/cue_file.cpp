@@ -79,6 +79,18 @@ int NextChar(CueReader* reader) {
 size_t ReadLinePiece(CueReader* reader, char* line) {
   size_t length = 0;
   while (length < kLinePieceChars) {
+    // The bytes that text mode passes on unchanged are copied straight from
+    // the chunk: a file is read twice per open, and taking each of them
+    // through NextChar made most of the loading's time.
+    const unsigned char* chunk = reader->chunk;
+    size_t next = reader->next;
+    size_t end = reader->used;
+    if (end - next > kLinePieceChars - length) end = next + (kLinePieceChars - length);
+    while (next < end && chunk[next] != '\n' && chunk[next] != '\r' && chunk[next] != kEndOfFileByte)
+      line[length++] = static_cast<char>(chunk[next++]);
+    reader->next = next;
+    if (length == kLinePieceChars) break;
+
     int c = NextChar(reader);
     if (c < 0) break;
     line[length++] = static_cast<char>(c);

@@ -32,7 +32,14 @@ FILE* AsFile(void* file) { return static_cast<FILE*>(file); }
 
 void* StdioOpenForReading(const char* path) { return fopen(path, "rb"); }
 
-void* StdioOpenForUpdate(const char* path) { return fopen(path, "r+b"); }
+// Unbuffered: the pass reads through its own chunk buffer, and each write
+// goes straight to the file, so that a stream buffer would only cost a copy on
+// every read and a refill after every reposition.
+void* StdioOpenForUpdate(const char* path) {
+  FILE* file = fopen(path, "r+b");
+  if (file) setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
 
 size_t StdioRead(void* file, void* buffer, size_t bytes, bool* failed) {
   // The error flag also records failed writes; only this read's counts.
@@ -94,12 +101,16 @@ unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* c
     bool read_failed = false;
     size_t got = io.read(file, chunk, chunk_bytes, &read_failed);
     if (got == 0) return read_failed ? result | kPassReadFailed : result;
+    // Where the pass goes on after each write: the end of this chunk. Asked
+    // at the chunk's first match only, since every write returns there.
+    int64_t resume = 0;
+    bool resume_known = false;
     for (size_t end = FindMatchEnd(chunk, got, 0, words.search, &matched); end < got;
          end = FindMatchEnd(chunk, got, end + 1, words.search, &matched)) {
+      if (!resume_known) resume_known = io.tell(file, &resume);
       // The match may have begun in the previous chunk; the file position,
       // not an index into the buffer, says where it lies.
-      int64_t resume = 0;
-      bool positioned = io.tell(file, &resume) &&
+      bool positioned = resume_known &&
                         io.seek(file, resume - static_cast<int64_t>(got - end) -
                                           static_cast<int64_t>(kPatchWordLetters - 1));
       // Flushed at once, so that a failure is seen at this write and not

@@ -1,13 +1,13 @@
 // The scan: a byte-by-byte comparison that is run only where a match may
-// start, with a block filter that passes over everything else.
+// start, behind a block filter that passes over everything else.
 //
 // Why that gives the result of comparing every byte: the count of letters
 // matched is 0 after any byte that is no letter of the word (it can't equal
-// the letter expected next), and a match can only start where the word's
-// first two letters stand side by side. So where a block holds no such pair,
-// no match starts in it; and where one does, comparing from just behind the
-// last byte in front of the block that is no letter of the word starts with
-// the true count of 0.
+// the letter expected next), and a match can only start where two letters of
+// the word stand side by side as they do in the word. So where a filter finds
+// no such pair, no match starts; and where it finds one, comparing from just
+// behind the last byte in front of it that is no letter of the word starts
+// with the true count of 0.
 #include "patch_scan.h"
 
 #include <string.h>
@@ -32,17 +32,15 @@ unsigned char Upper(unsigned char byte) {
 
 struct ScanWord {
   unsigned char upper[kPatchWordLetters];
-  unsigned char first_folded;   // first letter | kCaseBit
-  unsigned char second_folded;  // second letter | kCaseBit
+  unsigned char folded[kPatchWordLetters];  // letter | kCaseBit
 };
 
 ScanWord MakeScanWord(const char* search_word) {
   ScanWord word;
   for (size_t k = 0; k < kPatchWordLetters; ++k) {
     word.upper[k] = Upper(static_cast<unsigned char>(search_word[k]));
+    word.folded[k] = static_cast<unsigned char>(search_word[k] | kCaseBit);
   }
-  word.first_folded = static_cast<unsigned char>(search_word[0] | kCaseBit);
-  word.second_folded = static_cast<unsigned char>(search_word[1] | kCaseBit);
   return word;
 }
 
@@ -65,74 +63,107 @@ bool CompareByte(const ScanWord& word, unsigned char byte, uint32_t* matched) {
   return true;
 }
 
-// Block filter in machine words: 32-bit words on a 32-bit target.
+// A filter reads a block of kBlockBytes in groups of kGroupBytes, as 16-bit
+// lanes: a match that starts at an even offset holds the word's first two
+// letters in one lane, one that starts at an odd offset its second and third
+// letters in the next lane. So MayStartMatch(block) is false only when no
+// match starts at block[-1, kBlockBytes - 1); when it is true, FirstGroup
+// gives the offset of the first group with such a lane, and no match starts
+// at block[-1, offset - 1). Neither reads outside block[0, kBlockBytes).
+
+// The two lanes a filter looks for, in memory order.
+uint16_t Lane(unsigned char first, unsigned char second) {
+  const unsigned char bytes[2] = {first, second};
+  uint16_t lane;
+  memcpy(&lane, bytes, sizeof lane);
+  return lane;
+}
+
+// Block filter in machine words, 32-bit ones on a 32-bit target.
 class WordFilter {
  public:
   using Word = uintptr_t;
-  static constexpr size_t kWords = 4;
-  static constexpr size_t kBlockBytes = kWords * sizeof(Word);
+  static constexpr size_t kGroupBytes = sizeof(Word);
+  static constexpr size_t kBlockBytes = 4 * kGroupBytes;
 
   explicit WordFilter(const ScanWord& word)
-      : case_bits_(kOnes * kCaseBit), first_(kOnes * word.first_folded),
-        second_(kOnes * word.second_folded) {}
+      : case_bits_(kLaneOnes * (kCaseBit * 0x0101)), starts_(kLaneOnes * Lane(word.folded[0], word.folded[1])),
+        follows_(kLaneOnes * Lane(word.folded[1], word.folded[2])) {}
 
-  // Whether a match may start at one of block[0, kBlockBytes); reads
-  // block[0, kBlockBytes].
   bool MayStartMatch(const unsigned char* block) const {
-    Word pairs = 0;
-    for (size_t k = 0; k < kWords; ++k) {
-      Word here, next;
-      memcpy(&here, block + k * sizeof(Word), sizeof here);
-      memcpy(&next, block + k * sizeof(Word) + 1, sizeof next);
-      pairs |= ZeroBytes((here | case_bits_) ^ first_) & ZeroBytes((next | case_bits_) ^ second_);
-    }
-    return pairs != 0;
+    return (PairsAt(block) | PairsAt(block + kGroupBytes) | PairsAt(block + 2 * kGroupBytes) |
+            PairsAt(block + 3 * kGroupBytes)) != 0;
+  }
+
+  size_t FirstGroup(const unsigned char* block) const {
+    size_t offset = 0;
+    while (offset + kGroupBytes < kBlockBytes && PairsAt(block + offset) == 0) offset += kGroupBytes;
+    return offset;
   }
 
  private:
-  static constexpr Word kOnes = ~Word(0) / 0xFF;
-  static constexpr Word kLow7 = kOnes * 0x7F;
+  static constexpr Word kLaneOnes = ~Word(0) / 0xFFFF;
+  static constexpr Word kLow15 = kLaneOnes * 0x7FFF;
 
-  // The top bit of each byte that is 0, and of no other byte.
-  static Word ZeroBytes(Word v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
+  // The top bit of each lane that is 0, and of no other lane.
+  static Word ZeroLanes(Word v) { return ~(((v & kLow15) + kLow15) | v | kLow15); }
 
-  Word case_bits_, first_, second_;
+  Word PairsAt(const unsigned char* bytes) const {
+    Word lanes;
+    memcpy(&lanes, bytes, sizeof lanes);
+    lanes |= case_bits_;
+    return ZeroLanes(lanes ^ starts_) | ZeroLanes(lanes ^ follows_);
+  }
+
+  Word case_bits_, starts_, follows_;
 };
 
 #if PATCH_SCAN_HAS_VECTORS
-// Block filter in 16-byte vectors (the compiler's generic vectors, which the
-// host's baseline instruction set carries).
+// Block filter in the compiler's generic vectors of 16 bytes, which the
+// host's baseline instruction set carries.
 class VectorFilter {
  public:
-  static constexpr size_t kVectors = 4;
-  static constexpr size_t kBlockBytes = kVectors * 16;
+  static constexpr size_t kGroupBytes = 16;
+  static constexpr size_t kBlockBytes = 4 * kGroupBytes;
 
   explicit VectorFilter(const ScanWord& word)
-      : case_bits_(Bytes{} + kCaseBit), first_(Bytes{} + word.first_folded),
-        second_(Bytes{} + word.second_folded) {}
+      : case_bits_(Lanes{} + kCaseBits), starts_(Lanes{} + Lane(word.folded[0], word.folded[1])),
+        follows_(Lanes{} + Lane(word.folded[1], word.folded[2])) {}
 
+  // Written out rather than looped: the compiler doesn't unroll the loop at
+  // the build's optimisation level, and the loop's own work would cost a
+  // third of the speed.
   bool MayStartMatch(const unsigned char* block) const {
-    Flags pairs = {};
-    for (size_t k = 0; k < kVectors; ++k) {
-      pairs |= ((Load(block + k * 16) | case_bits_) == first_) &
-               ((Load(block + k * 16 + 1) | case_bits_) == second_);
-    }
-    Halves halves = reinterpret_cast<Halves>(pairs);
-    return (halves[0] | halves[1]) != 0;
+    return Any((PairsAt(block) | PairsAt(block + kGroupBytes)) |
+               (PairsAt(block + 2 * kGroupBytes) | PairsAt(block + 3 * kGroupBytes)));
+  }
+
+  size_t FirstGroup(const unsigned char* block) const {
+    size_t offset = 0;
+    while (offset + kGroupBytes < kBlockBytes && !Any(PairsAt(block + offset))) offset += kGroupBytes;
+    return offset;
   }
 
  private:
-  typedef unsigned char Bytes __attribute__((vector_size(16)));
-  typedef signed char Flags __attribute__((vector_size(16)));
+  typedef uint16_t Lanes __attribute__((vector_size(16)));
+  typedef int16_t Flags __attribute__((vector_size(16)));
   typedef uint64_t Halves __attribute__((vector_size(16)));
 
-  static Bytes Load(const unsigned char* bytes) {
-    Bytes v;
-    memcpy(&v, bytes, sizeof v);
-    return v;
+  static constexpr uint16_t kCaseBits = kCaseBit * 0x0101;
+
+  static bool Any(Flags flags) {
+    Halves halves = reinterpret_cast<Halves>(flags);
+    return (halves[0] | halves[1]) != 0;
   }
 
-  Bytes case_bits_, first_, second_;
+  Flags PairsAt(const unsigned char* bytes) const {
+    Lanes lanes;
+    memcpy(&lanes, bytes, sizeof lanes);
+    lanes |= case_bits_;
+    return (lanes == starts_) | (lanes == follows_);
+  }
+
+  Lanes case_bits_, starts_, follows_;
 };
 #endif
 
@@ -155,16 +186,20 @@ size_t FindMatchEndWith(const unsigned char* chunk, size_t bytes, size_t from,
   }
   size_t settled = i;  // the count is 0 in front of chunk[settled]
   for (;;) {
-    while (i + Filter::kBlockBytes < bytes && !filter.MayStartMatch(chunk + i)) {
+    while (i + Filter::kBlockBytes <= bytes && !filter.MayStartMatch(chunk + i)) {
       i += Filter::kBlockBytes;
     }
-    bool in_tail = i + Filter::kBlockBytes >= bytes;
-    size_t j = i;
+    // Compare from `j` through `stop` and then on until no partial match is
+    // open, so that the skip resumes at a count of 0: from the group that
+    // holds a pair, or to the end of the chunk when too little is left for a
+    // block. A match may start one byte in front of either.
+    size_t j = i, stop = bytes;
+    if (i + Filter::kBlockBytes <= bytes) {
+      size_t group = i + filter.FirstGroup(chunk + i);
+      j = group > settled ? group - 1 : settled;
+      stop = group + Filter::kGroupBytes;
+    }
     while (j > settled && IsWordLetter(word, chunk[j - 1])) --j;
-    // Compare through the block and then on until no partial match is open
-    // (which finishes any match that starts in the block), so that the skip
-    // resumes at a count of 0.
-    size_t stop = in_tail ? bytes : i + Filter::kBlockBytes;
     count = 0;
     for (;;) {
       if (j == bytes) {

@@ -12,7 +12,7 @@
 //   ZAMO_E2E_PATCHER      the built patcher.exe
 //   ZAMO_E2E_OBJDUMP      the toolchain's objdump
 //   ZAMO_E2E_WINE_TEST, ZAMO_E2E_WINE_STATE   the Wine runner and its state
-#include <fcntl.h>
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -199,13 +199,14 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-// Offsets of the 4-byte windows in which two files of equal length differ.
+// Where two files of equal length differ, as 4-byte words: each starts at a
+// differing byte and covers the three bytes after it. No letter of "Bink"
+// equals the letter of "Zamo" at its place, in any case, so a word that the
+// patcher rewrote starts exactly at its first byte.
 std::vector<size_t> ChangedWords(const std::string& before, const std::string& after) {
   std::vector<size_t> offsets;
   for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
     if (before[i] == after[i]) continue;
-    // A changed word starts at the first differing byte of a "Bink" match:
-    // step back over its leading bytes that happen to agree (none: "B"/"Z").
     offsets.push_back(i);
     i += 3;
   }
@@ -291,6 +292,13 @@ const char kFourCues[] =
     "{170}{180}This cue is never shown\n"
     "{300}{300}Goodbye\n";
 
+// The same file as a Windows editor saves it.
+const char kFourCuesWindowsLineEnds[] =
+    "{100}{150}Where are you going?\r\n"
+    "{150}{200}Wherever the road takes me, as long as it leads away from this town and its long, grey winters\r\n"
+    "{170}{180}This cue is never shown\r\n"
+    "{300}{300}Goodbye\r\n";
+
 const char kLatinCues[] =
     "{50}{90}Caf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade: \xBFQu\xE9 pasa, se\xF1or?\n"
     "{90}{120}Two lines of text at sixteen bits, since a line of this height holds only eighty characters\n";
@@ -304,6 +312,8 @@ const char kOneCue[] = "{10}{40}Nothing of this is drawn at twenty-four bits\n";
 const ChainCase kChainCases[] = {
     {"FourCueSequenceAt480Rows", 2560, 480, 4, 160, 100, 1, "1,2,99,100,101,149,150,170,200,201,300,301", kFourCues,
      true, true},
+    {"WindowsLineEndsInTheSubtitleFile", 2560, 480, 4, 160, 100, 1, "1,100,150,200,300", kFourCuesWindowsLineEnds,
+     true, true},
     {"SixteenBitsAt768Rows", 2048, 768, 2, 352, 200, 1, "1,50,60,90,91,120", kLatinCues, true, true},
     {"ThreeLinesAt1200Rows", 6400, 1200, 4, 640, 400, 1, "1,10,11,40", kThreeLineCue, true, true},
     {"TwentyFourBitsDrawNothing", 1920, 480, 3, 160, 100, 1, "1,10,11", kOneCue, true, false},
@@ -314,6 +324,8 @@ const ChainCase kChainCases[] = {
     {"NoSubtitleFile", 2560, 480, 4, 160, 100, 1, "1,100,150", nullptr, true, false},
     {"FailedOpen", 2560, 480, 4, 160, 100, 1, "1,100,150", kFourCues, false, false},
 };
+
+void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> ScenarioArgs(const ChainCase& c, const std::string& movie, const std::string& raw_dir) {
   return {"--pitch", std::to_string(c.pitch), "--height", std::to_string(c.height), "--flags",
@@ -347,6 +359,7 @@ void ExpectForwardingPassed(const RunResult& run) {
                             std::to_string(kForwardingFunctions) + " passed\n"),
             std::string::npos)
       << run.output;
+  EXPECT_NE(run.output.find("stack check: works"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(", failed: 0\n"), std::string::npos) << run.output;
 }
 

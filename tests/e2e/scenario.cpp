@@ -6,8 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "test_support.h"
-
 namespace {
 
 const uint32_t kStandinBytesPerPixelMask = 0xF;  // the stand-in's copy flags
@@ -98,8 +96,6 @@ bool ParseScenario(int argc, char** argv, Scenario* s) {
       s->only.insert(only.begin(), only.end());
     } else if (!strcmp(arg, "--raw")) {
       s->raw_dir = value;
-    } else if (!strcmp(arg, "--png")) {
-      s->png_dir = value;
     } else {
       ok = false;
     }
@@ -135,30 +131,14 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
     std::vector<uint8_t>& buffer = buffers[k % buffers.size()];
     if (handle) SetMovieFrame(handle, frame);
     calls.copy(handle, reinterpret_cast<VideoWord>(buffer.data()), s.pitch, s.height, s.x, s.y, s.flags);
-    if (!s.only.empty() && !s.only.count(frame)) continue;
-
+    if (s.raw_dir.empty() || (!s.only.empty() && !s.only.count(frame))) continue;
     char name[64];
-    if (!s.raw_dir.empty()) {
-      snprintf(name, sizeof name, "/copy-%03u-frame-%04u.raw", static_cast<unsigned>(k), frame);
-      if (WriteRaw(s.raw_dir + name, buffer)) {
-        ++written;
-      } else {
-        fprintf(stderr, "could not write %s%s\n", s.raw_dir.c_str(), name);
-        status = 1;
-      }
-    }
-    if (!s.png_dir.empty()) {
-      const uint32_t bytes_per_pixel = ScenarioBytesPerPixel(s);
-      const uint32_t width = s.pitch / bytes_per_pixel;
-      snprintf(name, sizeof name, "/frame-%04u.png", frame);
-      if (WritePng(s.png_dir + name, DestinationToRgb(buffer.data(), width, s.height, s.pitch, bytes_per_pixel), width,
-                   s.height)) {
-        printf("wrote %s%s\n", s.png_dir.c_str(), name);
-        ++written;
-      } else {
-        fprintf(stderr, "could not write %s%s\n", s.png_dir.c_str(), name);
-        status = 1;
-      }
+    snprintf(name, sizeof name, "/copy-%03u-frame-%04u.raw", static_cast<unsigned>(k), frame);
+    if (WriteRaw(s.raw_dir + name, buffer)) {
+      ++written;
+    } else {
+      fprintf(stderr, "could not write %s%s\n", s.raw_dir.c_str(), name);
+      status = 1;
     }
   }
   calls.close(handle);

@@ -18,7 +18,6 @@
 //     --frames <list>      frame numbers of the copy calls in order, e.g.
 //                          1,100-102,150 (default 1)
 //     --raw <dir>          write each destination as <dir>/copy-NNN-frame-NNNN.raw
-//     --png <dir>          write each destination as <dir>/frame-NNNN.png
 //     --only <list>        write only the copies of these frames
 //     --forwarding         (stand-in software) check every forwarding function
 #pragma once
@@ -43,7 +42,7 @@ struct Scenario {
   uint32_t x = 0, y = 0;   // pixels, rows
   uint32_t buffers = 1;
   std::vector<uint32_t> frames = {1};
-  std::string raw_dir, png_dir;
+  std::string raw_dir;
   std::set<uint32_t> only;  // empty: every frame
   bool forwarding = false;
 };

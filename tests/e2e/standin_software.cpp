@@ -99,6 +99,24 @@ VideoWord ForwardingWord(uint32_t function_index, uint32_t word_index) {
   return 0x5A000000u + (function_index << 12) + (word_index + 1) * 0x111u;
 }
 
+// The measurement itself, on two functions of this program whose stack
+// behaviour is known: one that removes its two words and one that leaves
+// them to the caller. Returns false when it can't tell them apart.
+VideoWord __stdcall RemovesItsWords(VideoWord a, VideoWord b) { return a ^ b; }
+VideoWord __cdecl LeavesItsWords(VideoWord a, VideoWord b) { return a ^ b; }
+
+bool StackCheckTellsConventionsApart() {
+  const VideoWord args[] = {0x12345678u, 0x0F0F0F0Fu};
+  int32_t removed = 1, left = 1;
+  const VideoWord r1 = StackCheckedCall(reinterpret_cast<const void*>(&RemovesItsWords), args, 2, &removed);
+  const VideoWord r2 = StackCheckedCall(reinterpret_cast<const void*>(&LeavesItsWords), args, 2, &left);
+  const VideoWord want = args[0] ^ args[1];
+  const bool ok = removed == 0 && left == -8 && r1 == want && r2 == want;
+  printf("stack check: %s (moved %d and %d bytes)\n", ok ? "works" : "FAILED", static_cast<int>(removed),
+         static_cast<int>(left));
+  return ok;
+}
+
 // Calls the forwarding function number `index` of the list with its words.
 bool CheckForwarded(uint32_t index, const char* name, const void* function, uint32_t words) {
   VideoWord args[kStandinMaxArgs] = {};
@@ -110,6 +128,7 @@ bool CheckForwarded(uint32_t index, const char* name, const void* function, uint
 
 // Forwarding must work whatever the movie's state: the words are not handles.
 void CheckForwarding(VideoWord /*handle*/) {
+  if (!StackCheckTellsConventionsApart()) ++g_checked.failures;
   uint32_t index = 0, passed = 0;
 #define CHECK_FORWARDING(name, words) \
   passed += CheckForwarded(index++, #name, reinterpret_cast<const void*>(&Bink##name), words);

@@ -2,14 +2,16 @@
 // directory in its place), with or without the font, then an arbitrary
 // sequence of opens, copies and closes through the exports against the
 // stand-in video library. Every copy brings a fresh heap destination of
-// exactly pitch x height bytes, released right after the call, so that a
-// write outside it, or into an earlier one, is caught by the sanitizers.
+// exactly pitch x height bytes with poisoned guard bytes around it, poisoned
+// again right after the call, so that a write outside it, or into an earlier
+// one, is caught by AddressSanitizer.
 // Every export must return what the video library returned, with the words
 // it was given, and the line set must keep its invariants.
 //
 // Input: two bytes of subtitle length, the subtitle file, one byte of
 // options, then the operations, each an opcode byte and its operands.
 #include <stdlib.h>
+#include <sanitizer/asan_interface.h>
 #include <string.h>
 
 #include <filesystem>
@@ -29,6 +31,12 @@ namespace {
 const uint64_t kMaxDestinationBytes = 4u << 20;
 const size_t kMaxOperations = 4096;
 const size_t kMaxOpenMovies = 8;
+
+// Poisoned bytes before and after every destination.
+const size_t kGuardBytes = 64 << 10;
+// Destinations alternate between this many places.
+const int kDestinationPlaces = 2;
+const size_t kAsanGranule = 8;  // bytes; poisoning is exact only from a granule's start
 
 const uint32_t kTableHeights[] = {200, 240, 400, 480, 600, 720, 768, 864, 960, 1024, 1200};
 const uint32_t kCommonPitches[] = {640, 1280, 1536, 1920, 2048, 2400, 2560, 2816, 3072, 3200, 4096, 5120, 6400};
@@ -50,6 +58,33 @@ struct Files {
   std::string absent_movie = dir.File("absent.bik");
   std::string font = dir.CopyFont();
 };
+
+// The destinations: each place is one heap block, all poisoned but for the
+// destination of the current copy call. Reusing the blocks keeps the runs
+// fast (a fresh block of megabytes per call costs page faults); the poisoning
+// catches what a fresh block's redzones would.
+struct Destinations {
+  uint8_t* blocks[kDestinationPlaces];
+  Destinations() {
+    for (uint8_t*& block : blocks) {
+      block = static_cast<uint8_t*>(malloc(kGuardBytes + kMaxDestinationBytes + kGuardBytes));
+      ASAN_POISON_MEMORY_REGION(block, kGuardBytes + kMaxDestinationBytes + kGuardBytes);
+    }
+  }
+  // `bytes` bytes at the end of the place, but for less than a granule, so
+  // that the guard after it starts right at its last byte.
+  uint8_t* Acquire(int place, size_t bytes) {
+    uint8_t* destination = blocks[place] + kGuardBytes + ((kMaxDestinationBytes - bytes) & ~(kAsanGranule - 1));
+    ASAN_UNPOISON_MEMORY_REGION(destination, bytes);
+    return destination;
+  }
+  void Release(uint8_t* destination, size_t bytes) { ASAN_POISON_MEMORY_REGION(destination, bytes); }
+};
+
+Destinations& TheDestinations() {
+  static Destinations destinations;
+  return destinations;
+}
 
 Files& TheFiles() {
   static Files files;
@@ -186,10 +221,12 @@ void Copy(FuzzInput& in, Run& run) {
       height = static_cast<uint32_t>(kMaxDestinationBytes / pitch);
     }
   }
-  const bool null_destination = in.Byte() % 16 == 0;
+  const uint8_t where = in.Byte();
+  const bool null_destination = where % 16 == 0;
+  const int place = (where >> 4) % kDestinationPlaces;
   const VideoWord x = in.Byte() % 4, y = in.Byte() % 4, flags = in.Byte();
   const size_t bytes = size_t(uint64_t(pitch) * height);
-  uint8_t* destination = null_destination ? nullptr : static_cast<uint8_t*>(malloc(bytes));
+  uint8_t* destination = null_destination ? nullptr : TheDestinations().Acquire(place, bytes);
   if (movie) StandinSetFrame(reinterpret_cast<MovieHandle>(movie), run.frame);
   ResetVideoLibrary();
   const uint32_t active_before = g_overlay.active_cue;
@@ -197,9 +234,9 @@ void Copy(FuzzInput& in, Run& run) {
   CheckForwarded("CopyToBuffer", result, {movie, Word(destination), pitch, height, x, y, flags});
   // A cue that became active was wrapped in this call.
   CheckLineSet(g_overlay, g_overlay.active_cue != 0 && g_overlay.active_cue != active_before);
-  // The band pointer is good for this call only; any later write into this
-  // destination is a use after free.
-  free(destination);
+  // The band pointer is good for this call only; any later write through it
+  // hits poisoned bytes.
+  if (destination) TheDestinations().Release(destination, bytes);
 }
 
 void Close(FuzzInput& in, Run& run) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
 #include "lifecycle.h"
 #include "pixel_writers.h"
 #include "test_support.h"
@@ -251,10 +250,11 @@ std::string FontWithBrokenGlyph(const ScopedTempDir& dir, char broken) {
 
 TEST_F(Drawing, GlyphThatFailsToLoadIsSkippedWithoutMovingX) {
   ASSERT_NE(FontWithBrokenGlyph(dir_, 'x'), "");
-  Open(nullptr);
-  ASSERT_NE(FT_Load_Char(s_.font.face, 'x', FT_LOAD_RENDER), 0) << "the broken glyph must fail to load";
+  // Lines 1 and 2 hold nothing but the broken glyph, so they draw nothing.
   DrawRecorded(2560, 480, {"WxW  x", "xx", "x"});
   const std::vector<Drawn> with_broken = g_drawn;
+  ASSERT_NE(FT_Load_Char(s_.font.face, 'x', FT_LOAD_RENDER), 0) << "the broken glyph must fail to load";
+  ASSERT_EQ(FT_Load_Char(s_.font.face, 'W', FT_LOAD_RENDER), 0);
   DrawRecorded(2560, 480, {"WW  ", "", ""});
   const std::vector<Drawn> without = g_drawn;
   ASSERT_EQ(with_broken.size(), without.size());
@@ -264,9 +264,10 @@ TEST_F(Drawing, GlyphThatFailsToLoadIsSkippedWithoutMovingX) {
     EXPECT_EQ(with_broken[k].baseline, without[k].baseline);
     EXPECT_EQ(with_broken[k].coverage, without[k].coverage);
   }
-  // Lines 1 and 2 hold only the broken glyph: drawn, they write nothing.
+  // W is 10 pixels wide and a space 3 at 480 rows.
   ASSERT_EQ(without.size(), 4u);
   EXPECT_EQ(without[0].pen_x, (640 - 2 * 10 - 2 * 3) / 2);
+  EXPECT_EQ(without[1].pen_x, without[0].pen_x + 10);
 }
 
 TEST_F(Drawing, AnEmptyLineEndsTheDrawing) {

@@ -195,6 +195,7 @@ TEST_F(Lifecycle, NoSubtitleFileStillBlanksOnceAndForwards) {
   VideoWord result = Copy(movie, dest, 2);
   EXPECT_EQ(result, StandinCallAt(StandinCallCount() - 1)->result);
   EXPECT_EQ(dest.back(), kMarker) << "blanked only at the first copy";
+  ZamoClose(movie);
 }
 
 TEST(SubtitlePath, LastCharacterBecomesS) {
@@ -414,7 +415,9 @@ TEST_F(Lifecycle, DrawnCuesSizeTheBandAndStayUntilTheNextStart) {
       EXPECT_EQ(ink, step.ink[l]) << "line height " << l;
     }
     std::vector<uint8_t> band(dest.begin() + kBandOffset480, dest.end());
-    if (step.band_as_before) EXPECT_TRUE(band == band_before);
+    if (step.band_as_before) {
+      EXPECT_TRUE(band == band_before);
+    }
     band_before = band;
   }
   ZamoClose(movie);

@@ -30,8 +30,8 @@ std::vector<uint64_t> PlainMatchStarts(const std::string& bytes, const char* wor
   return starts;
 }
 
-// The scan as the patch pass drives it, chunk by chunk, with chunk sizes
-// drawn from `sizes`.
+// The scan as the patch pass drives it, chunk by chunk, each chunk of a
+// random size from 1 to `largest_chunk` bytes.
 std::vector<uint64_t> ScannedMatchStarts(FindFunction find, const std::string& bytes, const char* word,
                                          std::mt19937& random, size_t largest_chunk) {
   std::vector<uint64_t> starts;
@@ -72,6 +72,8 @@ struct ScanUnderTest {
   const char* name;
   FindFunction find;
 };
+
+void PrintTo(const ScanUnderTest& scan, std::ostream* os) { *os << scan.name; }
 
 class FastScanTest : public ::testing::TestWithParam<ScanUnderTest> {};
 

@@ -118,6 +118,8 @@ std::vector<ArgumentCase> ArgumentCases() {
   };
 }
 
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
 class ArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(ArgumentTest, OutputStatusAndFiles) {
@@ -189,6 +191,8 @@ std::vector<ContentCase> ContentCases() {
   };
 }
 
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+
 class ContentTest : public ::testing::TestWithParam<ContentCase> {};
 
 TEST_P(ContentTest, ApplyThenRevert) {
@@ -223,6 +227,8 @@ struct UnopenableCase {
   const char* name;
   bool make_directory;
 };
+
+void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnopenableTargetTest : public ::testing::TestWithParam<UnopenableCase> {};
 

@@ -50,10 +50,11 @@ import_table() {
 same_lines() {
   if cmp -s "$1" "$2"; then return 0; fi
   echo "FAIL: $3"
-  comm -13 "$1" "$2" | sed 's/^/  too many: /'
-  comm -23 "$1" "$2" | sed 's/^/  too few:  /'
-  # Same sets in another order.
-  if [ -z "$(comm -3 "$1" "$2")" ]; then
+  sort "$1" > "$work/expected.sorted"
+  sort "$2" > "$work/actual.sorted"
+  comm -13 "$work/expected.sorted" "$work/actual.sorted" | sed 's/^/  too many: /'
+  comm -23 "$work/expected.sorted" "$work/actual.sorted" | sed 's/^/  too few:  /'
+  if [ -z "$(comm -3 "$work/expected.sorted" "$work/actual.sorted")" ]; then
     echo "  the same names in another order:"
     diff "$1" "$2" | sed 's/^/  /'
   fi

@@ -7,7 +7,9 @@
 // no cue shows, and the end frame of the cue that shows. On every other
 // frame the overlay finds nothing new (no cue starts on it, or the active
 // cue's end is still above it), so skipping them changes nothing, and a cue
-// that lasts two billion frames costs one call.
+// that lasts two billion frames costs one call. Drawing the same lines again
+// writes the same pixels, so drawing once when a cue starts leaves the
+// destination as the overlay leaves it on that cue's first frame.
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -42,13 +44,9 @@ const unsigned char kWindows1252First = 0x80, kWindows1252Last = 0x9F;
 const char kStyleTagLetters[] = "ycfspohYCFSPOH";
 const size_t kStyleTagMaxBytes = 64;
 
-const char* const kFindingKindNames[kFindingKindCount] = {
-    "hidden-by-active-cue", "same-start-frame", "before-first-frame", "end-not-after-start",
-    "empty",                "text-dropped",     "line-too-wide",      "utf8",
-    "byte-order-mark",      "space-before-brace", "bar-line-break",   "style-tag",
-    "frame-rate-line",      "end-of-file-byte", "windows-1252-byte",  "undefined-byte",
-    "missing-glyph",        "nothing-drawn",
-};
+#define SUBCHECK_FINDING_NAME(kind, name) name,
+const char* const kFindingKindNames[] = {SUBCHECK_FINDINGS(SUBCHECK_FINDING_NAME)};
+#undef SUBCHECK_FINDING_NAME
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -362,12 +360,6 @@ const Activation* ShowingOn(const std::vector<Activation>& activations, uint32_t
   return frame <= a.last ? &a : nullptr;
 }
 
-std::string FramesText(const CueReport& cue) {
-  if (cue.to_movie_end) return Format("frames %d on, to the movie's end", cue.start_frame);
-  if (cue.last_frame == uint32_t(cue.start_frame)) return Format("frame %d only", cue.start_frame);
-  return Format("frames %d to %u", cue.start_frame, cue.last_frame);
-}
-
 void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activation>& activations,
                    uint32_t first_of_start_index, const CueReport& cue, std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
@@ -433,7 +425,7 @@ void CheckText(const SubcheckOptions& options, const FileReport& report, const G
       findings->push_back({kFindingEmpty, cue.line, i,
                            Format("cue %u has no text: it draws nothing, yet while it lasts (%s) no other cue "
                                   "can start; delete the line, or give it a text",
-                                  i, FramesText(cue).c_str())});
+                                  i, ShownFrames(cue).c_str())});
     } else {
       findings->push_back({kFindingEmpty, cue.line, i,
                            Format("cue %u has no text and draws nothing; delete the line, or give it a text", i)});
@@ -461,9 +453,10 @@ void CheckText(const SubcheckOptions& options, const FileReport& report, const G
       int32_t width = LineWidth(glyphs, cue.lines[l]);
       if (width > int32_t(report.display_width)) {
         findings->push_back({kFindingLineTooWide, cue.line, i,
-                             Format("cue %u: its wrapped line %zu, %s, is %d pixels wide, wider than the "
-                                    "display's %u, so its ends are cut off; use shorter words",
-                                    i, l + 1, Quote(cue.lines[l], page).c_str(), width, report.display_width)});
+                             Format("cue %u: its wrapped line %u, %s, is %d pixels wide, wider than the "
+                                    "display's %u, so its ends are cut off; use fewer or narrower characters",
+                                    i, unsigned(l + 1), Quote(cue.lines[l], page).c_str(), width,
+                                    report.display_width)});
       }
     }
   }
@@ -487,14 +480,16 @@ void CheckText(const SubcheckOptions& options, const FileReport& report, const G
   size_t sequences = 0;
   bool utf8 = IsUtf8Text(text, &first_sequence, &sequences);
   if (utf8) {
-    std::string more = sequences > 1 ? Format(", and %zu more like it", sequences - 1) : "";
+    std::string more = sequences > 1 ? Format(", and %u more like it", unsigned(sequences - 1)) : "";
     findings->push_back({kFindingUtf8, cue.line, i,
-                         Format("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %zu characters %s%s; "
+                         Format("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %u characters %s%s; "
                                 "save the file as %s, or convert it with subconv",
-                                i, first_sequence.c_str(), HexBytes(first_sequence).c_str(), first_sequence.size(),
-                                Quote(first_sequence, page).c_str(), more.c_str(), PageName(page))});
+                                i, first_sequence.c_str(), HexBytes(first_sequence).c_str(),
+                                unsigned(first_sequence.size()), Quote(first_sequence, page).c_str(), more.c_str(),
+                                PageName(page))});
   }
   std::string windows1252, undefined, missing;
+  size_t missing_count = 0;
   bool seen[256] = {};
   for (unsigned char b : text) {
     if (seen[b] || (utf8 && b >= 0x80)) continue;
@@ -510,6 +505,7 @@ void CheckText(const SubcheckOptions& options, const FileReport& report, const G
       if (windows && windows->to_unicode[b] != kNoCharacter) meant = " " + DecodeText(byte, windows, true);
       windows1252 += Format("%s0x%02X%s", windows1252.empty() ? "" : ", ", b, meant.c_str());
     } else {
+      ++missing_count;
       missing += Format("%s%s (byte 0x%02X)", missing.empty() ? "" : ", ", Quote(byte, page).c_str(), b);
     }
   }
@@ -528,9 +524,9 @@ void CheckText(const SubcheckOptions& options, const FileReport& report, const G
   }
   if (!missing.empty()) {
     findings->push_back({kFindingMissingGlyph, cue.line, i,
-                         Format("cue %u: the font has no glyph for %s, and draws its missing-glyph box for each; "
-                                "use other characters, or a font that has them",
-                                i, missing.c_str())});
+                         Format("cue %u: the font has no glyph for %s, and draws its missing-glyph box in %s "
+                                "place; use other characters, or a font that has them",
+                                i, missing.c_str(), missing_count == 1 ? "its" : "their")});
   }
 }
 

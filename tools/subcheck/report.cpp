@@ -34,18 +34,6 @@ std::string Quoted(const std::string& bytes, const CodePage* page) {
   return "\"" + DecodeText(bytes, page, true) + "\"";
 }
 
-std::string FramesOf(const CueReport& cue) {
-  char text[96];
-  if (!cue.shown) return "never shown";
-  if (cue.to_movie_end) {
-    snprintf(text, sizeof text, "frames %d on, to the movie's end", cue.start_frame);
-  } else if (cue.last_frame == uint32_t(cue.start_frame)) {
-    snprintf(text, sizeof text, "frame %d", cue.start_frame);
-  } else {
-    snprintf(text, sizeof text, "frames %d to %u", cue.start_frame, cue.last_frame);
-  }
-  return text;
-}
 
 // A JSON string of UTF-8 text: quotes, backslashes and the C0 and C1
 // controls escaped.
@@ -101,18 +89,31 @@ std::string DecodeText(const std::string& bytes, const CodePage* page, bool esca
   return out;
 }
 
+std::string ShownFrames(const CueReport& cue) {
+  char text[96];
+  if (!cue.shown) return "never shown";
+  if (cue.to_movie_end) {
+    snprintf(text, sizeof text, "frames %d on, to the movie's end", cue.start_frame);
+  } else if (cue.last_frame == uint32_t(cue.start_frame)) {
+    snprintf(text, sizeof text, "frame %d", cue.start_frame);
+  } else {
+    snprintf(text, sizeof text, "frames %d to %u", cue.start_frame, cue.last_frame);
+  }
+  return text;
+}
+
 std::string FormatText(const SubcheckOptions& options, const FileReport& report) {
   const CodePage* page = options.code_page;
   char header[512];
   snprintf(header, sizeof header,
-           "%s: %zu cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
-           report.path.c_str(), report.cues.size(), report.height, report.width, report.height,
+           "%s: %u cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
+           report.path.c_str(), unsigned(report.cues.size()), report.height, report.width, report.height,
            report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
   std::string out = header;
   if (page) out += std::string(", text in ") + page->name;
   out += "\n";
   for (const CueReport& cue : report.cues) {
-    out += "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + FramesOf(cue) + ":";
+    out += "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue) + ":";
     if (cue.lines.empty()) out += cue.text.find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
     for (const std::string& line : cue.lines) out += " " + Quoted(line, page);
     out += "\n";

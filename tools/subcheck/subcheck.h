@@ -40,27 +40,30 @@ struct SubcheckOptions {
   std::vector<std::string> files;
 };
 
-enum FindingKind {
-  kFindingHiddenByActiveCue,   // starts while another cue shows
-  kFindingSameStartFrame,      // an earlier cue starts on the same frame
-  kFindingBeforeFirstFrame,    // starts on frame 0 or below
-  kFindingEndNotAfterStart,    // one frame only, or never ends (negative end)
-  kFindingEmpty,               // no text to show
-  kFindingTextDropped,         // more than three lines of text
-  kFindingLineTooWide,         // a wrapped line wider than the display
-  kFindingUtf8,                // characters saved as UTF-8
-  kFindingByteOrderMark,       // the mark hides the first cue line
-  kFindingSpaceBeforeBrace,    // a line passed over for its leading spaces
-  kFindingBarLineBreak,        // "|" shown as a character
-  kFindingStyleTag,            // "{y:i}" shown as text
-  kFindingFrameRateLine,       // "{1}{1}23.976" shown as a cue
-  kFindingEndOfFileByte,       // 0x1A ends the reading early
-  kFindingWindows1252Byte,     // 0x80-0x9F, which the font lacks
-  kFindingUndefinedByte,       // no character of the --codepage
-  kFindingMissingGlyph,        // a character the font lacks
-  kFindingNothingDrawn,        // this geometry draws no text at all
-  kFindingKindCount
-};
+// Every finding, once: (kind, name in the JSON report), with what it means.
+#define SUBCHECK_FINDINGS(X)                                                     \
+  X(HiddenByActiveCue, "hidden-by-active-cue")  /* starts while another shows */ \
+  X(SameStartFrame, "same-start-frame")    /* an earlier cue starts then too */  \
+  X(BeforeFirstFrame, "before-first-frame") /* starts on frame 0 or below */     \
+  X(EndNotAfterStart, "end-not-after-start") /* one frame, or a negative end */  \
+  X(Empty, "empty")                        /* no text to show */                 \
+  X(TextDropped, "text-dropped")           /* more than three lines */           \
+  X(LineTooWide, "line-too-wide")          /* wider than the display */          \
+  X(Utf8, "utf8")                          /* characters saved as UTF-8 */       \
+  X(ByteOrderMark, "byte-order-mark")      /* hides the first cue line */        \
+  X(SpaceBeforeBrace, "space-before-brace") /* a cue line passed over */         \
+  X(BarLineBreak, "bar-line-break")        /* "|" drawn as a character */        \
+  X(StyleTag, "style-tag")                 /* "{y:i}" drawn as text */           \
+  X(FrameRateLine, "frame-rate-line")      /* "{1}{1}23.976" drawn as a cue */   \
+  X(EndOfFileByte, "end-of-file-byte")     /* 0x1A ends the reading early */     \
+  X(Windows1252Byte, "windows-1252-byte")  /* 0x80-0x9F, which the font lacks */ \
+  X(UndefinedByte, "undefined-byte")       /* no character of the code page */   \
+  X(MissingGlyph, "missing-glyph")         /* a character the font lacks */      \
+  X(NothingDrawn, "nothing-drawn")         /* this geometry draws no text */
+
+#define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
+enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };
+#undef SUBCHECK_FINDING_KIND
 
 // The name of a kind in the JSON report ("hidden-by-active-cue", ...).
 const char* FindingKindName(FindingKind kind);
@@ -111,6 +114,10 @@ const char* UsageText();
 // JSON document for all files.
 std::string FormatText(const SubcheckOptions& options, const FileReport& report);
 std::string FormatJson(const SubcheckOptions& options, const std::vector<FileReport>& reports);
+
+// The frames a cue is drawn on: "frames 10 to 39", "frame 5", "frames 9 on,
+// to the movie's end", or "never shown".
+std::string ShownFrames(const CueReport& cue);
 
 // Bytes of a cue as UTF-8: decoded through the code page, else each byte as
 // the character of its code. With `escape_controls` controls and bytes the

@@ -65,10 +65,19 @@ int64_t MultiplyDivideRounded(int64_t value, int64_t multiplier, int64_t divisor
   return FloorDivide(2 * value * multiplier + divisor, 2 * divisor);
 }
 
+// "25", "23.976" or "30000/1001", as the rate would be written.
 std::string RateText(FrameRate rate) {
   char text[64];
+  int decimals = 0;
+  int64_t power = 1;
+  while (power < rate.denominator && decimals < 18) power *= 10, ++decimals;
   if (rate.numerator % rate.denominator == 0) {
     snprintf(text, sizeof text, "%lld", static_cast<long long>(rate.numerator / rate.denominator));
+  } else if (power == rate.denominator) {
+    snprintf(text, sizeof text, "%lld.%0*lld", static_cast<long long>(rate.numerator / power), decimals,
+             static_cast<long long>(rate.numerator % power));
+    // Trailing zeros of the fraction say nothing.
+    for (size_t end = strlen(text); text[end - 1] == '0'; --end) text[end - 1] = '\0';
   } else {
     snprintf(text, sizeof text, "%lld/%lld", static_cast<long long>(rate.numerator),
              static_cast<long long>(rate.denominator));
@@ -155,9 +164,27 @@ bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 
 bool IsBlankLine(const std::u32string& line) { return std::all_of(line.begin(), line.end(), IsBlank); }
 
-std::string Narrow(const std::u32string& text) {
+// For the report, which is UTF-8 whatever the files are in.
+std::string Utf8(const std::u32string& text) {
   std::string out;
-  for (char32_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  for (char32_t c : text) {
+    if (c == kUndecodable) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
@@ -169,7 +196,7 @@ std::u32string RemoveTags(const std::u32string& text, uint32_t line, Work& w, Ta
   for (size_t i = 0; i < text.size();) {
     const size_t length = is_tag_at(text, i);
     if (length) {
-      Note(w, line, "tag %s removed", Narrow(text.substr(i, length)).c_str());
+      Note(w, line, "tag %s removed", Utf8(text.substr(i, length)).c_str());
       i += length;
     } else {
       out += text[i++];
@@ -324,8 +351,11 @@ std::vector<WorkCue> ReadSubrip(const std::vector<SourceLine>& lines, Work& w) {
     std::string text;
     for (; i + 1 < lines.size() && !IsBlankLine(lines[i + 1].text); ++i) {
       const SourceLine& l = lines[i + 1];
+      // A cue without its blank line after it: the next timing line, or the
+      // index line before it, begins the next cue.
       int64_t a, b;
-      if (ReadTimingLine(l.text, a, b)) break;  // a cue without its blank line after it
+      if (ReadTimingLine(l.text, a, b)) break;
+      if (IsAllDigits(l.text) && i + 2 < lines.size() && ReadTimingLine(lines[i + 2].text, a, b)) break;
       if (!text.empty()) text += ' ';
       text += Encode(RemoveTags(l.text, l.number, w, SubripTagAt), l.number, w);
     }
@@ -382,7 +412,7 @@ std::vector<WorkCue> ReadFrameBased(const std::vector<SourceLine>& lines, Work& 
       std::u32string trimmed = text;
       while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.pop_back();
       FrameRate rate;
-      if (start == 1 && ParseFrameRate(Narrow(trimmed), rate)) {
+      if (start == 1 && ParseFrameRate(Utf8(trimmed), rate)) {
         file_rate = rate;
         rate_line = l.number;
         Note(w, l.number, "frame-rate line (%s fps) dropped", RateText(rate).c_str());

@@ -87,6 +87,8 @@ const std::vector<FindingCase>& FindingCases() {
        "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters"},
       {"bom", "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n", {}, "cue 1 (line 2): frames 60 to 69: \"Kept\"",
        "bom.bis:1: warning: the file begins with a UTF-8 byte-order mark"},
+      {"utf16", std::string("\xFF\xFE{\0" "1\0}\0{\0" "5\0}\0H\0i\0\n\0", 20), {}, "utf16.bis: 0 cues",
+       "utf16.bis:1: warning: the file is saved as UTF-16"},
       {"spaced", "{10}{50}Kept\n  {60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "spaced.bis:2: warning: this line begins with a space before its \"{\", so the overlay passes over it"},
       {"bar", "{10}{50}One|two\n", {}, "cue 1 (line 1): frames 10 to 49: \"One|two\"",
@@ -139,9 +141,8 @@ TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
 
     EXPECT_EQ("", result.err);
     std::vector<std::string> lines = Lines(result.out);
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return StartsWith(line, c.cue_line); }),
-              lines.end())
-        << result.out;
+    auto cue_line = [&](const std::string& line) { return StartsWith(line, c.cue_line); };
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), cue_line), lines.end()) << result.out;
     std::vector<std::string> warnings = LinesContaining(result.out, ": warning: ");
     if (!c.warning) {
       EXPECT_EQ(kExitClean, result.status);
@@ -197,6 +198,13 @@ TEST(Subcheck, SourceLinesCountTheFilesLinesAsTheReaderReadsThem) {
                          "lines.bis:3: warning: cue 1 needs more than three lines"));
 }
 
+// The font path that the overlay builds at load in the current directory.
+std::string OverlayFontPath() {
+  FontContext font = {};
+  BuildFontPath(font);
+  return font.font_path;
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> args;
@@ -211,7 +219,7 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"missing file", {"--font", font, "missing.bis"}, "subcheck: missing.bis: cannot be read"},
       {"missing font", {"--font", "nofont.ttf", "good.bis"}, "subcheck: nofont.ttf: cannot be opened as a font"},
       {"not a font", {"--font", "good.bis", "good.bis"}, "subcheck: good.bis: cannot be opened as a font"},
-      {"no default font", {"good.bis"}, "subcheck: " + dir.path() + "/subfont.ttf: cannot be opened as a font"},
+      {"no default font", {"good.bis"}, "subcheck: " + OverlayFontPath() + ": cannot be opened as a font"},
       {"height without pitch", {"--font", font, "--height", "500", "good.bis"}, "subcheck: --height 500:"},
       {"height not a number", {"--font", font, "--height", "tall", "good.bis"}, "subcheck: --height tall:"},
       {"pitch without width", {"--font", font, "--pitch", "2561", "good.bis"}, "subcheck: --pitch 2561:"},
@@ -245,7 +253,8 @@ TEST(Subcheck, UsesSubfontTtfOfTheCurrentDirectoryByDefault) {
   dir.Write("good.bis", "{10}{20}Hello\n");
   RunResult result = RunTool({"good.bis"});
   EXPECT_EQ(kExitClean, result.status) << result.err;
-  EXPECT_NE(std::string::npos, result.out.find("font " + dir.path() + "/subfont.ttf")) << result.out;
+  EXPECT_NE(std::string::npos, OverlayFontPath().find("subfont.ttf"));
+  EXPECT_NE(std::string::npos, result.out.find("font " + OverlayFontPath() + "\n")) << result.out;
 }
 
 // --- PNGs against the overlay's own frames -------------------------------
@@ -496,6 +505,47 @@ TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
 
   EXPECT_EQ("missing.bis", document["files"].At(1)["file"].string);
   EXPECT_NE(std::string::npos, document["files"].At(1)["error"].string.find("cannot be read"));
+}
+
+}  // namespace
+
+namespace {
+
+// The committed file that shows every finding a file can have by itself
+// (the other two depend on the options: nothing drawn, undefined bytes).
+TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
+  ScopedTempDir dir(true);
+  RunResult result = RunTool({"--font", CommittedFontPath(), "--json",
+                              std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subcheck/every-finding.bis"});
+  EXPECT_EQ(kExitWarnings, result.status) << result.err;
+  Json document;
+  ASSERT_TRUE(JsonReader(result.out).ReadDocument(&document)) << result.out;
+  const Json& warnings = document["files"].At(0)["warnings"];
+
+  const struct {
+    const char* kind;
+    int line;
+    int cue;  // 0: none
+  } expected[] = {
+      {"byte-order-mark", 1, 0},     {"frame-rate-line", 2, 1},      {"hidden-by-active-cue", 4, 3},
+      {"same-start-frame", 6, 5},    {"before-first-frame", 7, 6},   {"end-not-after-start", 8, 7},
+      {"empty", 9, 8},               {"space-before-brace", 10, 0},  {"bar-line-break", 11, 9},
+      {"style-tag", 12, 10},         {"utf8", 13, 11},               {"windows-1252-byte", 14, 12},
+      {"missing-glyph", 15, 13},     {"text-dropped", 16, 14},       {"line-too-wide", 17, 15},
+      {"end-not-after-start", 18, 16}, {"hidden-by-active-cue", 19, 17}, {"end-of-file-byte", 20, 0},
+  };
+  ASSERT_EQ(sizeof expected / sizeof expected[0], warnings.array.size()) << result.out;
+  for (size_t i = 0; i < warnings.array.size(); ++i) {
+    SCOPED_TRACE(expected[i].kind);
+    const Json& w = warnings.At(i);
+    EXPECT_EQ(expected[i].kind, w["kind"].string);
+    EXPECT_EQ(expected[i].line, w["line"].number);
+    if (expected[i].cue) {
+      EXPECT_EQ(expected[i].cue, w["cue"].number);
+    } else {
+      EXPECT_EQ(Json::kNull, w["cue"].type);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "font_reference.h"
 #include "layout.h"
 #include "lifecycle.h"
+#include "subcheck.h"
 #include "subconv.h"
 #include "test_support.h"
 #include "video_library.h"
@@ -83,6 +85,46 @@ TEST(AuthoringWorkflow, PolishSubripAndARemappedFontShowThePolishLetters) {
   EXPECT_EQ("", CompareWithReference("polish-windows-1250-1280x720-32bpp.png",
                                      DestinationToRgb(band.data(), kWidth, kHeight - top, kWidth * 4, 4), kWidth,
                                      kHeight - top));
+}
+
+// A frame-based file with everything subconv mends, and one cue too long for
+// three lines, which no conversion can mend.
+const char kMessyFrameFile[] =
+    "\xEF\xBB\xBF{1}{1}25\r\n"
+    "  {26}{100}{y:i}Gdzie idziesz?|Do domu.\r\n"
+    "{50}{120}Czekaj na mnie!\r\n"
+    "{150}{200}Jutro.\r\n"
+    "{150}{180}Może.\r\n"
+    "{0}{20}Napisy: zespół\r\n"
+    "{300}{400}"
+    "Bardzo długa kwestia, która nie zmieści się w trzech wierszach, bo ciągnie się i ciągnie, "
+    "a bohater mówi dalej o łódkach, jeżach, skrzyniach fig, żółwiach i łąkach, aż widz zaśnie "
+    "przed ekranem, zanim skończy się to zdanie, którego końca nikt już nie pamięta, "
+    "bo zaczęło się dawno temu, w zupełnie innej scenie.\r\n";
+
+TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
+  ScopedTempDir dir;
+  const std::string input = dir.Write("messy.sub", kMessyFrameFile);
+  const std::string cues = dir.File("messy.bis");
+  const std::string font = dir.File("subfont.ttf");
+  const std::string committed = CommittedFontPath();
+
+  std::string messages;
+  const char* const subconv[] = {"--codepage", "windows-1250", input.c_str(), cues.c_str()};
+  ASSERT_EQ(1, RunSubconv(4, subconv, messages)) << messages;  // the cue at frame 0 is dropped
+  const char* const subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
+  ASSERT_EQ(0, RunSubfont(4, subfont, messages)) << messages;
+
+  const char* const subcheck[] = {"subcheck", "--json", "--codepage", "windows-1250", "--font", font.c_str(),
+                                  cues.c_str()};
+  std::string out, err;
+  EXPECT_EQ(int(kExitWarnings), RunSubcheck(7, subcheck, &out, &err)) << err;
+  for (int kind = 0; kind < kFindingKindCount; ++kind) {
+    const char* name = FindingKindName(static_cast<FindingKind>(kind));
+    SCOPED_TRACE(name);
+    const bool expected = strcmp(name, "text-dropped") == 0;
+    EXPECT_EQ(expected, out.find(std::string("\"") + name + "\"") != std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The patcher's throughput on a 256 MiB file held in the page cache, as a
+// ratio to reading the same file with `cat file > /dev/null` in the same run
+// (the goal is at least 0.8), and the scan's own speed over one chunk.
+//
+//   build/host/bench/patcher_bench
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "patch_file.h"
+#include "patch_scan.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kFileBytes = size_t(256) << 20;
+constexpr int kTimedRuns = 11;
+
+// Uniform random bytes, so one byte in 128 is a "B" or "b", with one match in
+// mixed letter case at a random offset in every `bytes_per_match`.
+std::string BenchmarkBytes(size_t bytes, size_t bytes_per_match) {
+  std::string data(bytes, '\0');
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  for (size_t i = 0; i + 8 <= bytes; i += 8) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    memcpy(&data[i], &state, 8);
+  }
+  const char* kSpellings[] = {"Bink", "bink", "BINK", "bInK"};
+  for (size_t at = 0, k = 0; at + bytes_per_match <= bytes; at += bytes_per_match, ++k) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    data.replace(at + state % (bytes_per_match - 4), 4, kSpellings[k % 4]);
+  }
+  return data;
+}
+
+double Seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// Runs `program` with its standard output on /dev/null; returns the seconds
+// it took, or a negative value when it didn't exit with status 0.
+double TimeProgram(const std::vector<std::string>& arguments) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  double start = Seconds();
+  pid_t child = 0;
+  int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  int status = -1;
+  if (spawned == 0) waitpid(child, &status, 0);
+  double seconds = Seconds() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The argument is the bytes per match. Each match costs the file system a
+// write of four bytes, which on the machine we measured took some 8 us, the
+// time of reading about 64 KiB from the cache; so one match per MiB measures
+// the scan, one per 64 KiB mostly the writes.
+void BM_PatchFileAgainstCat(benchmark::State& state) {
+  ScopedTempDir dir;
+  std::string target = dir.Write("game.exe", BenchmarkBytes(kFileBytes, static_cast<size_t>(state.range(0))));
+  std::vector<double> cat_seconds, patch_seconds;
+  TimeProgram({"cat", target});  // into the page cache
+  for (auto _ : state) {
+    // Each run alternates with a cat of the same file, so that both see the
+    // same machine; apply and revert alternate, which keeps the file's matches.
+    double cat = TimeProgram({"cat", target});
+    bool revert = patch_seconds.size() % 2 == 1;
+    double patch = revert ? TimeProgram({PATCHER_BINARY, "-u", "-d", dir.path(), "game.exe"})
+                          : TimeProgram({PATCHER_BINARY, "-d", dir.path(), "game.exe"});
+    if (cat < 0 || patch < 0) {
+      state.SkipWithError("cat or the patcher failed");
+      break;
+    }
+    cat_seconds.push_back(cat);
+    patch_seconds.push_back(patch);
+    state.SetIterationTime(patch);
+  }
+  if (patch_seconds.empty()) return;
+  double cat = Median(cat_seconds), patch = Median(patch_seconds);
+  state.SetBytesProcessed(static_cast<int64_t>(kFileBytes) * state.iterations());
+  state.counters["cat_GiB/s"] = kFileBytes / cat / (1 << 30);
+  state.counters["patch_GiB/s"] = kFileBytes / patch / (1 << 30);
+  state.counters["ratio_to_cat"] = cat / patch;
+}
+BENCHMARK(BM_PatchFileAgainstCat)
+    ->Arg(1 << 20)
+    ->Arg(64 << 10)
+    ->UseManualTime()
+    ->Iterations(kTimedRuns)
+    ->Unit(benchmark::kMillisecond);
+
+// The scan alone over one chunk of the same kind of bytes, in memory and in
+// the cache, as the chunk is after its read.
+template <size_t (*Find)(const unsigned char*, size_t, size_t, const char*, uint32_t*)>
+void BM_ScanChunk(benchmark::State& state) {
+  std::string data = BenchmarkBytes(kChunkBytes, kChunkBytes / 4);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  size_t matches = 0;
+  for (auto _ : state) {
+    uint32_t matched = 0;
+    for (size_t end = Find(bytes, kChunkBytes, 0, "Bink", &matched); end < kChunkBytes;
+         end = Find(bytes, kChunkBytes, end + 1, "Bink", &matched)) {
+      ++matches;
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(data.size()) * state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_ScanChunk, FindMatchEnd);
+BENCHMARK_TEMPLATE(BM_ScanChunk, FindMatchEndInWords);
+
+}  // namespace
+
+BENCHMARK_MAIN();

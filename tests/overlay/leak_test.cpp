@@ -1,0 +1,180 @@
+// Nothing is lost across movies: many open, copy, close cycles with
+// subtitles and the font, and many opens without a close, leave the heap
+// exactly as it was. The count of heap bytes in use comes from the
+// sanitizer's allocator in the sanitizer build (where LeakSanitizer also
+// checks the process at its exit); otherwise this program counts them
+// itself, around the C library's allocator, as the C library's own figures
+// count its cache of freed blocks as in use.
+#include <gtest/gtest.h>
+#include <errno.h>
+#include <malloc.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "lifecycle.h"
+#include "platform.h"
+#include "standin.h"
+#include "test_support.h"
+#include "video_library.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAMO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAMO_ASAN 1
+#endif
+#ifdef ZAMO_ASAN
+// The sanitizer runtime's count of bytes that are allocated and not yet
+// freed (declared here, as gcc ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#else
+// The allocation functions of the whole process (FreeType's included),
+// replaced by ones that add up the usable size of every live block.
+extern "C" {
+void* __libc_malloc(size_t bytes);
+void* __libc_calloc(size_t count, size_t bytes);
+void* __libc_realloc(void* block, size_t bytes);
+void* __libc_memalign(size_t alignment, size_t bytes);
+void __libc_free(void* block);
+}
+
+namespace {
+int64_t g_live_bytes;
+
+void* Counted(void* block) {
+  if (block) g_live_bytes += int64_t(malloc_usable_size(block));
+  return block;
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t bytes) { return Counted(__libc_malloc(bytes)); }
+void* calloc(size_t count, size_t bytes) { return Counted(__libc_calloc(count, bytes)); }
+void free(void* block) {
+  if (block) g_live_bytes -= int64_t(malloc_usable_size(block));
+  __libc_free(block);
+}
+void* realloc(void* block, size_t bytes) {
+  const int64_t old = block ? int64_t(malloc_usable_size(block)) : 0;
+  void* moved = __libc_realloc(block, bytes);
+  if (moved) {
+    g_live_bytes += int64_t(malloc_usable_size(moved)) - old;
+  } else if (block && bytes == 0) {
+    g_live_bytes -= old;  // realloc to 0 bytes freed the block
+  }
+  return moved;
+}
+void* memalign(size_t alignment, size_t bytes) { return Counted(__libc_memalign(alignment, bytes)); }
+void* aligned_alloc(size_t alignment, size_t bytes) { return Counted(__libc_memalign(alignment, bytes)); }
+int posix_memalign(void** out, size_t alignment, size_t bytes) {
+  void* block = Counted(__libc_memalign(alignment, bytes));
+  if (!block) return ENOMEM;
+  *out = block;
+  return 0;
+}
+}  // extern "C"
+#endif
+
+namespace {
+
+const int kCycles = 1000;
+const int kWarmUpCycles = 3;  // the C library sets up its stdio buffers once
+const uint32_t kPitch = 2560, kRows = 480;
+
+// A subtitle file whose cues start on frames 1 to 4, so that each cycle
+// wraps and draws several cues, one of three lines.
+const char kCues[] =
+    "{1}{2}One\n"
+    "{2}{3}Two lines: a text long enough that the wrapper needs a second line for it\n"
+    "{3}{4}Three lines: a text so long that it fills three lines of the band, and more words follow "
+    "that no line holds any longer, as the band has room for only three of them\n"
+    "{4}{9}Four\n";
+const uint32_t kLastFrame = 5;
+
+int64_t HeapBytesInUse() {
+#ifdef ZAMO_ASAN
+  return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+  return g_live_bytes;
+#endif
+}
+
+VideoWord Word(const void* p) { return reinterpret_cast<VideoWord>(p); }
+
+class Leaks : public testing::Test {
+ protected:
+  Leaks() : dir_(true) {
+    StandinReset();
+    g_overlay = OverlayState{};
+    dir_.CopyFont();
+    PlatformProcessAttach();
+    dir_.Write("m.bis", kCues);
+    movie_path_ = dir_.Write("m.bik", "movie");
+  }
+  ~Leaks() override {
+    OverlayClose(g_overlay);
+    g_overlay = OverlayState{};
+  }
+
+  // Copies frames 1 to kLastFrame of `movie` into `dest`.
+  void Play(VideoWord movie) {
+    for (uint32_t frame = 1; frame <= kLastFrame; ++frame) {
+      StandinSetFrame(reinterpret_cast<MovieHandle>(movie), frame);
+      ZamoCopyToBuffer(movie, Word(dest_.data()), kPitch, kRows, 0, 0, 4);
+    }
+  }
+
+  // With `check`, also that the cycle drew with the font.
+  void Cycle(bool check = false) {
+    const VideoWord movie = ZamoOpen(Word(movie_path_.c_str()), 0);
+    Play(movie);
+    if (check) {
+      EXPECT_NE(g_overlay.font.face, nullptr);
+      EXPECT_EQ(g_overlay.active_cue, 4u);
+      EXPECT_NE(g_overlay.lines->lines[0][0], '\0');
+    }
+    ZamoClose(movie);
+    // The stand-in's record of calls is a fixed array; keep it from filling.
+    StandinReset();
+  }
+
+  ScopedTempDir dir_;
+  std::string movie_path_;
+  std::vector<uint8_t> dest_ = std::vector<uint8_t>(size_t(kPitch) * kRows);
+};
+
+TEST_F(Leaks, OpenCopyCloseCyclesLeaveTheHeapAsItWas) {
+  for (int i = 0; i < kWarmUpCycles; ++i) Cycle(i == 0);
+  const int64_t before = HeapBytesInUse();
+  for (int i = 0; i < kCycles; ++i) Cycle();
+  EXPECT_EQ(HeapBytesInUse() - before, 0) << "bytes gained in " << kCycles << " cycles";
+}
+
+TEST_F(Leaks, OpensWithoutCloseHoldOnlyTheLastMovie) {
+  // The overlay never sees a close; the stand-in's movie is closed behind
+  // its back, so that only the overlay's own memory is counted.
+  auto open_and_play = [this] {
+    const VideoWord movie = ZamoOpen(Word(movie_path_.c_str()), 0);
+    Play(movie);
+    EXPECT_NE(g_overlay.font.face, nullptr);
+    EXPECT_NE(g_overlay.cues, nullptr);
+    BinkClose(movie);
+    StandinReset();
+  };
+  for (int i = 0; i < kWarmUpCycles; ++i) Cycle();
+  const int64_t closed = HeapBytesInUse();
+  for (int i = 0; i < kWarmUpCycles; ++i) open_and_play();
+  const int64_t one_movie = HeapBytesInUse();
+  EXPECT_GT(one_movie - closed, 100000) << "an open movie holds its cue table, lines and font";
+  for (int i = 0; i < kCycles; ++i) open_and_play();
+  EXPECT_EQ(HeapBytesInUse() - one_movie, 0) << "bytes gained in " << kCycles << " opens";
+  ZamoClose(0);
+  StandinReset();
+  EXPECT_EQ(HeapBytesInUse() - closed, 0) << "the close releases what the opens made";
+}
+
+}  // namespace
