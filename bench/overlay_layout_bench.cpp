@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include "layout.h"
@@ -51,12 +53,49 @@ void ComputeLayoutOnce(benchmark::State& state) {
 }
 BENCHMARK(ComputeLayoutOnce)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
+// The two in turn on the same buffer, each timed on its own, so that both
+// see the same clock speed and the same caches; the figure takes these.
+void LayoutAgainstMemset(benchmark::State& state) {
+  const FrameSize frame = FrameOf(state);
+  std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
+  OverlayState s = {};
+  const std::string font = CommittedFontPath();
+  if (font.size() < sizeof s.font.font_path) strcpy(s.font.font_path, font.c_str());
+  OverlayOpen(s, nullptr);
+  if (!s.font.face) {
+    state.SkipWithError("font not opened");
+    return;
+  }
+  typedef std::chrono::steady_clock Clock;
+  Clock::duration layout{}, blank{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    memset(destination.data(), 0, destination.size());
+    benchmark::ClobberMemory();
+    const Clock::time_point middle = Clock::now();
+    ReleaseLineSet(s);
+    ComputeLayout(s, destination.data(), frame.pitch, frame.rows);
+    benchmark::ClobberMemory();
+    layout += Clock::now() - middle;
+    blank += middle - start;
+  }
+  OverlayClose(s);
+  auto per_call = [](Clock::duration total) {
+    return benchmark::Counter(double(std::chrono::duration_cast<std::chrono::nanoseconds>(total).count()),
+                              benchmark::Counter::kAvgIterations);
+  };
+  state.counters["layout_ns"] = per_call(layout);
+  state.counters["memset_ns"] = per_call(blank);
+}
+BENCHMARK(LayoutAgainstMemset)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+
 bool RegisterLayoutFigures() {
   for (int rows : {480, 768, 1200})
-    for (int bits : {16, 32})
-      AddFigure({BenchName("layout with blanking, %d rows %d-bit / memset", rows, bits),
-                 BenchName("ComputeLayoutOnce/rows:%d/bits:%d", rows, bits), {},
-                 BenchName("FrameMemset/rows:%d/bits:%d", rows, bits), kLayoutGoal, false});
+    for (int bits : {16, 32}) {
+      const std::string pair = BenchName("LayoutAgainstMemset/rows:%d/bits:%d", rows, bits);
+      AddFigure({BenchName("layout with blanking, %d rows %d-bit / memset", rows, bits), pair + "@layout_ns", {},
+                 pair + "@memset_ns", kLayoutGoal, false});
+    }
   return true;
 }
 const bool kLayoutFiguresRegistered = RegisterLayoutFigures();

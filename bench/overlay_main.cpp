@@ -115,22 +115,28 @@ void WithMinimum(benchmark::internal::Benchmark* benchmark) {
 namespace {
 
 // Prints as the console reporter does and keeps, per benchmark, its time per
-// call in ns and its counters: the fastest repetition when repetitions were
-// asked for, else the one run.
+// call in ns and its counters. With repetitions, the time is the fastest
+// repetition's; the counters are the median's, since the times that
+// counters hold come from pairs timed in turn within each iteration, and the
+// medians keep each pair's two halves from different repetitions less apart.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  explicit CollectingReporter(OutputOptions options) : ConsoleReporter(options) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-      if (run.run_type == Run::RT_Aggregate && !fastest) continue;
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      const bool fastest = aggregate && run.aggregate_name == "min";
+      const bool median = aggregate && run.aggregate_name == "median";
+      if (aggregate && !fastest && !median) continue;
       const std::string name = run.run_name.str();
-      if (!fastest && fastest_.count(name)) continue;
-      if (fastest) fastest_[name] = true;
       Result& result = results_[name];
-      result.ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-      for (const auto& counter : run.counters) result.counters[counter.first] = counter.second.value;
+      if (fastest || (!aggregate && !result.from_aggregate))
+        result.ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      if (median || (!aggregate && !result.from_aggregate))
+        for (const auto& counter : run.counters) result.counters[counter.first] = counter.second.value;
+      if (aggregate) result.from_aggregate = true;
     }
   }
 
@@ -151,11 +157,11 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
  private:
   struct Result {
+    bool from_aggregate = false;
     double ns = 0;
     std::map<std::string, double> counters;
   };
   std::map<std::string, Result> results_;
-  std::map<std::string, bool> fastest_;
 };
 
 std::string CpuModel() {
@@ -193,7 +199,7 @@ std::string Quantity(const std::string& operand, double value) {
 }
 
 void PrintFigures(const CollectingReporter& reporter) {
-  printf("\nFigures (ratio = (measured - subtracted) / reference, all from this run; times: fastest repetition)\n");
+  printf("\nFigures (ratio = (measured - subtracted) / reference, all from this run; times: fastest repetition, counters: median)\n");
   printf("%-58s %14s %14s %10s %8s %s\n", "figure", "value", "reference", "ratio", "goal", "");
   for (const Figure& figure : Figures()) {
     double measured = 0, reference = 0;
@@ -228,7 +234,9 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("date", date);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CollectingReporter reporter;
+  // Colours only on a terminal: the results files are read as text.
+  CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                     : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintFigures(reporter);
   printf("\nMachine: %s, %ld cores online; %s\n", cpu.c_str(), sysconf(_SC_NPROCESSORS_ONLN), date.c_str());

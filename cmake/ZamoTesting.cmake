@@ -3,8 +3,8 @@
 # On the host each test case is its own ctest test. The Windows build makes
 # GoogleTest from the source that Debian's googletest package installs, puts
 # every test program into one folder (ZAMO_TEST_BIN_DIR) beside the DLLs they
-# load, and registers each program as one ctest test run under Wine: starting
-# a Windows process costs about a second, a test case a few milliseconds.
+# load, and registers each program as one ctest test run under Wine: a
+# Windows process takes up to a second to start, a test case milliseconds.
 # All of them share one Wine prefix per ctest run, made in a temporary
 # directory by the fixture test wine_prefix_setup and removed by
 # wine_prefix_cleanup (see cmake/wine-test.sh).

@@ -7,9 +7,11 @@
 #   wine-test.sh cleanup <state file>                 stop Wine, remove it all
 #
 # The state file holds the temporary directory's path between the three.
-# The prefix's TEMP and TMP point into that directory too (on Wine's Z:
-# drive, the host's root), so a test's temporary files go where the run's
-# other files go and paths of the source tree stay reachable from them.
+# The prefix's TEMP and TMP point into that directory too, on Wine's Z: drive
+# (the host's root): a test working in a temporary directory then stays on
+# the drive where the build's own paths, such as the committed font's
+# "/work/.../fonts/DejaVuSans.ttf", name the right files. On C:, the prefix's
+# own drive, they would name nothing.
 set -e
 [ $# -ge 2 ] || { echo "usage: $0 setup|run|cleanup <state file> ..." >&2; exit 2; }
 action=$1

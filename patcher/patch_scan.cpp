@@ -124,7 +124,7 @@ class WordFilter {
 class VectorFilter {
  public:
   static constexpr size_t kGroupBytes = 16;
-  static constexpr size_t kBlockBytes = 4 * kGroupBytes;
+  static constexpr size_t kBlockBytes = 8 * kGroupBytes;
 
   explicit VectorFilter(const ScanWord& word)
       : case_bits_(Lanes{} + kCaseBits), starts_(Lanes{} + Lane(word.folded[0], word.folded[1])),
@@ -134,8 +134,10 @@ class VectorFilter {
   // the build's optimisation level, and the loop's own work would cost a
   // third of the speed.
   bool MayStartMatch(const unsigned char* block) const {
-    return Any((PairsAt(block) | PairsAt(block + kGroupBytes)) |
-               (PairsAt(block + 2 * kGroupBytes) | PairsAt(block + 3 * kGroupBytes)));
+    return Any(((PairsAt(block) | PairsAt(block + kGroupBytes)) |
+                (PairsAt(block + 2 * kGroupBytes) | PairsAt(block + 3 * kGroupBytes))) |
+               ((PairsAt(block + 4 * kGroupBytes) | PairsAt(block + 5 * kGroupBytes)) |
+                (PairsAt(block + 6 * kGroupBytes) | PairsAt(block + 7 * kGroupBytes))));
   }
 
   size_t FirstGroup(const unsigned char* block) const {

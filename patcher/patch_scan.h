@@ -24,8 +24,9 @@ constexpr size_t kPatchWordLetters = 4;
 // again from the returned index + 1 finds the next match.
 //
 // It skips quickly over bytes where no match can start, a block at a time,
-// and compares byte by byte only around the rare places where the first two
-// letters of the word meet; the result is that of the plain comparison.
+// and compares byte by byte only around the rare places where two letters of
+// the word stand side by side as in the word; the result is that of the plain
+// comparison.
 size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from,
                     const char* search_word, uint32_t* matched);
 

@@ -355,10 +355,12 @@ Rectangle PictureOf(const ChainCase& c) {
 
 void ExpectForwardingPassed(const RunResult& run) {
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("forwarding: " + std::to_string(kForwardingFunctions) + " of " +
-                            std::to_string(kForwardingFunctions) + " passed\n"),
-            std::string::npos)
-      << run.output;
+  const char* const kWhen[] = {"before the open", "after the open", "after the close"};
+  for (const char* when : kWhen) {
+    const std::string passed = std::string("forwarding ") + when + ": " + std::to_string(kForwardingFunctions) +
+                               " of " + std::to_string(kForwardingFunctions) + " passed\n";
+    EXPECT_NE(run.output.find(passed), std::string::npos) << run.output;
+  }
   EXPECT_NE(run.output.find("stack check: works"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(", failed: 0\n"), std::string::npos) << run.output;
 }
@@ -411,7 +413,7 @@ TEST(PatcherOnStandinSoftware, RenamesOnlyTheImportsAndRevertRestoresThem) {
   std::string expected = original;
   for (size_t at : changed) expected.replace(at, 4, "Bink");
   const std::string reverted = ReadFileBytes(target);
-  EXPECT_TRUE(reverted == expected) << DescribeDifference(reverted, expected, 16);
+  EXPECT_TRUE(reverted == expected) << DescribeDifference(reverted, expected, uint32_t(expected.size()));
   const ImportTable reverted_imports = ReadImports(target);
   ASSERT_EQ(reverted_imports.count("Binkw32.dll"), 1u);
   EXPECT_EQ(Sorted(reverted_imports.at("Binkw32.dll")), DecoratedNames("Bink"));

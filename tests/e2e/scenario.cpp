@@ -120,9 +120,10 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
   const size_t buffer_bytes = size_t(s.pitch) * s.height;
   std::vector<std::vector<uint8_t>> buffers(s.buffers, std::vector<uint8_t>(buffer_bytes, kScenarioFillByte));
 
+  if (calls.checkpoint) calls.checkpoint("before the open");
   const VideoWord handle = calls.open(reinterpret_cast<VideoWord>(s.movie.c_str()), 0);
   printf("open %s: %s\n", s.movie.c_str(), handle ? "a movie" : "no movie");
-  if (calls.after_open) calls.after_open(handle);
+  if (calls.checkpoint) calls.checkpoint("after the open");
 
   int status = 0;
   uint32_t written = 0;
@@ -142,6 +143,7 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
     }
   }
   calls.close(handle);
+  if (calls.checkpoint) calls.checkpoint("after the close");
   printf("copies: %u, files written: %u\n", static_cast<unsigned>(s.frames.size()), written);
   return status;
 }

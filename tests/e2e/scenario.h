@@ -20,6 +20,7 @@
 //     --raw <dir>          write each destination as <dir>/copy-NNN-frame-NNNN.raw
 //     --only <list>        write only the copies of these frames
 //     --forwarding         (stand-in software) check every forwarding function
+//                          before the open, after it and after the close
 #pragma once
 
 #include <stdint.h>
@@ -53,8 +54,9 @@ struct MovieCalls {
   VideoWord (*copy)(VideoWord handle, VideoWord destination, VideoWord pitch, VideoWord height,
                     VideoWord x, VideoWord y, VideoWord flags);
   VideoWord (*close)(VideoWord handle);
-  // Run after the open, before the first copy; may be null.
-  void (*after_open)(VideoWord handle);
+  // Run before the open, between the open and the first copy, and after the
+  // close, with `when` saying which; may be null.
+  void (*checkpoint)(const char* when);
 };
 
 // Reads the command line. Returns false, after a message on stderr, when it

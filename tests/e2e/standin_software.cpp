@@ -8,9 +8,10 @@
 // Every call it makes goes through StackCheckedCall, which checks that the
 // callee removed exactly its argument words from the stack, and every result
 // is checked against what the stand-in video library returns for those words.
-// With --forwarding it also calls each of the 38 forwarding functions once
-// after the open, with argument words of its own. It prints each failure and
-// ends with status 1 when there was one.
+// First it shows that the measurement tells the two conventions apart. With
+// --forwarding it also calls each of the 38 forwarding functions, with
+// argument words of its own, before the open, after it and after the close.
+// It prints each failure and ends with status 1 when there was one.
 //
 // No text of this program may hold the library's four-letter word: the
 // patcher replaces it wherever it stands in the file, and the tests check
@@ -127,14 +128,13 @@ bool CheckForwarded(uint32_t index, const char* name, const void* function, uint
 }
 
 // Forwarding must work whatever the movie's state: the words are not handles.
-void CheckForwarding(VideoWord /*handle*/) {
-  if (!StackCheckTellsConventionsApart()) ++g_checked.failures;
+void CheckForwarding(const char* when) {
   uint32_t index = 0, passed = 0;
 #define CHECK_FORWARDING(name, words) \
   passed += CheckForwarded(index++, #name, reinterpret_cast<const void*>(&Bink##name), words);
   VIDEO_LIBRARY_FORWARDED(CHECK_FORWARDING)
 #undef CHECK_FORWARDING
-  printf("forwarding: %u of %u passed\n", passed, index);
+  printf("forwarding %s: %u of %u passed\n", when, passed, index);
 }
 
 }  // namespace
@@ -142,6 +142,7 @@ void CheckForwarding(VideoWord /*handle*/) {
 int main(int argc, char** argv) {
   Scenario scenario;
   if (!ParseScenario(argc, argv, &scenario)) return 2;
+  if (!StackCheckTellsConventionsApart()) ++g_checked.failures;
   const MovieCalls calls = {Open, Copy, Close, scenario.forwarding ? CheckForwarding : nullptr};
   int status = RunScenario(scenario, calls);
   printf("calls checked: %u, failed: %u\n", g_checked.calls, g_checked.failures);

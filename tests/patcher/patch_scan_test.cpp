@@ -93,7 +93,9 @@ TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
           std::vector<uint64_t> expected = PlainMatchStarts(bytes, word);
           std::vector<uint64_t> found = ScannedMatchStarts(GetParam().find, bytes, word, random, largest_chunk);
           ASSERT_EQ(found.size(), expected.size());
-          EXPECT_EQ(0, memcmp(found.data(), expected.data(), found.size() * sizeof(uint64_t)));
+          if (!found.empty()) {
+            EXPECT_EQ(0, memcmp(found.data(), expected.data(), found.size() * sizeof(uint64_t)));
+          }
         }
       }
     }
