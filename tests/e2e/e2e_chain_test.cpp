@@ -554,4 +554,67 @@ TEST(UnpatchedSoftware, ShowsNoSubtitlesBeforePatchingAndAfterReverting) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// 4. Bad input through the patched chain: it completes and forwards
+
+struct HostileCase {
+  const char* name;
+  std::string subtitles;
+  bool truncated_font;       // subfont.ttf cut to half its size
+  const char* repitch;       // --repitch value, or null
+};
+
+// Bytes of every kind: NULs, CR without LF, numbers out of range, bytes
+// above 127, a long line of them and a cue line longer than one read.
+const char kGarbageStart[] = "\x00\xff\xfe{\x01}}{\r\r\n{99999999999}{-99999999999}\x80\x9f\xe9\n{\0\n{100}\x00{200}x\n";
+
+const HostileCase kHostileCases[] = {
+    {"GarbageSubtitleFile",
+     std::string(kGarbageStart, sizeof kGarbageStart - 1) + std::string(5000, '\xee') + "\n{1}{2}" +
+         std::string(9000, 'w') + "\n",
+     false, nullptr},
+    {"TruncatedFont", "{100}{300}Where are you going?\n", true, nullptr},
+    {"PitchShrinksWithinTheMovie", "{100}{300}Where are you going?\n{150}{300}No\n", false, "3,1280"},
+    {"PitchGrowsWithinTheMovie", "{100}{300}Where are you going?\n", false, "3,4096"},
+};
+
+TEST(HostileInputThroughThePatchedChain, CompletesForwardsAndMatchesTheOverlayLinkedDirectly) {
+  REQUIRE_WINDOWS_BUILD();
+  for (const HostileCase& c : kHostileCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    InstallBundle(dir);
+    if (c.truncated_font) {
+      const std::string font = ReadFileBytes(dir.File("subfont.ttf"));
+      dir.Write("subfont.ttf", font.substr(0, font.size() / 2));
+    }
+    ASSERT_EQ(RunWindows(dir.path(), Build().patcher, {kSoftwareName}).status, 0);
+    dir.Write("movie.bik", "stand-in movie\n");
+    dir.Write("movie.bis", c.subtitles);
+    std::vector<std::string> args = {"--frames", "1,2,3,100,101,150,200,300,301"};
+    if (c.repitch) args.insert(args.end(), {"--repitch", c.repitch});
+    const std::string runs[] = {"chain", "direct"};
+    for (const std::string& run : runs) {
+      fs::create_directories(dir.File(run));
+      std::vector<std::string> run_args = args;
+      run_args.insert(run_args.end(), {"--raw", run, "movie.bik"});
+      if (run == "chain") run_args.insert(run_args.begin(), "--forwarding");
+      RunResult result =
+          RunWindows(dir.path(), run == "chain" ? dir.File(kSoftwareName) : Build().Direct(), run_args);
+      if (run == "chain")
+        ExpectForwardingPassed(result);
+      else
+        EXPECT_EQ(result.status, 0) << result.output;
+    }
+    const std::vector<std::string> names = DumpNames(dir.File("chain"));
+    ASSERT_EQ(names.size(), 9u);
+    EXPECT_EQ(DumpNames(dir.File("direct")), names);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const std::string got = ReadFileBytes(dir.File("chain/" + name));
+      EXPECT_EQ(DescribeDifference(got, ReadFileBytes(dir.File("direct/" + name)), 2560), "");
+    }
+  }
+}
+
 }  // namespace

@@ -94,6 +94,8 @@ bool ParseScenario(int argc, char** argv, Scenario* s) {
       std::vector<uint32_t> only;
       ok = ParseFrames(value, &only);
       s->only.insert(only.begin(), only.end());
+    } else if (!strcmp(arg, "--repitch")) {
+      ok = sscanf(value, "%u,%u", &s->repitch_from, &s->repitch) == 2 && s->repitch_from > 0 && s->repitch > 0;
     } else if (!strcmp(arg, "--raw")) {
       s->raw_dir = value;
     } else {
@@ -117,8 +119,8 @@ uint32_t ScenarioBytesPerPixel(const Scenario& s) {
 }
 
 int RunScenario(const Scenario& s, const MovieCalls& calls) {
-  const size_t buffer_bytes = size_t(s.pitch) * s.height;
-  std::vector<std::vector<uint8_t>> buffers(s.buffers, std::vector<uint8_t>(buffer_bytes, kScenarioFillByte));
+  uint32_t pitch = s.pitch;
+  std::vector<std::vector<uint8_t>> buffers(s.buffers, std::vector<uint8_t>(size_t(pitch) * s.height, kScenarioFillByte));
 
   if (calls.checkpoint) calls.checkpoint("before the open");
   const VideoWord handle = calls.open(reinterpret_cast<VideoWord>(s.movie.c_str()), 0);
@@ -129,9 +131,13 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
   uint32_t written = 0;
   for (size_t k = 0; k < s.frames.size(); ++k) {
     const uint32_t frame = s.frames[k];
+    if (s.repitch_from && k == s.repitch_from) {
+      pitch = s.repitch;
+      for (std::vector<uint8_t>& b : buffers) b.assign(size_t(pitch) * s.height, kScenarioFillByte);
+    }
     std::vector<uint8_t>& buffer = buffers[k % buffers.size()];
     if (handle) SetMovieFrame(handle, frame);
-    calls.copy(handle, reinterpret_cast<VideoWord>(buffer.data()), s.pitch, s.height, s.x, s.y, s.flags);
+    calls.copy(handle, reinterpret_cast<VideoWord>(buffer.data()), pitch, s.height, s.x, s.y, s.flags);
     if (s.raw_dir.empty() || (!s.only.empty() && !s.only.count(frame))) continue;
     char name[64];
     snprintf(name, sizeof name, "/copy-%03u-frame-%04u.raw", static_cast<unsigned>(k), frame);

@@ -19,6 +19,8 @@
 //                          1,100-102,150 (default 1)
 //     --raw <dir>          write each destination as <dir>/copy-NNN-frame-NNNN.raw
 //     --only <list>        write only the copies of these frames
+//     --repitch <k>,<bytes> from copy k (counted from 0) on, new buffers of
+//                          that pitch: a frame buffer that changes in a movie
 //     --forwarding         (stand-in software) check every forwarding function
 //                          before the open, after it and after the close
 #pragma once
@@ -46,6 +48,11 @@ struct Scenario {
   std::string raw_dir;
   std::set<uint32_t> only;  // empty: every frame
   bool forwarding = false;
+  // From copy number `repitch_from` on (counted from 0; 0 means never), the
+  // buffers are made anew with `repitch` bytes per row, as a software that
+  // changes its frame buffer within one movie.
+  uint32_t repitch_from = 0;
+  uint32_t repitch = 0;  // bytes
 };
 
 // The three calls of a movie, as the program that plays it makes them.
