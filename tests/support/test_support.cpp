@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "stb_image.h"
-#include "stb_image_write.h"
 
 namespace fs = std::filesystem;
 
@@ -62,34 +61,6 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 std::string CommittedFontPath() { return ZAMO_FONT_FILE; }
-
-std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width, uint32_t height,
-                                      uint32_t pitch, uint32_t bytes_per_pixel) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = destination + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes_per_pixel;
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-      if (bytes_per_pixel == 2) {
-        uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-        uint8_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-        out[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-        out[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-        out[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
-      } else {
-        out[0] = p[2];
-        out[1] = p[1];
-        out[2] = p[0];
-      }
-    }
-  }
-  return rgb;
-}
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
-  return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3, rgb.data(),
-                        static_cast<int>(width * 3)) != 0;
-}
 
 std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb,
                                  uint32_t width, uint32_t height) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "destination_png.h"  // DestinationToRgb, WritePng
+
 // A fresh directory of its own under the system's temporary directory,
 // removed with everything in it when the object goes. With `enter` the
 // process works in it until then.
@@ -32,14 +34,6 @@ std::string ReadFileBytes(const std::string& path);
 
 // The committed font of the repository.
 std::string CommittedFontPath();
-
-// A destination buffer turned into 8-bit RGB for comparison and viewing.
-// 32-bit pixels give their three low bytes (B, G, R in memory order); 16-bit
-// 5-6-5 pixels are widened losslessly (each field's top bits repeated).
-std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width,
-                                      uint32_t height, uint32_t pitch, uint32_t bytes_per_pixel);
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height);
 
 // Compares `rgb` with the committed PNG tests/references/<name>. Returns an
 // empty string when they agree, else how many pixels differ and where the

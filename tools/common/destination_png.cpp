@@ -1,0 +1,38 @@
+// Destination pixels to RGB, and RGB to PNG through stb_image_write.
+#include "destination_png.h"
+
+#include "stb_image_write.h"
+
+namespace {
+
+const uint32_t kRgbChannels = 3;
+
+}  // namespace
+
+std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width, uint32_t height, uint32_t pitch,
+                                      uint32_t bytes_per_pixel) {
+  std::vector<uint8_t> rgb(size_t(width) * height * kRgbChannels);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = destination + size_t(y) * pitch + size_t(x) * bytes_per_pixel;
+      uint8_t* out = &rgb[(size_t(y) * width + x) * kRgbChannels];
+      if (bytes_per_pixel == 2) {
+        const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        const uint8_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        out[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+        out[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+        out[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+      } else {
+        out[0] = p[2];
+        out[1] = p[1];
+        out[2] = p[0];
+      }
+    }
+  }
+  return rgb;
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
+  return stbi_write_png(path.c_str(), int(width), int(height), int(kRgbChannels), rgb.data(),
+                        int(width * kRgbChannels)) != 0;
+}

@@ -1,0 +1,20 @@
+// A copy call's destination as an image: for the authoring tools' pictures,
+// the demo and the tests' reference images, so that all of them show a
+// destination the same way.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// `width` x `height` pixels of `destination` (rows of `pitch` bytes) as 8-bit
+// RGB. 32- and 24-bit pixels give their three low bytes (blue, green, red in
+// memory order); 16-bit 5-6-5 pixels are widened losslessly by repeating each
+// field's top bits, so grey stays grey.
+std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width, uint32_t height, uint32_t pitch,
+                                      uint32_t bytes_per_pixel);
+
+// Writes 8-bit RGB pixels as a PNG (stb_image_write). False when the file
+// can't be written.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height);
