@@ -134,6 +134,8 @@ void BM_ScanChunk(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(data.size()) * state.iterations());
 }
 BENCHMARK_TEMPLATE(BM_ScanChunk, FindMatchEnd);
+BENCHMARK_TEMPLATE(BM_ScanChunk, FindMatchEndInWideVectors);
+BENCHMARK_TEMPLATE(BM_ScanChunk, FindMatchEndInVectors);
 BENCHMARK_TEMPLATE(BM_ScanChunk, FindMatchEndInWords);
 
 }  // namespace

@@ -1,29 +1,36 @@
 // The scan: a byte-by-byte comparison that is run only where a match may
 // start, behind a block filter that passes over everything else.
 //
-// Why that gives the result of comparing every byte: the count of letters
-// matched is 0 after any byte that is no letter of the word (it can't equal
-// the letter expected next), and a match can only start where two letters of
-// the word stand side by side as they do in the word. So where a filter finds
-// no such pair, no match starts; and where it finds one, comparing from just
-// behind the last byte in front of it that is no letter of the word starts
-// with the true count of 0.
+// Why that gives the result of comparing every byte: a match can only start
+// where the word's first two letters stand side by side (a "pair"), so where
+// a filter finds no pair, no match starts; and the count of letters matched
+// is 0 after any byte that is no letter of the word (it can't equal the letter
+// expected next), so comparing from just behind the last such byte in front
+// of a pair starts with the true count of 0.
 #include "patch_scan.h"
 
 #include <string.h>
 
-#if defined(__GNUC__) && (defined(__SSE2__) || defined(__ARM_NEON))
+#if defined(__GNUC__) && defined(__SSE2__)
+#include <immintrin.h>
 #define PATCH_SCAN_HAS_VECTORS 1
 #else
 #define PATCH_SCAN_HAS_VECTORS 0
 #endif
 
+// 32-byte vectors are chosen at run time, so only a build for a processor
+// that may have them carries them; the 32-bit Windows build never does.
+#if PATCH_SCAN_HAS_VECTORS && defined(__x86_64__)
+#define PATCH_SCAN_HAS_WIDE_VECTORS 1
+#else
+#define PATCH_SCAN_HAS_WIDE_VECTORS 0
+#endif
+
 namespace {
 
 // The only bit in which an ASCII letter's two cases differ. The filters
-// compare bytes with it set, which finds both cases of a letter (and for a
-// byte of the word that is no letter, one other value too: a filter may pass
-// too much, the byte-by-byte comparison decides).
+// compare bytes with it set, which finds both cases of a letter and nothing
+// else: the word's first two bytes are letters.
 constexpr unsigned char kCaseBit = 0x20;
 
 unsigned char Upper(unsigned char byte) {
@@ -63,117 +70,118 @@ bool CompareByte(const ScanWord& word, unsigned char byte, uint32_t* matched) {
   return true;
 }
 
-// A filter reads a block of kBlockBytes in groups of kGroupBytes, as 16-bit
-// lanes: a match that starts at an even offset holds the word's first two
-// letters in one lane, one that starts at an odd offset its second and third
-// letters in the next lane. So MayStartMatch(block) is false only when no
-// match starts at block[-1, kBlockBytes - 1); when it is true, FirstGroup
-// gives the offset of the first group with such a lane, and no match starts
-// at block[-1, offset - 1). Neither reads outside block[0, kBlockBytes).
+// Every filter is a function FirstPair(chunk, from, bytes, word) that returns
+// the index of the first pair that starts in chunk[from, bytes - 1), or
+// `bytes` when there is none. It reads nothing outside chunk[from, bytes).
 
-// The two lanes a filter looks for, in memory order.
-uint16_t Lane(unsigned char first, unsigned char second) {
-  const unsigned char bytes[2] = {first, second};
-  uint16_t lane;
-  memcpy(&lane, bytes, sizeof lane);
-  return lane;
+size_t FirstPairInBytes(const unsigned char* chunk, size_t from, size_t bytes, const ScanWord& word) {
+  for (size_t i = from; i + 1 < bytes; ++i) {
+    if ((chunk[i] | kCaseBit) == word.folded[0] && (chunk[i + 1] | kCaseBit) == word.folded[1]) return i;
+  }
+  return bytes;
 }
 
-// Block filter in machine words, 32-bit ones on a 32-bit target.
-class WordFilter {
- public:
+// In machine words, 32-bit ones on a 32-bit target.
+size_t FirstPairInWords(const unsigned char* chunk, size_t from, size_t bytes, const ScanWord& word) {
   using Word = uintptr_t;
-  static constexpr size_t kGroupBytes = sizeof(Word);
-  static constexpr size_t kBlockBytes = 4 * kGroupBytes;
-
-  explicit WordFilter(const ScanWord& word)
-      : case_bits_(kLaneOnes * (kCaseBit * 0x0101)), starts_(kLaneOnes * Lane(word.folded[0], word.folded[1])),
-        follows_(kLaneOnes * Lane(word.folded[1], word.folded[2])) {}
-
-  bool MayStartMatch(const unsigned char* block) const {
-    return (PairsAt(block) | PairsAt(block + kGroupBytes) | PairsAt(block + 2 * kGroupBytes) |
-            PairsAt(block + 3 * kGroupBytes)) != 0;
+  constexpr Word kOnes = ~Word(0) / 0xFF;
+  constexpr Word kLow7 = kOnes * 0x7F;
+  constexpr size_t kGroupBytes = sizeof(Word);
+  constexpr size_t kBlockBytes = 4 * kGroupBytes;
+  const Word case_bits = kOnes * kCaseBit;
+  const Word first = kOnes * word.folded[0], second = kOnes * word.folded[1];
+  // The top bit of each byte of `v` that is 0, and of no other byte.
+  auto zero_bytes = [](Word v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+  // Pairs at bytes[0, kGroupBytes); reads bytes[0, kGroupBytes].
+  auto pairs_at = [&](const unsigned char* bytes_at) {
+    Word here, next;
+    memcpy(&here, bytes_at, sizeof here);
+    memcpy(&next, bytes_at + 1, sizeof next);
+    return zero_bytes((here | case_bits) ^ first) & zero_bytes((next | case_bits) ^ second);
+  };
+  size_t i = from;
+  for (; i + kBlockBytes < bytes; i += kBlockBytes) {
+    const unsigned char* block = chunk + i;
+    if ((pairs_at(block) | pairs_at(block + kGroupBytes) | pairs_at(block + 2 * kGroupBytes) |
+         pairs_at(block + 3 * kGroupBytes)) != 0) {
+      return FirstPairInBytes(chunk, i, i + kBlockBytes + 1, word);
+    }
   }
-
-  size_t FirstGroup(const unsigned char* block) const {
-    size_t offset = 0;
-    while (offset + kGroupBytes < kBlockBytes && PairsAt(block + offset) == 0) offset += kGroupBytes;
-    return offset;
-  }
-
- private:
-  static constexpr Word kLaneOnes = ~Word(0) / 0xFFFF;
-  static constexpr Word kLow15 = kLaneOnes * 0x7FFF;
-
-  // The top bit of each lane that is 0, and of no other lane.
-  static Word ZeroLanes(Word v) { return ~(((v & kLow15) + kLow15) | v | kLow15); }
-
-  Word PairsAt(const unsigned char* bytes) const {
-    Word lanes;
-    memcpy(&lanes, bytes, sizeof lanes);
-    lanes |= case_bits_;
-    return ZeroLanes(lanes ^ starts_) | ZeroLanes(lanes ^ follows_);
-  }
-
-  Word case_bits_, starts_, follows_;
-};
+  return FirstPairInBytes(chunk, i, bytes, word);
+}
 
 #if PATCH_SCAN_HAS_VECTORS
-// Block filter in the compiler's generic vectors of 16 bytes, which the
-// host's baseline instruction set carries.
-class VectorFilter {
- public:
-  static constexpr size_t kGroupBytes = 16;
-  static constexpr size_t kBlockBytes = 8 * kGroupBytes;
-
-  explicit VectorFilter(const ScanWord& word)
-      : case_bits_(Lanes{} + kCaseBits), starts_(Lanes{} + Lane(word.folded[0], word.folded[1])),
-        follows_(Lanes{} + Lane(word.folded[1], word.folded[2])) {}
-
-  // Written out rather than looped: the compiler doesn't unroll the loop at
-  // the build's optimisation level, and the loop's own work would cost a
-  // third of the speed.
-  bool MayStartMatch(const unsigned char* block) const {
-    return Any(((PairsAt(block) | PairsAt(block + kGroupBytes)) |
-                (PairsAt(block + 2 * kGroupBytes) | PairsAt(block + 3 * kGroupBytes))) |
-               ((PairsAt(block + 4 * kGroupBytes) | PairsAt(block + 5 * kGroupBytes)) |
-                (PairsAt(block + 6 * kGroupBytes) | PairsAt(block + 7 * kGroupBytes))));
+// In 16-byte vectors, which the host's baseline instruction set carries.
+size_t FirstPairInVectors(const unsigned char* chunk, size_t from, size_t bytes, const ScanWord& word) {
+  constexpr size_t kGroupBytes = 16;
+  constexpr size_t kBlockBytes = 4 * kGroupBytes;
+  const __m128i case_bits = _mm_set1_epi8(static_cast<char>(kCaseBit));
+  const __m128i first = _mm_set1_epi8(static_cast<char>(word.folded[0]));
+  const __m128i second = _mm_set1_epi8(static_cast<char>(word.folded[1]));
+  // Pairs at bytes[0, kGroupBytes) as bytes of all ones; reads bytes[0, kGroupBytes].
+  auto pairs_at = [&](const unsigned char* bytes_at) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_at));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_at + 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, case_bits), first),
+                         _mm_cmpeq_epi8(_mm_or_si128(next, case_bits), second));
+  };
+  size_t i = from;
+  for (; i + kBlockBytes < bytes; i += kBlockBytes) {
+    const unsigned char* block = chunk + i;
+    __m128i p0 = pairs_at(block), p1 = pairs_at(block + kGroupBytes);
+    __m128i p2 = pairs_at(block + 2 * kGroupBytes), p3 = pairs_at(block + 3 * kGroupBytes);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3))) != 0) {
+      uint64_t low = static_cast<uint32_t>(_mm_movemask_epi8(p0) | (_mm_movemask_epi8(p1) << 16));
+      uint64_t high = static_cast<uint32_t>(_mm_movemask_epi8(p2) | (_mm_movemask_epi8(p3) << 16));
+      return i + static_cast<size_t>(__builtin_ctzll(low | (high << 32)));
+    }
   }
-
-  size_t FirstGroup(const unsigned char* block) const {
-    size_t offset = 0;
-    while (offset + kGroupBytes < kBlockBytes && !Any(PairsAt(block + offset))) offset += kGroupBytes;
-    return offset;
-  }
-
- private:
-  typedef uint16_t Lanes __attribute__((vector_size(16)));
-  typedef int16_t Flags __attribute__((vector_size(16)));
-  typedef uint64_t Halves __attribute__((vector_size(16)));
-
-  static constexpr uint16_t kCaseBits = kCaseBit * 0x0101;
-
-  static bool Any(Flags flags) {
-    Halves halves = reinterpret_cast<Halves>(flags);
-    return (halves[0] | halves[1]) != 0;
-  }
-
-  Flags PairsAt(const unsigned char* bytes) const {
-    Lanes lanes;
-    memcpy(&lanes, bytes, sizeof lanes);
-    lanes |= case_bits_;
-    return (lanes == starts_) | (lanes == follows_);
-  }
-
-  Lanes case_bits_, starts_, follows_;
-};
+  return FirstPairInBytes(chunk, i, bytes, word);
+}
 #endif
 
-template <class Filter>
-size_t FindMatchEndWith(const unsigned char* chunk, size_t bytes, size_t from,
+#if PATCH_SCAN_HAS_WIDE_VECTORS
+__attribute__((target("avx2"))) size_t FirstPairInWideVectors(const unsigned char* chunk, size_t from,
+                                                              size_t bytes, const ScanWord& word) {
+  constexpr size_t kGroupBytes = 32;
+  constexpr size_t kBlockBytes = 4 * kGroupBytes;
+  const __m256i case_bits = _mm256_set1_epi8(static_cast<char>(kCaseBit));
+  const __m256i starts = _mm256_set1_epi16(static_cast<short>(word.folded[0] | (word.folded[1] << 8)));
+  const __m256i follows = _mm256_set1_epi16(static_cast<short>(word.folded[1] | (word.folded[2] << 8)));
+  auto pairs_at = [&](const unsigned char* bytes_at) __attribute__((target("avx2"))) {
+    __m256i lanes = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes_at)), case_bits);
+    return _mm256_or_si256(_mm256_cmpeq_epi16(lanes, starts), _mm256_cmpeq_epi16(lanes, follows));
+  };
+  size_t i = from;
+  for (; i + kBlockBytes <= bytes; i += kBlockBytes) {
+    const unsigned char* block = chunk + i;
+    __m256i p0 = pairs_at(block), p1 = pairs_at(block + kGroupBytes);
+    __m256i p2 = pairs_at(block + 2 * kGroupBytes), p3 = pairs_at(block + 3 * kGroupBytes);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(p0, p1), _mm256_or_si256(p2, p3));
+    if (!_mm256_testz_si256(any, any)) {
+      uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(p0));
+      uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(p1));
+      size_t at = i;
+      if ((low | high) == 0) {
+        at += 2 * kGroupBytes;
+        low = static_cast<uint32_t>(_mm256_movemask_epi8(p2));
+        high = static_cast<uint32_t>(_mm256_movemask_epi8(p3));
+      }
+      at += static_cast<size_t>(__builtin_ctzll(low | (high << 32)));
+      return at > from ? at - 1 : from;
+    }
+  }
+  return FirstPairInBytes(chunk, i > from ? i - 1 : from, bytes, word);
+}
+
+bool HasWideVectors() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+using FirstPairFunction = size_t (*)(const unsigned char*, size_t, size_t, const ScanWord&);
+
+size_t FindMatchEndWith(FirstPairFunction first_pair, const unsigned char* chunk, size_t bytes, size_t from,
                         const char* search_word, uint32_t* matched) {
   const ScanWord word = MakeScanWord(search_word);
-  const Filter filter(word);
   uint32_t count = *matched;
   size_t i = from;
   while (count != 0 && i < bytes) {
@@ -188,19 +196,12 @@ size_t FindMatchEndWith(const unsigned char* chunk, size_t bytes, size_t from,
   }
   size_t settled = i;  // the count is 0 in front of chunk[settled]
   for (;;) {
-    while (i + Filter::kBlockBytes <= bytes && !filter.MayStartMatch(chunk + i)) {
-      i += Filter::kBlockBytes;
-    }
-    // Compare from `j` through `stop` and then on until no partial match is
-    // open, so that the skip resumes at a count of 0: from the group that
-    // holds a pair, or to the end of the chunk when too little is left for a
-    // block. A match may start one byte in front of either.
-    size_t j = i, stop = bytes;
-    if (i + Filter::kBlockBytes <= bytes) {
-      size_t group = i + filter.FirstGroup(chunk + i);
-      j = group > settled ? group - 1 : settled;
-      stop = group + Filter::kGroupBytes;
-    }
+    size_t pair = first_pair(chunk, i, bytes, word);
+    // Compare from behind the last byte in front of the pair that is no
+    // letter of the word, through the pair's first byte and then on until no
+    // partial match is open, so that the filter resumes at a count of 0; or,
+    // with no pair left, to the end of the chunk for the count there.
+    size_t j = pair;
     while (j > settled && IsWordLetter(word, chunk[j - 1])) --j;
     count = 0;
     for (;;) {
@@ -208,7 +209,7 @@ size_t FindMatchEndWith(const unsigned char* chunk, size_t bytes, size_t from,
         *matched = count;
         return bytes;
       }
-      if (j >= stop && count == 0) break;
+      if (j > pair && count == 0) break;
       if (CompareByte(word, chunk[j++], &count)) {
         *matched = 0;
         return j - 1;
@@ -220,16 +221,44 @@ size_t FindMatchEndWith(const unsigned char* chunk, size_t bytes, size_t from,
 
 }  // namespace
 
-size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from,
-                    const char* search_word, uint32_t* matched) {
+size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word,
+                    uint32_t* matched) {
+#if PATCH_SCAN_HAS_WIDE_VECTORS
+  if (HasWideVectors()) {
+    return FindMatchEndWith(FirstPairInWideVectors, chunk, bytes, from, search_word, matched);
+  }
+#endif
+  return FindMatchEndInVectors(chunk, bytes, from, search_word, matched);
+}
+
+size_t FindMatchEndInWords(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word,
+                           uint32_t* matched) {
+  return FindMatchEndWith(FirstPairInWords, chunk, bytes, from, search_word, matched);
+}
+
+size_t FindMatchEndInVectors(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word,
+                             uint32_t* matched) {
 #if PATCH_SCAN_HAS_VECTORS
-  return FindMatchEndWith<VectorFilter>(chunk, bytes, from, search_word, matched);
+  return FindMatchEndWith(FirstPairInVectors, chunk, bytes, from, search_word, matched);
 #else
-  return FindMatchEndWith<WordFilter>(chunk, bytes, from, search_word, matched);
+  return FindMatchEndInWords(chunk, bytes, from, search_word, matched);
 #endif
 }
 
-size_t FindMatchEndInWords(const unsigned char* chunk, size_t bytes, size_t from,
-                           const char* search_word, uint32_t* matched) {
-  return FindMatchEndWith<WordFilter>(chunk, bytes, from, search_word, matched);
+bool PatchScanHasWideVectors() {
+#if PATCH_SCAN_HAS_WIDE_VECTORS
+  return HasWideVectors();
+#else
+  return false;
+#endif
+}
+
+size_t FindMatchEndInWideVectors(const unsigned char* chunk, size_t bytes, size_t from,
+                                 const char* search_word, uint32_t* matched) {
+#if PATCH_SCAN_HAS_WIDE_VECTORS
+  if (HasWideVectors()) {
+    return FindMatchEndWith(FirstPairInWideVectors, chunk, bytes, from, search_word, matched);
+  }
+#endif
+  return FindMatchEndInVectors(chunk, bytes, from, search_word, matched);
 }

@@ -24,9 +24,9 @@ constexpr size_t kPatchWordLetters = 4;
 // again from the returned index + 1 finds the next match.
 //
 // It skips quickly over bytes where no match can start, a block at a time,
-// and compares byte by byte only around the rare places where two letters of
-// the word stand side by side as in the word; the result is that of the plain
-// comparison.
+// and compares byte by byte only around the rare places where the word's first
+// two letters stand side by side; the result is that of the plain comparison.
+// It skips with the widest vectors the processor has.
 size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from,
                     const char* search_word, uint32_t* matched);
 
@@ -35,3 +35,16 @@ size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from,
 // here so that the host build can test it too.
 size_t FindMatchEndInWords(const unsigned char* chunk, size_t bytes, size_t from,
                            const char* search_word, uint32_t* matched);
+
+// The same with the skip done in 16-byte vectors, which the host's baseline
+// instruction set carries (in machine words where it doesn't).
+size_t FindMatchEndInVectors(const unsigned char* chunk, size_t bytes, size_t from,
+                             const char* search_word, uint32_t* matched);
+
+// Whether the processor has 32-byte vectors, and a build that may use them.
+bool PatchScanHasWideVectors();
+
+// The same with the skip done in 32-byte vectors where PatchScanHasWideVectors
+// is true, else as FindMatchEndInVectors.
+size_t FindMatchEndInWideVectors(const unsigned char* chunk, size_t bytes, size_t from,
+                                 const char* search_word, uint32_t* matched);

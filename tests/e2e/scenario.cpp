@@ -6,11 +6,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
+
 namespace {
 
 const uint32_t kStandinBytesPerPixelMask = 0xF;  // the stand-in's copy flags
 const uint32_t kDefaultBytesPerPixel = 4;
 const uint32_t kMaxBuffers = 2;
+const double kMicrosPerSecond = 1e6;
 
 bool ParseNumber(const char* text, uint32_t* value) {
   char* end = nullptr;
@@ -51,6 +54,10 @@ void SetMovieFrame(VideoWord handle, uint32_t frame) {
   reinterpret_cast<uint32_t*>(handle)[kMovieFrameWordIndex] = frame;
 }
 
+double SteadyClockSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool WriteRaw(const std::string& path, const std::vector<uint8_t>& buffer) {
   FILE* file = fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -67,6 +74,10 @@ bool ParseScenario(int argc, char** argv, Scenario* s) {
     bool ok = true;
     if (!strcmp(arg, "--forwarding")) {
       s->forwarding = true;
+      continue;
+    }
+    if (!strcmp(arg, "--time")) {
+      s->time = true;
       continue;
     }
     if (arg[0] != '-') {
@@ -129,6 +140,8 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
 
   int status = 0;
   uint32_t written = 0;
+  double (*const clock_seconds)() = s.clock_seconds ? s.clock_seconds : SteadyClockSeconds;
+  const double loop_start = s.time ? clock_seconds() : 0;
   for (size_t k = 0; k < s.frames.size(); ++k) {
     const uint32_t frame = s.frames[k];
     if (s.repitch_from && k == s.repitch_from) {
@@ -147,6 +160,12 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
       fprintf(stderr, "could not write %s%s\n", s.raw_dir.c_str(), name);
       status = 1;
     }
+  }
+  if (s.time) {
+    const double micros = (clock_seconds() - loop_start) * kMicrosPerSecond;
+    const size_t copies = s.frames.size();
+    printf("copy loop: %u calls in %.1f us, %.3f us per call\n", static_cast<unsigned>(copies), micros,
+           micros / static_cast<double>(copies));
   }
   calls.close(handle);
   if (calls.checkpoint) calls.checkpoint("after the close");

@@ -23,6 +23,9 @@
 //                          that pitch: a frame buffer that changes in a movie
 //     --forwarding         (stand-in software) check every forwarding function
 //                          before the open, after it and after the close
+//     --time               print how long the copy calls took together, from
+//                          just before the first to just after the last (with
+//                          --raw the writing of the files is timed too)
 #pragma once
 
 #include <stdint.h>
@@ -53,6 +56,10 @@ struct Scenario {
   // changes its frame buffer within one movie.
   uint32_t repitch_from = 0;
   uint32_t repitch = 0;  // bytes
+  bool time = false;
+  // The clock that --time reads, in seconds. A program may set its
+  // platform's finest; when null the standard library's steady clock is read.
+  double (*clock_seconds)() = nullptr;
 };
 
 // The three calls of a movie, as the program that plays it makes them.

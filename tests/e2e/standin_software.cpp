@@ -17,6 +17,7 @@
 // patcher replaces it wherever it stands in the file, and the tests check
 // that only the import table changes.
 #include <stdio.h>
+#include <windows.h>
 
 #include "scenario.h"
 #include "standin.h"
@@ -137,11 +138,20 @@ void CheckForwarding(const char* when) {
   printf("forwarding %s: %u of %u passed\n", when, passed, index);
 }
 
+// The clock of --time: the performance counter, as a software times its frames.
+double PerformanceCounterSeconds() {
+  LARGE_INTEGER ticks, ticks_per_second;
+  QueryPerformanceCounter(&ticks);
+  QueryPerformanceFrequency(&ticks_per_second);
+  return static_cast<double>(ticks.QuadPart) / static_cast<double>(ticks_per_second.QuadPart);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Scenario scenario;
   if (!ParseScenario(argc, argv, &scenario)) return 2;
+  scenario.clock_seconds = PerformanceCounterSeconds;
   if (!StackCheckTellsConventionsApart()) ++g_checked.failures;
   const MovieCalls calls = {Open, Copy, Close, scenario.forwarding ? CheckForwarding : nullptr};
   int status = RunScenario(scenario, calls);

@@ -71,11 +71,17 @@ std::string RandomBytes(std::mt19937& random, size_t count, int letter_percent) 
 struct ScanUnderTest {
   const char* name;
   FindFunction find;
+  bool (*available)();  // null: always
 };
 
 void PrintTo(const ScanUnderTest& scan, std::ostream* os) { *os << scan.name; }
 
-class FastScanTest : public ::testing::TestWithParam<ScanUnderTest> {};
+class FastScanTest : public ::testing::TestWithParam<ScanUnderTest> {
+ protected:
+  void SetUp() override {
+    if (GetParam().available && !GetParam().available()) GTEST_SKIP() << "not on this processor";
+  }
+};
 
 TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
   std::mt19937 random(20261222);
@@ -142,8 +148,11 @@ TEST_P(FastScanTest, CarriesAPartialMatchOutOfTheChunk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, FastScanTest,
-                         ::testing::Values(ScanUnderTest{"Program", FindMatchEnd},
-                                           ScanUnderTest{"Words", FindMatchEndInWords}),
+                         ::testing::Values(ScanUnderTest{"Program", FindMatchEnd, nullptr},
+                                           ScanUnderTest{"Words", FindMatchEndInWords, nullptr},
+                                           ScanUnderTest{"Vectors", FindMatchEndInVectors, nullptr},
+                                           ScanUnderTest{"WideVectors", FindMatchEndInWideVectors,
+                                                         PatchScanHasWideVectors}),
                          [](const ::testing::TestParamInfo<ScanUnderTest>& info) { return info.param.name; });
 
 }  // namespace
