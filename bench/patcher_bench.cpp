@@ -78,13 +78,36 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The argument is the bytes per match. Each match costs the file system a
-// write of four bytes, which on the machine we measured took some 8 us, the
-// time of reading about 64 KiB from the cache; so one match per MiB measures
-// the scan, one per 64 KiB mostly the writes.
+// Writes `bytes` to `path` in writes of `piece` bytes each, or in one when
+// `piece` is 0. Returns false on failure.
+bool WriteInPieces(const std::string& path, const std::string& bytes, size_t piece) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = true;
+  for (size_t at = 0; written && at < bytes.size(); at += piece == 0 ? bytes.size() : piece) {
+    size_t count = std::min(piece == 0 ? bytes.size() : piece, bytes.size() - at);
+    written = fwrite(bytes.data() + at, 1, count, file) == count;
+  }
+  return fclose(file) == 0 && written;
+}
+
+// The arguments are the bytes per match, and the bytes per write with which
+// the file was written (0: all in one). Each match costs the file system a
+// write of four bytes, which costs more the larger the piece of the file cache
+// that holds it; and how large the pieces are depends on how the file came
+// into the cache. On the machine we measured, a file written in pieces of
+// 128 KiB, as `cp` and `cat` write, took some 7 us per match, the time of
+// reading about 64 KiB from the cache, and one written in one go some 30 to
+// 70 us. So one match per MiB measures mostly the scan, one per 64 KiB mostly
+// the writes, and the file written in one go the cost of its large pieces.
 void BM_PatchFileAgainstCat(benchmark::State& state) {
   ScopedTempDir dir;
-  std::string target = dir.Write("game.exe", BenchmarkBytes(kFileBytes, static_cast<size_t>(state.range(0))));
+  std::string target = dir.File("game.exe");
+  if (!WriteInPieces(target, BenchmarkBytes(kFileBytes, static_cast<size_t>(state.range(0))),
+                     static_cast<size_t>(state.range(1)))) {
+    state.SkipWithError("could not write the file");
+    return;
+  }
   std::vector<double> cat_seconds, patch_seconds;
   TimeProgram({"cat", target});  // into the page cache
   for (auto _ : state) {
@@ -110,8 +133,9 @@ void BM_PatchFileAgainstCat(benchmark::State& state) {
   state.counters["ratio_to_cat"] = cat / patch;
 }
 BENCHMARK(BM_PatchFileAgainstCat)
-    ->Arg(1 << 20)
-    ->Arg(64 << 10)
+    ->Args({1 << 20, 128 << 10})
+    ->Args({64 << 10, 128 << 10})
+    ->Args({1 << 20, 0})
     ->UseManualTime()
     ->Iterations(kTimedRuns)
     ->Unit(benchmark::kMillisecond);

@@ -53,7 +53,7 @@ case "$action" in
     temp=$(winepath -w "$run/temp")
     wine reg add 'HKCU\Environment' /v TEMP /t REG_SZ /d "$temp" /f >/dev/null
     wine reg add 'HKCU\Environment' /v TMP /t REG_SZ /d "$temp" /f >/dev/null
-    echo "wine-test: ready, temporary files in $temp"
+    printf "wine-test: ready, temporary files in %s\n" "$temp"
     ;;
   run)
     [ -f "$state" ] || { echo "wine-test: no prefix; run the test wine_prefix_setup first" >&2; exit 1; }

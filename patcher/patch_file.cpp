@@ -3,8 +3,6 @@
 // program's.
 #include "patch_file.h"
 
-#include <stdlib.h>
-
 #include "patch_scan.h"
 #include "patcher_platform.h"
 
@@ -61,9 +59,13 @@ bool StdioFlush(void* file) { return fflush(AsFile(file)) == 0; }
 
 bool StdioClose(void* file) { return fclose(AsFile(file)) == 0; }
 
-void* StdioAllocate(size_t bytes) { return malloc(bytes); }
+// Page-aligned: each read is the system's copy from the file cache into the
+// chunk, and we measured that copy five times slower into a buffer 8 to 24
+// bytes past a page boundary (where glibc's malloc puts a block it maps on its
+// own) than into one at a boundary.
+void* StdioAllocate(size_t bytes) { return PlatformAllocateAligned(bytes); }
 
-void StdioRelease(void* block) { free(block); }
+void StdioRelease(void* block) { PlatformReleaseAligned(block); }
 
 }  // namespace
 

@@ -146,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<size_t> expected = ReferenceMatchEnds(content, words.search);
   FUZZ_CHECK(ScanInChunks(FindMatchEnd, content, words.search, scan_sizes) == expected);
   FUZZ_CHECK(ScanInChunks(FindMatchEndInWords, content, words.search, scan_sizes) == expected);
+  FUZZ_CHECK(ScanInChunks(FindMatchEndInVectors, content, words.search, scan_sizes) == expected);
+  FUZZ_CHECK(ScanInChunks(FindMatchEndInWideVectors, content, words.search, scan_sizes) == expected);
 
   g_file = MemoryFile{content, 0, read_limit, 0, write_that_fails, failing_write_bytes};
   unsigned char* chunk = static_cast<unsigned char*>(malloc(pass_chunk_bytes));

@@ -258,6 +258,18 @@ TEST(PatchFileTest, TakesOneBufferOfTheChunkSize) {
   EXPECT_EQ(g_fake.target.bytes.substr(200000), "Zamo");
 }
 
+// The system's copy of each read into the chunk is fastest into memory that
+// starts at a page boundary; any size, down to the tests' small chunks.
+TEST(PatchFileTest, ProgramChunkStartsAtAPageBoundary) {
+  for (size_t bytes : {kChunkBytes, size_t(6), size_t(1)}) {
+    void* chunk = kStdioPatchIo.allocate(bytes);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % kPageBytes, 0u) << bytes << " bytes";
+    memset(chunk, 0, bytes);
+    kStdioPatchIo.release(chunk);
+  }
+}
+
 // The matches lie past 4 GiB; with the offsets kept in 32 bits the writes
 // would land elsewhere and the fake would be asked to seek in front of its
 // first byte.
