@@ -31,16 +31,21 @@ void FrameMemset(benchmark::State& state) {
 }
 BENCHMARK(FrameMemset)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
+// Opens the committed font in `s` as an open without a movie path does.
+bool OpenCommittedFont(OverlayState& s) {
+  const std::string font = CommittedFontPath();
+  if (font.size() < sizeof s.font.font_path) strcpy(s.font.font_path, font.c_str());
+  OverlayOpen(s, nullptr);
+  return s.font.face != nullptr;
+}
+
 // The layout as the first copy after an open computes it: no line set yet
 // (the open released it), the face open, the whole destination blanked.
 void ComputeLayoutOnce(benchmark::State& state) {
   const FrameSize frame = FrameOf(state);
   std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
   OverlayState s = {};
-  const std::string font = CommittedFontPath();
-  if (font.size() < sizeof s.font.font_path) strcpy(s.font.font_path, font.c_str());
-  OverlayOpen(s, nullptr);
-  if (!s.font.face) {
+  if (!OpenCommittedFont(s)) {
     state.SkipWithError("font not opened");
     return;
   }
@@ -59,10 +64,7 @@ void LayoutAgainstMemset(benchmark::State& state) {
   const FrameSize frame = FrameOf(state);
   std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
   OverlayState s = {};
-  const std::string font = CommittedFontPath();
-  if (font.size() < sizeof s.font.font_path) strcpy(s.font.font_path, font.c_str());
-  OverlayOpen(s, nullptr);
-  if (!s.font.face) {
+  if (!OpenCommittedFont(s)) {
     state.SkipWithError("font not opened");
     return;
   }

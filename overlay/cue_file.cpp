@@ -112,6 +112,16 @@ void CloseReader(CueReader* reader) {
   reader->file = nullptr;
 }
 
+// Opens the file for its first reading and takes the chunk that every
+// reading of it goes through. False, holding nothing, when either fails.
+bool StartReading(CueReader* reader, const char* path) {
+  if (path == nullptr || !OpenReader(reader, path)) return false;
+  reader->chunk = static_cast<unsigned char*>(reader->io->allocate(kChunkBytes));
+  if (reader->chunk != nullptr) return true;
+  CloseReader(reader);
+  return false;
+}
+
 // The first reading: one entry of room for every piece that the second
 // reading could load as a cue, and for the other pieces of two or more
 // characters. A piece of one character other than "{" (an empty line's
@@ -235,14 +245,8 @@ CueTable* MakeTable(const CueFileIo* io, uint32_t capacity) {
 const CueFileIo kStdioCueFileIo = {StdioOpen, StdioRead, StdioClose, StdioAllocate};
 
 CueTable* LoadCueFile(const char* path, const CueFileIo* io) {
-  if (path == nullptr) return nullptr;
   CueReader reader = {io, nullptr, nullptr, 0, 0, false};
-  if (!OpenReader(&reader, path)) return nullptr;
-  reader.chunk = static_cast<unsigned char*>(io->allocate(kChunkBytes));
-  if (reader.chunk == nullptr) {
-    CloseReader(&reader);
-    return nullptr;
-  }
+  if (!StartReading(&reader, path)) return nullptr;
   char line[kCueLineBufferBytes];
   uint32_t capacity = CountCapacity(&reader, line);
   CloseReader(&reader);
@@ -258,14 +262,8 @@ CueTable* LoadCueFile(const char* path, const CueFileIo* io) {
 }
 
 bool ReadCueFilePieces(const char* path, CuePieceVisitor visit, void* context, const CueFileIo* io) {
-  if (path == nullptr) return false;
   CueReader reader = {io, nullptr, nullptr, 0, 0, false};
-  if (!OpenReader(&reader, path)) return false;
-  reader.chunk = static_cast<unsigned char*>(io->allocate(kChunkBytes));
-  if (reader.chunk == nullptr) {
-    CloseReader(&reader);
-    return false;
-  }
+  if (!StartReading(&reader, path)) return false;
   char line[kCueLineBufferBytes];
   size_t length;
   while ((length = ReadLinePiece(&reader, line)) != 0) visit(context, line, length);

@@ -21,11 +21,6 @@ const char kNoMemoryLine[] = "ERROR: Not enough memory. (Sad but true.)";
 const char kWriteProtectionLine[] = "WARNING: Could not write file. (Write Protection?)";
 const char kSuccessFormat[] = "Patch %s successfully.\n";
 
-void PutLine(FILE* out, const char* text) {
-  fputs(text, out);
-  fputc('\n', out);
-}
-
 FILE* AsFile(void* file) { return static_cast<FILE*>(file); }
 
 void* StdioOpenForReading(const char* path) { return fopen(path, "rb"); }
@@ -75,6 +70,11 @@ const PatchIo kStdioPatchIo = {StdioOpenForReading, StdioOpenForUpdate, StdioRea
 
 const PatchWords kApplyWords = {"Bink", "Zamo", "applied"};
 const PatchWords kRevertWords = {"Zamo", "Bink", "reverted"};
+
+void PutLine(FILE* out, const char* text) {
+  fputs(text, out);
+  fputc('\n', out);
+}
 
 bool JoinPath(char* path, const char* directory, const char* name) {
   int length = snprintf(path, kPathBufferBytes, "%s/%s", directory, name);

@@ -40,6 +40,9 @@ constexpr size_t kPathBufferBytes = 512;
 // The one buffer through which the target is read.
 constexpr size_t kChunkBytes = 65536;
 
+// Writes a message of the kind written as a line: `text`, then one line break.
+void PutLine(FILE* out, const char* text);
+
 // Forms "directory/name" in `path`. Returns false when it doesn't fit; `path`
 // then holds as much of it as fits, for showing, never for opening.
 bool JoinPath(char* path, const char* directory, const char* name);

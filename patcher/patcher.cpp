@@ -8,11 +8,6 @@ const char kUsageFormat[] = " USAGE: %s [-u] [-d <Software Directory>] <Software
 const char kUsageRevertLine[] = "  -u: uninstall the previously installed patch (revert changes)";
 const char kUsageDirectoryLine[] = "  -d: source path of the software to be patched";
 
-void PutLine(FILE* out, const char* text) {
-  fputs(text, out);
-  fputc('\n', out);
-}
-
 // Whether `argument` is "-" and `letter` in either case; only A to Z and a
 // to z pair up.
 bool IsOption(const char* argument, char letter) {

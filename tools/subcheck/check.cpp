@@ -26,6 +26,7 @@
 #include "overlay_state.h"
 #include "png_output.h"
 #include "subcheck.h"
+#include "utf8.h"
 #include "video_library.h"
 #include "wrap.h"
 
@@ -276,33 +277,6 @@ bool PlayMovie(const SubcheckOptions& options, OverlayState& s, std::vector<uint
 
 // --- Findings about a cue's text ----------------------------------------
 
-// The length of the valid UTF-8 sequence of two or more bytes at text[i],
-// else 0.
-size_t Utf8SequenceAt(const std::string& text, size_t i) {
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  unsigned char b = t[i];
-  size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;   // no overlong forms
-    if (b == 0xED) high = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > n || t[i + 1] < low || t[i + 1] > high) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if (t[i + k] < 0x80 || t[i + k] > 0xBF) return 0;
-  return length;
-}
-
 // True when every byte from 0x80 up belongs to a valid UTF-8 sequence and
 // there is at least one; `first` gets the first sequence.
 bool IsUtf8Text(const std::string& text, std::string* first, size_t* sequences) {
@@ -312,8 +286,9 @@ bool IsUtf8Text(const std::string& text, std::string* first, size_t* sequences) 
       ++i;
       continue;
     }
-    size_t length = Utf8SequenceAt(text, i);
-    if (length == 0) return false;
+    char32_t character;
+    const size_t length = DecodeUtf8At(text, i, &character);
+    if (length < 2) return false;
     if (*sequences == 0) *first = text.substr(i, length);
     ++*sequences;
     i += length;

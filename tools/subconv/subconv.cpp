@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "utf8.h"
+
 namespace {
 
 const uint32_t kQuestionMark = '?';
@@ -89,36 +91,15 @@ bool SameRate(FrameRate a, FrameRate b) { return a.numerator * b.denominator == 
 
 // --- 1. decode -------------------------------------------------------------
 
-// The characters of `bytes` when it is valid UTF-8 (shortest forms only, no
-// surrogates, nothing above U+10FFFF); false otherwise.
+// The characters of `bytes` when it is valid UTF-8; false otherwise.
 bool DecodeUtf8(const std::string& bytes, std::u32string& text) {
   text.clear();
   for (size_t i = 0; i < bytes.size();) {
-    const uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    uint32_t c;
-    size_t extra;
-    if (lead < 0x80) {
-      c = lead, extra = 0;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      c = lead & 0x1F, extra = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      c = lead & 0x0F, extra = 2;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      c = lead & 0x07, extra = 3;
-    } else {
-      return false;
-    }
-    if (extra && i + extra >= bytes.size()) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      const uint8_t next = static_cast<uint8_t>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF))
-      return false;
-    text += static_cast<char32_t>(c);
-    i += extra + 1;
+    char32_t c;
+    const size_t length = DecodeUtf8At(bytes, i, &c);
+    if (length == 0) return false;
+    text += c;
+    i += length;
   }
   return true;
 }

@@ -1,0 +1,12 @@
+// UTF-8 as the authoring tools read it: shortest forms only, no surrogates,
+// nothing above U+10FFFF.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+// The character that the valid UTF-8 sequence at bytes[at] stands for, in
+// `character`, and the sequence's length in bytes (1 for a byte below 0x80);
+// 0 when no valid sequence starts there. `at` must be below bytes.size().
+size_t DecodeUtf8At(const std::string& bytes, size_t at, char32_t* character);
