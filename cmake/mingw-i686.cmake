@@ -21,11 +21,37 @@ set(CMAKE_RC_COMPILER ${ZAMO_MINGW_PREFIX}-windres)
 set(CMAKE_DLLTOOL ${ZAMO_MINGW_PREFIX}-dlltool)
 set(CMAKE_OBJDUMP ${ZAMO_MINGW_PREFIX}-objdump)
 
-set(CMAKE_C_FLAGS_INIT "-march=i686 -mfpmath=387")
-set(CMAKE_CXX_FLAGS_INIT "-march=i686 -mfpmath=387")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -static")
+# Two builds of one commit, in different directories and at different times,
+# give the same bytes:
+#   -ffile-prefix-map          no build path in any object (__FILE__, debug
+#                              information): the source tree reads as ".",
+#                              a build tree outside it as "build"
+#   --no-insert-timestamp      the linker writes 0 for the PE time stamps; the
+#                              shipped files get theirs from SOURCE_DATE_EPOCH
+#                              when they are stripped into dist/
+#   ar and ranlib with D       zero dates, owners and modes in static archives
+# A project built with this file gets these flags through CMAKE_C_FLAGS_INIT
+# (FreeType's build, an ExternalProject): give it extra flags in the
+# environment's CFLAGS, which CMake puts in front, not in CMAKE_C_FLAGS, which
+# would replace them.
+get_filename_component(ZAMO_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(ZAMO_PATH_FLAGS "-ffile-prefix-map=${ZAMO_SOURCE_ROOT}=.")
+if(CMAKE_BINARY_DIR)
+  string(APPEND ZAMO_PATH_FLAGS " -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+endif()
+set(ZAMO_CPU_FLAGS "-march=i686 -mfpmath=387")
+set(ZAMO_LINK_FLAGS "-static-libgcc -static-libstdc++ -static -Wl,--no-insert-timestamp")
+
+set(CMAKE_C_FLAGS_INIT "${ZAMO_CPU_FLAGS} ${ZAMO_PATH_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${ZAMO_CPU_FLAGS} ${ZAMO_PATH_FLAGS}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${ZAMO_LINK_FLAGS}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ZAMO_LINK_FLAGS}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ZAMO_LINK_FLAGS}")
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
+endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${ZAMO_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
