@@ -89,8 +89,13 @@ endfunction()
 function(zamo_import_library target def dll)
   get_filename_component(stem ${dll} NAME_WE)
   set(lib ${CMAKE_CURRENT_BINARY_DIR}/lib${stem}.dll.a)
+  # dlltool names the library's symbols after the output path it is given:
+  # a bare file name keeps the build directory out of every binary that
+  # links it.
   add_custom_command(OUTPUT ${lib}
-    COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --dllname ${dll} --output-lib ${lib}
+    COMMAND ${CMAKE_DLLTOOL} --deterministic-libraries --input-def ${def} --dllname ${dll}
+            --output-lib lib${stem}.dll.a
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DEPENDS ${def}
     COMMENT "Import library for ${dll}")
   add_custom_target(${target}_file DEPENDS ${lib})

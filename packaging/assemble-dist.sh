@@ -38,12 +38,12 @@ while IFS= read -r line; do
     version) version=$(field "$line" 2) ;;
     strip) strip=$(field "$line" 2) ;;
     program)
-      # strip writes SOURCE_DATE_EPOCH as the PE time stamp and computes the
-      # checksum anew.
+      # Without debug information and symbols; strip writes
+      # SOURCE_DATE_EPOCH as the PE time stamp and computes the checksum anew.
       name=$(field "$line" 2)
       source=$(field "$line" 3)
       [ -f "$source" ] || { echo "assemble-dist: $source was not built" >&2; exit 1; }
-      "$strip" --strip-debug -o "$dist/$name" "$source"
+      "$strip" --strip-all -o "$dist/$name" "$source"
       ;;
     text) to_crlf "$(field "$line" 3)" "$dist/$(field "$line" 2)" ;;
     file) cp "$(field "$line" 3)" "$dist/$(field "$line" 2)" ;;

@@ -28,8 +28,13 @@ namespace {
 const uint32_t kWidth = 640;            // pixels
 const uint32_t kRows = 480;             // rows
 const uint32_t kBytesPerPixel = 4;      // 32-bit frame buffer
-const uint32_t kMovieWidth = 640;       // pixels of the stand-in's picture
-const uint32_t kMovieRows = 360;        // rows: the band below stays free for subtitles
+// The stand-in's picture, well above the band: its default size at the place
+// where scripts/demo-windows has the stand-in software put it, so that both
+// demos' frames are the same picture.
+const uint32_t kMovieWidth = 320;       // pixels
+const uint32_t kMovieRows = 200;        // rows
+const uint32_t kMovieX = 160;           // pixels from the left
+const uint32_t kMovieY = 80;            // rows from the top
 const uint32_t kLastFrame = 120;        // the sample movie's length in frames
 const uint32_t kDefaultFrames[] = {20, 60, 100, 115};
 const char kMovieName[] = "intro.bik";  // its subtitle file is intro.bis
@@ -82,7 +87,8 @@ int main(int argc, char** argv) {
   const uint32_t pitch = kWidth * kBytesPerPixel;
   for (uint32_t frame = 1; frame <= kLastFrame; ++frame) {
     StandinSetFrame(reinterpret_cast<MovieHandle>(handle), frame);
-    ZamoCopyToBuffer(handle, reinterpret_cast<VideoWord>(frame_buffer.data()), pitch, kRows, 0, 0, kBytesPerPixel);
+    ZamoCopyToBuffer(handle, reinterpret_cast<VideoWord>(frame_buffer.data()), pitch, kRows, kMovieX, kMovieY,
+                     kBytesPerPixel);
     const uint32_t active = g_overlay.active_cue;
     if (active)
       printf("frame %3u: cue %u \"%s\"\n", frame, active, g_overlay.cues->entries[active].text);

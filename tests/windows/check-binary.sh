@@ -16,6 +16,11 @@
 #       so the loader can bind all of them.
 #   check-binary.sh <objdump> no-sse <binary>
 #       No instruction needs more than an i686 (no MMX, SSE or SSE2).
+#   check-binary.sh <objdump> version-info <binary> <windres> <product version> <file version>
+#       The binary's version resource, as windres reads it back, names the
+#       product "Zamo" at <product version>, the file by its own name at
+#       <file version> (also in the binary FILEVERSION words), and has a
+#       description and a copyright.
 set -e
 LC_ALL=C
 export LC_ALL
@@ -119,6 +124,33 @@ case "$check" in
       head -n 10 "$work/found" | sed 's/^/  /'
       exit 1
     fi
+    ;;
+  version-info)
+    windres=$1
+    product_version=$2
+    file_version=$3
+    "$windres" -i "$binary" -O rc > "$work/rc" 2> "$work/rc.err" || {
+      echo "FAIL: $binary has no resources windres can read: $(cat "$work/rc.err")"
+      exit 1
+    }
+    value() { sed -n "s/^[[:space:]]*VALUE \"$1\", \"\(.*\)\"[[:space:]]*\$/\1/p" "$work/rc"; }
+    words=$(echo "$file_version.0.0.0" | cut -d. -f1-4 | sed 's/\./, /g')
+    status=0
+    expect() {
+      if [ "$2" != "$3" ]; then
+        echo "FAIL: $binary: $1 is \"$2\", not \"$3\""
+        status=1
+      fi
+    }
+    expect ProductName "$(value ProductName)" Zamo
+    expect ProductVersion "$(value ProductVersion)" "$product_version"
+    expect FileVersion "$(value FileVersion)" "$file_version"
+    expect OriginalFilename "$(value OriginalFilename)" "$(basename "$binary")"
+    expect FILEVERSION "$(sed -n 's/^[[:space:]]*FILEVERSION[[:space:]]*//p' "$work/rc")" "$words"
+    for name in FileDescription LegalCopyright; do
+      [ -n "$(value $name)" ] || { echo "FAIL: $binary: no $name"; status=1; }
+    done
+    exit $status
     ;;
   *)
     echo "check-binary: unknown check $check" >&2
