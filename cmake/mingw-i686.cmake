@@ -30,10 +30,10 @@ set(CMAKE_OBJDUMP ${ZAMO_MINGW_PREFIX}-objdump)
 #                              shipped files get theirs from SOURCE_DATE_EPOCH
 #                              when they are stripped into dist/
 #   ar and ranlib with D       zero dates, owners and modes in static archives
-# A project built with this file gets these flags through CMAKE_C_FLAGS_INIT
-# (FreeType's build, an ExternalProject): give it extra flags in the
-# environment's CFLAGS, which CMake puts in front, not in CMAKE_C_FLAGS, which
-# would replace them.
+# A project built with this file gets these flags through CMAKE_C_FLAGS_INIT,
+# which a CMAKE_C_FLAGS given on its command line replaces: an ExternalProject
+# that needs flags of its own (FreeType's) is given this project's
+# CMAKE_C_FLAGS with them appended.
 get_filename_component(ZAMO_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(ZAMO_PATH_FLAGS "-ffile-prefix-map=${ZAMO_SOURCE_ROOT}=.")
 if(CMAKE_BINARY_DIR)

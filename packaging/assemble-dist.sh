@@ -27,6 +27,11 @@ export SOURCE_DATE_EPOCH
 
 field() { printf '%s\n' "$1" | cut -d"$tab" -f"$2"; }
 to_crlf() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
+# wrapped <first indent> <indent> <text>: the text in lines of at most 78
+# characters, broken at spaces.
+wrapped() {
+  printf '%s\n' "$3" | fold -s -w $((78 - ${#2})) | sed 's/ *$//' | sed "1s/^/$1/; 2,\$s/^/$2/"
+}
 
 rm -rf "$dist"
 mkdir -p "$dist"
@@ -66,10 +71,10 @@ while IFS= read -r line; do
         echo "$(field "$line" 2) $(field "$line" 3)"
         echo "------------------------------------------------------------------------------"
         echo "In:      $(field "$line" 4)"
-        echo "Source:  $(field "$line" 6)"
+        wrapped "Source:  " "         " "$(field "$line" 6)"
         if [ "$credit" != "-" ]; then
           echo
-          echo "    $credit"
+          wrapped "    " "    " "$credit"
         fi
         echo
         echo "Licence:"
