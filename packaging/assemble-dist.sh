@@ -64,7 +64,7 @@ while IFS= read -r line; do
           echo "below."
         } > "$third_party"
       fi
-      credit=$(field "$line" 7)
+      note=$(field "$line" 7)   # FreeType's credit line, say
       {
         echo
         echo
@@ -72,9 +72,9 @@ while IFS= read -r line; do
         echo "------------------------------------------------------------------------------"
         echo "In:      $(field "$line" 4)"
         wrapped "Source:  " "         " "$(field "$line" 6)"
-        if [ "$credit" != "-" ]; then
+        if [ "$note" != "-" ]; then
           echo
-          wrapped "    " "    " "$credit"
+          wrapped "    " "    " "$note"
         fi
         echo
         echo "Licence:"
