@@ -9,6 +9,8 @@
 #       Writes the version resource of <file> from packaging/version.rc.in:
 #       FileVersion is the project's version unless given, ProductVersion
 #       always, ProductName "Zamo", LegalCopyright ours unless given.
+#   zamo_dist_fields(<row> <file var> <target var> <description var>)
+#       The fields of a row of ZAMO_DIST_PROGRAMS.
 #   zamo_dist_program(<file> <target var> <description var>)
 #       The row of <file>.
 #   zamo_add_version_resources()
@@ -28,13 +30,20 @@ set(ZAMO_DIST_PROGRAMS
 set(ZAMO_COPYRIGHT "Copyright (c) 2026 the Zamo authors")
 set(ZAMO_VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../packaging/version.rc.in)
 
+function(zamo_dist_fields row file_var target_var description_var)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 file)
+  list(GET fields 1 target)
+  list(GET fields 2 description)
+  set(${file_var} "${file}" PARENT_SCOPE)
+  set(${target_var} "${target}" PARENT_SCOPE)
+  set(${description_var} "${description}" PARENT_SCOPE)
+endfunction()
+
 function(zamo_dist_program file target_var description_var)
   foreach(row IN LISTS ZAMO_DIST_PROGRAMS)
-    string(REPLACE "|" ";" fields "${row}")
-    list(GET fields 0 name)
+    zamo_dist_fields("${row}" name target description)
     if(name STREQUAL file)
-      list(GET fields 1 target)
-      list(GET fields 2 description)
       set(${target_var} "${target}" PARENT_SCOPE)
       set(${description_var} "${description}" PARENT_SCOPE)
       return()
@@ -76,9 +85,7 @@ endfunction()
 
 function(zamo_add_version_resources)
   foreach(row IN LISTS ZAMO_DIST_PROGRAMS)
-    string(REPLACE "|" ";" fields "${row}")
-    list(GET fields 0 file)
-    list(GET fields 1 target)
+    zamo_dist_fields("${row}" file target description)
     if(target)
       set(rc ${CMAKE_BINARY_DIR}/version/${file}.rc)
       zamo_version_resource(${rc} ${file})
