@@ -35,6 +35,10 @@ if(NOT uchardet_query EQUAL 0 OR NOT EXISTS ${uchardet_source}/CMakeLists.txt
   message(FATAL_ERROR "uchardet's source ${uchardet_host_version} is not in ${uchardet_source}: run scripts/setup")
 endif()
 
+# For the licence notice of what dist/ ships (packaging/CMakeLists.txt).
+set(ZAMO_UCHARDET_SOURCE_DIR ${uchardet_source})
+set(ZAMO_UCHARDET_DEBIAN_VERSION ${uchardet_host_version})
+
 set(uchardet_library ${uchardet_dir}/stage/lib/libuchardet.a)
 # A static library without its command-line program. CHECK_SSE2 off keeps to
 # the build's i686 code without SSE (cmake/mingw-i686.cmake), so the host's

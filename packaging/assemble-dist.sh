@@ -36,12 +36,14 @@ wrapped() {
 rm -rf "$dist"
 mkdir -p "$dist"
 third_party="$dist/THIRD-PARTY.txt.lf"
+programs="$dist/programs.list"   # <file in dist/> <built file>, of each program
 archive=""
 while IFS= read -r line; do
   kind=$(field "$line" 1)
   case "$kind" in
     version) version=$(field "$line" 2) ;;
     strip) strip=$(field "$line" 2) ;;
+    nm) nm=$(field "$line" 2) ;;
     program)
       # Without debug information and symbols; strip writes
       # SOURCE_DATE_EPOCH as the PE time stamp and computes the checksum anew.
@@ -49,10 +51,27 @@ while IFS= read -r line; do
       source=$(field "$line" 3)
       [ -f "$source" ] || { echo "assemble-dist: $source was not built" >&2; exit 1; }
       "$strip" --strip-all -o "$dist/$name" "$source"
+      printf '%s\t%s\n' "$name" "$source" >> "$programs"
       ;;
     text) to_crlf "$(field "$line" 3)" "$dist/$(field "$line" 2)" ;;
     file) cp "$(field "$line" 3)" "$dist/$(field "$line" 2)" ;;
     component)
+      in=$(field "$line" 4)
+      case "$in" in
+        symbol:*)
+          # The programs that have the component linked in: those whose
+          # symbols (before stripping) define it.
+          in=$(while IFS="$tab" read -r name source; do
+                 if "$nm" "$source" 2>/dev/null | grep -q " [TD] ${in#symbol:}\$"; then
+                   echo "$name"
+                 fi
+               done < "$programs" | paste -s -d, | sed 's/,/, /g')
+          if [ -z "$in" ]; then
+            echo "assemble-dist: $(field "$line" 2) is linked into no program: not in THIRD-PARTY.txt"
+            continue
+          fi
+          ;;
+      esac
       if [ ! -f "$third_party" ]; then
         title="Third-party components of Zamo $version"
         {
@@ -70,7 +89,7 @@ while IFS= read -r line; do
         echo
         echo "$(field "$line" 2) $(field "$line" 3)"
         echo "------------------------------------------------------------------------------"
-        echo "In:      $(field "$line" 4)"
+        echo "In:      $in"
         wrapped "Source:  " "         " "$(field "$line" 6)"
         if [ "$note" != "-" ]; then
           echo
@@ -90,7 +109,7 @@ while IFS= read -r line; do
   esac
 done < "$manifest"
 to_crlf "$third_party" "$dist/THIRD-PARTY.txt"
-rm "$third_party"
+rm "$third_party" "$programs"
 
 # The files' own times, for whoever copies dist/ as it is.
 find "$dist" -type f -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
