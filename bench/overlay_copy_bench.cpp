@@ -134,8 +134,8 @@ void LoadGlyphsAsDrawn(FT_Face face, const DrawnGlyphs& drawn) {
 
 void FreeTypeSameGlyphs(benchmark::State& state) {
   BenchMovie movie(FrameFor(uint32_t(state.range(0)), 4), CueShowingLines(int(state.range(1))).c_str());
-  const FT_Face face = g_overlay.font.face;
-  const DrawnGlyphs drawn = GlyphsOfLineSet(g_overlay);
+  const FT_Face face = movie.state().font.face;
+  const DrawnGlyphs drawn = GlyphsOfLineSet(movie.state());
   if (!face || drawn.line_count == 0) {
     state.SkipWithError("no font or no lines");
     return;
@@ -155,9 +155,9 @@ class MovieShowingCue {
   explicit MovieShowingCue(const benchmark::State& state)
       : movie_(FrameOf(state), CueShowingLines(int(state.range(2))).c_str()) {
     movie_.SetFrame(kFrameInsideCue);
-    drawn_ = GlyphsOfLineSet(g_overlay);
+    drawn_ = GlyphsOfLineSet(movie_.state());
   }
-  bool ready() const { return g_overlay.font.face && drawn_.line_count != 0; }
+  bool ready() const { return movie_.state().font.face && drawn_.line_count != 0; }
   BenchMovie& movie() { return movie_; }
   const DrawnGlyphs& drawn() const { return drawn_; }
   // Times one copy call, adding the heap blocks it allocates to `*allocations`.
@@ -189,7 +189,7 @@ void CopyShowingCue(benchmark::State& state) {
     state.SkipWithError("no font or no lines");
     return;
   }
-  const FT_Face face = g_overlay.font.face;
+  const FT_Face face = cue.movie().state().font.face;
   BenchClock::duration copy{}, standin{}, freetype{};
   uint64_t copy_allocations = 0;
   for (auto _ : state) {

@@ -1,8 +1,9 @@
-// The overlay library's one process-wide record and the types of its stages.
+// The overlay's state and the types of its stages.
 //
-// Every field is zero or none when the library is loaded. The exports work on
-// the single instance `g_overlay`; the stages take the record they work on as
-// an argument, so a test or a tool can set one up and call a single stage.
+// Every field is zero or none in a state that was just made. The exports work
+// on the library's one process-wide record; the stages take the state they
+// work on as an argument, so a test or a tool can set one up and call a
+// single stage.
 //
 // Glossary
 //   destination  the software's frame buffer of the current copy call
@@ -52,6 +53,8 @@ typedef void (*PixelWriter)(const OverlayLayout& layout, const FT_Bitmap& bitmap
                             int32_t column, int32_t band_row);
 
 struct OverlayLayout {
+  // The layout fits the destination it was made for: a width, a height and a
+  // depth were found and the line set exists. Until then every copy lays out.
   bool ready;
   uint16_t width;            // pixels per destination row
   uint16_t height;           // destination rows, low 16 bits of the argument
@@ -85,5 +88,3 @@ struct OverlayState {
   OverlayLayout layout;
   LineSet* lines;        // null until a layout makes it
 };
-
-extern OverlayState g_overlay;

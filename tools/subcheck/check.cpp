@@ -22,8 +22,7 @@
 #include "code_pages.h"
 #include "cue_file.h"
 #include "draw.h"
-#include "lifecycle.h"
-#include "overlay_state.h"
+#include "overlay.h"
 #include "png_output.h"
 #include "subcheck.h"
 #include "utf8.h"
@@ -32,9 +31,6 @@
 
 namespace {
 
-// The drawing loads each glyph like this; its advance is 26.6 fixed point.
-const FT_Int32 kDrawLoadFlags = FT_LOAD_RENDER;
-const int kAdvanceFractionBits = 6;
 // A text quoted in a message is cut after this many bytes.
 const size_t kQuoteBytes = 40;
 // Text mode ends the file at this byte.
@@ -154,35 +150,14 @@ struct Activation {
 
 struct Glyphs {
   bool in_font[256];   // the face's character map has a glyph for the code
-  bool renders[256];   // the drawing's load and render succeeds
-  int32_t advance[256];  // pixels, when it renders
 };
 
-// What the drawing measures for each code, at the layout's pixel size.
-void MeasureGlyphs(FT_Face face, Glyphs* glyphs) {
-  for (int code = 0; code < 256; ++code) {
-    glyphs->in_font[code] = FT_Get_Char_Index(face, code) != 0;
-    glyphs->renders[code] = FT_Load_Char(face, code, kDrawLoadFlags) == 0;
-    glyphs->advance[code] = glyphs->renders[code]
-                                ? static_cast<int32_t>(face->glyph->advance.x >> kAdvanceFractionBits)
-                                : 0;
-  }
+void FindGlyphs(FT_Face face, Glyphs* glyphs) {
+  for (int code = 0; code < 256; ++code) glyphs->in_font[code] = FT_Get_Char_Index(face, code) != 0;
 }
 
-int32_t LineWidth(const Glyphs& glyphs, const std::string& line) {
-  int32_t sum = 0;
-  for (unsigned char c : line) sum += glyphs.advance[c];
-  return sum;
-}
-
-std::vector<std::string> LinesOf(const LineSet* lines) {
-  std::vector<std::string> result;
-  if (!lines) return result;
-  for (const char* line : lines->lines) {
-    if (line[0] == '\0') break;
-    result.push_back(line);
-  }
-  return result;
+std::vector<std::string> LinesOf(const OverlayView& view) {
+  return std::vector<std::string>(view.lines, view.lines + view.line_count);
 }
 
 // The wrap of a cue that is never shown, by the overlay's own wrapper.
@@ -243,7 +218,7 @@ bool PlayMovie(const SubcheckOptions& options, OverlayState& s, std::vector<uint
       CueReport& cue = cues[s.active_cue - 1];
       activations->push_back({s.active_cue, frame, 0, false});
       cue.shown = true;
-      cue.lines = LinesOf(s.lines);
+      cue.lines = LinesOf(ViewOverlay(s));
       if (!options.png_dir.empty()) {
         if (frame != kFirstFrame) DrawLines(s);
         std::string png = options.png_dir + "/" + DestinationPngName(cue);
@@ -389,8 +364,8 @@ void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activat
   }
 }
 
-void CheckText(const SubcheckOptions& options, const FileReport& report, const Glyphs& glyphs,
-               const CueReport& cue, std::vector<Finding>* findings) {
+void CheckText(const SubcheckOptions& options, const FileReport& report, const OverlayState& s,
+               const Glyphs& glyphs, const CueReport& cue, std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   const std::string& text = cue.text;
   const CodePage* page = options.code_page;
@@ -425,7 +400,7 @@ void CheckText(const SubcheckOptions& options, const FileReport& report, const G
                                   i, Quote(dropped, page).c_str())});
     }
     for (size_t l = 0; l < cue.lines.size(); ++l) {
-      int32_t width = LineWidth(glyphs, cue.lines[l]);
+      int32_t width = MeasureLine(s, cue.lines[l].c_str());
       if (width > int32_t(report.display_width)) {
         findings->push_back({kFindingLineTooWide, cue.line, i,
                              Format("cue %u: its wrapped line %u, %s, is %d pixels wide, wider than the "
@@ -541,7 +516,8 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, F
 
   // The overlay's own open, without a movie path, opens the font; the cue
   // table is this file's rather than one beside a movie.
-  OverlayState& s = g_overlay;
+  OverlayState s = {};
+  strcpy(s.font.font_path, options.font_path.c_str());
   OverlayOpen(s, nullptr);
   if (!s.font.face) {
     report->error = std::string(s.font.font_path) + ": cannot be opened as a font";
@@ -568,7 +544,7 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, F
     OverlayClose(s);
     return kPngUnwritable;
   }
-  const OverlayLayout& layout = s.layout;
+  const OverlayLayout& layout = *ViewOverlay(s).layout;
   report->width = layout.width;
   report->height = layout.height;
   report->pitch = options.pitch;
@@ -585,8 +561,7 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, F
     if (!cue.shown) cue.lines = WrapForReport(cue.text.c_str(), layout.chars_per_line);
 
   Glyphs glyphs;
-  MeasureGlyphs(s.font.face, &glyphs);
-  OverlayClose(s);
+  FindGlyphs(s.font.face, &glyphs);
 
   std::vector<Finding> findings;
   CheckGeometry(*report, &findings);
@@ -607,8 +582,9 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, F
   }
   for (const CueReport& cue : report->cues) {
     CheckSchedule(report->cues, activations, first_of_start[cue.index - 1], cue, &findings);
-    CheckText(options, *report, glyphs, cue, &findings);
+    CheckText(options, *report, s, glyphs, cue, &findings);
   }
+  OverlayClose(s);
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
   report->findings = std::move(findings);

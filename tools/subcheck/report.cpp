@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "code_pages.h"
-#include "lifecycle.h"
-#include "overlay_state.h"
+#include "overlay.h"
 #include "subcheck.h"
 
 namespace {
@@ -194,16 +193,14 @@ int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string
 
   // As the overlay is at load: nothing open, no display width yet, and the
   // font path of the current directory unless --font names another.
-  g_overlay = OverlayState{};
   if (options.font_path.empty()) {
-    BuildFontPath(g_overlay.font);
-    options.font_path = g_overlay.font.font_path;
+    OverlayState loaded = {};
+    OverlayAttach(loaded);
+    options.font_path = loaded.font.font_path;
     if (options.font_path.empty()) {
       *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
       return kExitFailure;
     }
-  } else {
-    strcpy(g_overlay.font.font_path, options.font_path.c_str());
   }
   if (!options.png_dir.empty()) {
     std::error_code failed;

@@ -99,8 +99,8 @@ struct FileReport {
 
 enum CheckResult { kChecked, kFileUnreadable, kFontUnusable, kPngUnwritable };
 
-// Checks one subtitle file with the overlay's process-wide state, whose font
-// path must be set. Fills `report`; on anything but kChecked its error says
+// Checks one subtitle file on an overlay state of its own, with the font at
+// options.font_path, which must be set and shorter than 512 characters. Fills `report`; on anything but kChecked its error says
 // what went wrong (naming the file, the font or the PNG).
 CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, FileReport* report);
 
