@@ -19,7 +19,7 @@ tab=$(printf '\t')
 
 if [ -z "$SOURCE_DATE_EPOCH" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$here" log -1 --format=%ct 2>/dev/null) || {
-    echo "assemble-dist: set SOURCE_DATE_EPOCH (this is not a git checkout)" >&2
+    echo "assemble-dist: $here is not in a git checkout: set SOURCE_DATE_EPOCH (seconds since 1970)" >&2
     exit 1
   }
 fi
