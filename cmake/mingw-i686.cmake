@@ -30,6 +30,7 @@ set(CMAKE_OBJDUMP ${ZAMO_MINGW_PREFIX}-objdump)
 #                              shipped files get theirs from SOURCE_DATE_EPOCH
 #                              when they are stripped into dist/
 #   ar and ranlib with D       zero dates, owners and modes in static archives
+#                              (mingw-i686-rules.cmake)
 # A project built with this file gets these flags through CMAKE_C_FLAGS_INIT,
 # which a CMAKE_C_FLAGS given on its command line replaces: an ExternalProject
 # that needs flags of its own (FreeType's) is given this project's
@@ -47,11 +48,9 @@ set(CMAKE_CXX_FLAGS_INIT "${ZAMO_CPU_FLAGS} ${ZAMO_PATH_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${ZAMO_LINK_FLAGS}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ZAMO_LINK_FLAGS}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ZAMO_LINK_FLAGS}")
-foreach(lang C CXX)
-  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qD <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${lang}_ARCHIVE_FINISH "<CMAKE_RANLIB> -D <TARGET>")
-endforeach()
+# CMake's rules for MinGW set the archiver's commands after this file is
+# read; the rules override file comes after them.
+set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/mingw-i686-rules.cmake)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${ZAMO_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
