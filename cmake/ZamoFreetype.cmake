@@ -59,9 +59,11 @@ set(freetype_rc ${CMAKE_BINARY_DIR}/version/freetype6.dll.rc)
 zamo_version_resource(${freetype_rc} freetype6.dll FILE_VERSION ${ZAMO_FREETYPE_VERSION}
   COPYRIGHT "Copyright (C) The FreeType Project (https://freetype.org). All rights reserved.")
 
-# No SSE or SSE2: the DLL runs on any i686 CPU (see cmake/mingw-i686.cmake).
-set(freetype_cpu_flags -march=i686 -mfpmath=387)
+# The toolchain's flags, as every Windows binary of ours is compiled and
+# linked with them (no SSE or SSE2: the DLL runs on any i686 CPU; see
+# cmake/mingw-i686.cmake).
 set(freetype_c_flags "${CMAKE_C_FLAGS} -DDLL_EXPORT")
+separate_arguments(freetype_link_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 set(freetype_stage ${freetype_dir}/stage)
 set(ZAMO_FREETYPE_DLL ${freetype_dir}/bin/freetype6.dll)
 set(freetype_import ${freetype_dir}/lib/libfreetype6.dll.a)
@@ -94,7 +96,7 @@ ExternalProject_Add_Step(freetype_windows dll
   COMMAND ${CMAKE_COMMAND} -E copy ${freetype_stage}/lib/libfreetype.a ${freetype_objects}
   COMMAND ${CMAKE_AR} dD ${freetype_objects} ftver.rc.res
   COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${freetype_rc} -o ${freetype_resource}
-  COMMAND ${CMAKE_C_COMPILER} -shared ${freetype_cpu_flags} -s -static-libgcc -static -Wl,--no-insert-timestamp
+  COMMAND ${CMAKE_C_COMPILER} -shared ${freetype_link_flags} -s -static-libgcc -static -Wl,--no-insert-timestamp
     -o bin/freetype6.dll ${freetype_resource}
     -Wl,--whole-archive ${freetype_objects} -Wl,--no-whole-archive
     -Wl,--out-implib,lib/libfreetype6.dll.a
