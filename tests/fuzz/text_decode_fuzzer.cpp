@@ -51,10 +51,9 @@ void CheckEncoded(const std::u32string& text, const CodePage& page, const std::s
     if (next < replacements.size() && replacements[next].index == i) {
       const Replacement& r = replacements[next++];
       FUZZ_CHECK(r.character == text[i]);
-      const std::string bytes = r.bytes;
-      FUZZ_CHECK(!bytes.empty() && out.compare(at, bytes.size(), bytes) == 0);
+      FUZZ_CHECK(!r.bytes.empty() && out.compare(at, r.bytes.size(), r.bytes) == 0);
       any_question_mark = any_question_mark || r.kind == kQuestionMark;
-      at += bytes.size();
+      at += r.bytes.size();
       continue;
     }
     FUZZ_CHECK(at < out.size());

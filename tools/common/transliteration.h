@@ -20,7 +20,7 @@ struct Replacement {
   size_t index;          // in the text
   char32_t character;    // kUndecodable for what the input's own page left undefined
   ReplacementKind kind;
-  const char* bytes;     // what was written instead, in the page (static text)
+  std::string bytes;     // what was written instead, in the page
 };
 
 // Appends `text` to `out` in `page`, and one Replacement for each character

@@ -39,7 +39,7 @@ TEST(EncodeForCodePage, WhatThePageLacksIsWrittenReadablyOrAsAQuestionMark) {
     for (size_t i = 0; i < replacements.size(); ++i) {
       EXPECT_EQ(c.kinds[i], replacements[i].kind);
       EXPECT_EQ(c.text[replacements[i].index], replacements[i].character);
-      EXPECT_EQ(replacements[i].kind == kQuestionMark, std::string(replacements[i].bytes) == "?");
+      EXPECT_EQ(replacements[i].kind == kQuestionMark, replacements[i].bytes == "?");
     }
   }
 }
