@@ -27,6 +27,12 @@ void OverlayCopy(OverlayState& s, MovieHandle handle, uint8_t* destination,
 // Brings the active cue up to date for the handle's current frame.
 void UpdateActiveCue(OverlayState& s, MovieHandle handle);
 
+// The second half of UpdateActiveCue, for a caller that has found the cue
+// that starts on the frame by itself: makes cue `index` (0: none) the active
+// one, wraps it into the line set and clears what the previous cue drew.
+// Needs a cue table when `index` isn't 0.
+void ActivateCue(OverlayState& s, uint32_t index);
+
 // Before the video library's close: releases the cue table, the layout marks,
 // the line set and the FreeType objects. Writes nothing into any destination.
 void OverlayClose(OverlayState& s);

@@ -6,11 +6,17 @@
 
 #include "subcheck.h"
 
+namespace {
+
+bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
+  return fwrite(bytes, 1, length, stdout) == length && fflush(stdout) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string out, err;
-  int status = RunSubcheck(argc, argv, &out, &err);
-  fwrite(out.data(), 1, out.size(), stdout);
-  fflush(stdout);
+  std::string err;
+  int status = RunSubcheck(argc, argv, ReportSink{WriteToStandardOutput, nullptr}, &err);
   fwrite(err.data(), 1, err.size(), stderr);
   return status;
 }

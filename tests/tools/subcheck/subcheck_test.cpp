@@ -153,7 +153,7 @@ TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
     EXPECT_EQ(kExitWarnings, result.status);
     ASSERT_EQ(1u, warnings.size()) << result.out;
     EXPECT_TRUE(StartsWith(warnings[0], c.warning)) << warnings[0];
-    EXPECT_EQ(file + ": 1 warning", lines.back());
+    EXPECT_TRUE(StartsWith(lines.back(), file + ": 1 warning (")) << lines.back();
   }
 }
 

@@ -1,0 +1,127 @@
+// File-wide findings about the bytes as saved, which the reader's text mode
+// and one byte per character hide: a byte-order mark, UTF-16, a 0x1A before
+// the end, text in another code page than the check's, another format.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "check_steps.h"
+#include "code_pages.h"
+#include "string_format.h"
+#include "subtitle_formats.h"
+#include "utf8.h"
+
+namespace {
+
+// Text mode ends the file at this byte.
+const unsigned char kEndOfFileByte = 0x1A;
+// Recognising a format needs only the file's beginning; a larger file is
+// not decoded whole for it.
+const size_t kFormatSampleBytes = 65536;
+// The code page a check decodes with when --codepage names none.
+const char kDefaultCheckPage[] = "iso-8859-1";
+
+uint32_t LineOfOffset(const std::string& raw, size_t at) {
+  return 1 + static_cast<uint32_t>(std::count(raw.begin(), raw.begin() + at, '\n'));
+}
+
+void CheckByteOrderMark(const std::string& raw, std::vector<Finding>* findings) {
+  if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0 && raw.size() > 3 && raw[3] == '{') {
+    findings->push_back({kFindingByteOrderMark, 1, 0,
+                         "the file begins with a UTF-8 byte-order mark, so its first line doesn't begin "
+                         "with \"{\" and the cue on it is never loaded; save the file without the mark "
+                         "(as ISO 8859-1), or convert it with subconv"});
+  } else if (raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 2, "\xFE\xFF") == 0) {
+    findings->push_back({kFindingByteOrderMark, 1, 0,
+                         "the file is saved as UTF-16, but the overlay reads one byte per character and "
+                         "finds no cue in it; convert it with subconv, which reads UTF-16"});
+  }
+}
+
+void CheckEndOfFileByte(const std::string& raw, std::vector<Finding>* findings) {
+  size_t at = raw.find(static_cast<char>(kEndOfFileByte));
+  if (at == std::string::npos) return;
+  // A 0x1A as the very last thing (an old end-of-file mark) hides nothing.
+  size_t rest = raw.find_first_not_of(std::string("\r\n \t\x1A", 6), at);
+  if (rest == std::string::npos) return;
+  findings->push_back({kFindingEndOfFileByte, LineOfOffset(raw, at), 0,
+                       "a byte 0x1A stands on this line, and it ends the file on Windows: nothing after it "
+                       "is read; remove it"});
+}
+
+bool IsValidUtf8(const std::string& raw) {
+  char32_t character;
+  for (size_t i = 0; i < raw.size();) {
+    size_t length = DecodeUtf8At(raw, i, &character);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool DecodesAlike(const CodePage& a, const CodePage& b, unsigned char byte) {
+  return a.to_unicode[byte] == b.to_unicode[byte];
+}
+
+// The text of the first cue line that reads differently in the two pages,
+// and that line's number; false when every cue line reads alike.
+bool FirstDifferingCue(const std::string& raw, const CodePage& check, const CodePage& detected,
+                       std::string* text, uint32_t* line) {
+  uint32_t number = 1;
+  for (size_t begin = 0; begin < raw.size(); ++number) {
+    size_t end = raw.find('\n', begin);
+    if (end == std::string::npos) end = raw.size();
+    if (raw[begin] == '{') {
+      size_t close = raw.find('}', raw.find('}', begin) + 1);
+      size_t from = close == std::string::npos || close > end ? end : close + 1;
+      std::string cue = raw.substr(from, end - from);
+      if (!cue.empty() && cue.back() == '\r') cue.pop_back();
+      for (unsigned char b : cue) {
+        if (DecodesAlike(check, detected, b)) continue;
+        *text = cue;
+        *line = number;
+        return true;
+      }
+    }
+    begin = end + 1;
+  }
+  return false;
+}
+
+// 8-bit text saved in another code page than the one the check decodes with.
+void CheckCodePage(const SubcheckOptions& options, const std::string& raw, std::vector<Finding>* findings) {
+  if (IsValidUtf8(raw)) return;
+  const CodePage* detected = DetectCodePage(raw);
+  const CodePage* check = options.code_page ? options.code_page : FindCodePage(kDefaultCheckPage);
+  if (!detected || !check || detected == check) return;
+  std::string text;
+  uint32_t line = 0;
+  if (!FirstDifferingCue(raw, *check, *detected, &text, &line)) return;
+  findings->push_back(
+      {kFindingCodePage, 0, 0,
+       StringFormat("the text looks saved in %s, not in %s: line %u shows as %s and was probably meant as %s; "
+                    "make the font with subfont --codepage %s and check with subcheck --codepage %s",
+                    detected->name, check->name, line, Quote(text, check).c_str(),
+                    Quote(text, detected).c_str(), detected->name, detected->name)});
+}
+
+}  // namespace
+
+void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, std::vector<Finding>* findings) {
+  CheckByteOrderMark(raw, findings);
+  CheckEndOfFileByte(raw, findings);
+  CheckCodePage(options, raw, findings);
+}
+
+void CheckFormat(const std::string& raw, std::vector<Finding>* findings) {
+  std::string sample = raw.substr(0, kFormatSampleBytes);
+  std::string utf8 = IsValidUtf8(sample) ? sample : DecodeText(sample, nullptr, false);
+  if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
+  const SubtitleFormat* format = RecognizeSubtitleFormat(utf8);
+  if (!format || format->frame_based) return;
+  findings->push_back(
+      {kFindingWrongFormat, 0, 0,
+       StringFormat("the file holds no cue line: it is a %s file, which the overlay can't read; convert it "
+                    "with subconv --fps N FILE NEW.bis (N the movie's frames a second)",
+                    format->name)});
+}
