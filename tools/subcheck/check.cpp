@@ -79,7 +79,7 @@ void VisitPiece(void* context, const char* piece, size_t length) {
 // that fails is told from a file that changed while it was read.
 bool g_cue_allocation_failed = false;
 void* AllocateForCues(size_t bytes) {
-  void* block = kStdioCueFileIo.allocate(bytes);
+  void* block = g_allocate_cue_memory(bytes);
   if (!block) g_cue_allocation_failed = true;
   return block;
 }
@@ -172,6 +172,7 @@ void CheckTimings(const SubcheckOptions& options, FileReport* report, std::vecto
 }  // namespace
 
 void* (*g_allocate_destination)(size_t bytes) = AllocateZeroed;
+void* (*g_allocate_cue_memory)(size_t bytes) = kStdioCueFileIo.allocate;
 
 const char* FindingKindName(FindingKind kind) { return kFindingKindNames[kind]; }
 
@@ -208,7 +209,7 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
   {
     std::string raw;
     if (!ReadWholeFile(path, &raw, &report->error)) return kFileUnreadable;
-    CheckRawBytes(options, raw, &findings);
+    CheckRawBytes(options, raw, report, &findings);
     if (scan.cue_lines.empty()) CheckFormat(raw, &findings);
     // The bytes go before the cue table comes, so that the two are never held at once.
   }

@@ -45,7 +45,9 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
 
 // File-wide findings about the bytes: a byte-order mark, UTF-16, a 0x1A
 // before the end, and text saved in another code page than the check's.
-void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, std::vector<Finding>* findings);
+// Sets the report's saved page when the text looks saved in another.
+void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileReport* report,
+                   std::vector<Finding>* findings);
 
 // A file without a cue line that another subtitle format's reader takes.
 void CheckFormat(const std::string& raw, std::vector<Finding>* findings);

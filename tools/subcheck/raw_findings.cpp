@@ -1,6 +1,8 @@
 // File-wide findings about the bytes as saved, which the reader's text mode
 // and one byte per character hide: a byte-order mark, UTF-16, a 0x1A before
 // the end, text in another code page than the check's, another format.
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -89,14 +91,19 @@ bool FirstDifferingCue(const std::string& raw, const CodePage& check, const Code
 }
 
 // 8-bit text saved in another code page than the one the check decodes with.
-void CheckCodePage(const SubcheckOptions& options, const std::string& raw, std::vector<Finding>* findings) {
+void CheckCodePage(const SubcheckOptions& options, const std::string& raw, FileReport* report,
+                   std::vector<Finding>* findings) {
   if (IsValidUtf8(raw)) return;
   const CodePage* detected = DetectCodePage(raw);
   const CodePage* check = options.code_page ? options.code_page : FindCodePage(kDefaultCheckPage);
   if (!detected || !check || detected == check) return;
+  // windows-1252 differs from ISO 8859-1 in the bytes 0x80 to 0x9F only,
+  // which each cue's own finding names one by one.
+  if (!options.code_page && strcmp(detected->name, "windows-1252") == 0) return;
   std::string text;
   uint32_t line = 0;
   if (!FirstDifferingCue(raw, *check, *detected, &text, &line)) return;
+  report->saved_page = detected;
   findings->push_back(
       {kFindingCodePage, 0, 0,
        StringFormat("the text looks saved in %s, not in %s: line %u shows as %s and was probably meant as %s; "
@@ -107,10 +114,11 @@ void CheckCodePage(const SubcheckOptions& options, const std::string& raw, std::
 
 }  // namespace
 
-void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, std::vector<Finding>* findings) {
+void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileReport* report,
+                   std::vector<Finding>* findings) {
   CheckByteOrderMark(raw, findings);
   CheckEndOfFileByte(raw, findings);
-  CheckCodePage(options, raw, findings);
+  CheckCodePage(options, raw, report, findings);
 }
 
 void CheckFormat(const std::string& raw, std::vector<Finding>* findings) {

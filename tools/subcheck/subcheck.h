@@ -122,6 +122,7 @@ struct FileReport {
   uint32_t width, height, pitch, bits_per_pixel;
   uint32_t display_width, font_pixel_size, line_gap, chars_per_line;
   double fps;            // the frame rate the timing was checked at, 0: none
+  const CodePage* saved_page;  // the code page the text looks saved in, when not the check's
   std::unique_ptr<CueTable, CueTableRelease> table;
   std::vector<CueReport> cues;
   std::vector<Finding> findings;  // in source-line order, file-wide first
@@ -195,5 +196,7 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& out, std::s
 // The same with the report gathered in a string.
 int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err);
 
-// The seam for the one large allocation, the destination: the tests make it fail.
+// The seams for the large allocations, the destination (zero-filled) and the
+// cue table (released with free()): the tests make them fail.
 extern void* (*g_allocate_destination)(size_t bytes);
+extern void* (*g_allocate_cue_memory)(size_t bytes);

@@ -196,8 +196,8 @@ std::string Windows1252Meaning(unsigned char b) {
 
 // Bytes that show otherwise than meant, each byte value once. Those of
 // UTF-8 sequences are reported once, as UTF-8.
-void CheckBytes(const CueReport& cue, const OverlayState& s, const CodePage* page, bool utf8,
-                std::vector<Finding>* findings) {
+void CheckBytes(const FileReport& report, const CueReport& cue, const OverlayState& s, const CodePage* page,
+                bool utf8, std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   std::string windows1252, undefined, missing;
   size_t missing_count = 0;
@@ -211,6 +211,8 @@ void CheckBytes(const CueReport& cue, const OverlayState& s, const CodePage* pag
     } else if (FT_Get_Char_Index(s.font.face, b) != 0) {
       continue;
     } else if (!page && b >= kWindows1252First && b <= kWindows1252Last) {
+      // Text saved in another page has its file-wide finding instead.
+      if (report.saved_page) continue;
       windows1252 += (windows1252.empty() ? "" : ", ") + Windows1252Meaning(b);
     } else {
       ++missing_count;
@@ -252,5 +254,5 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   CheckMarkup(cue, page, findings);
   bool utf8 = false;
   CheckUtf8(cue, page, &utf8, findings);
-  CheckBytes(cue, s, page, utf8, findings);
+  CheckBytes(report, cue, s, page, utf8, findings);
 }

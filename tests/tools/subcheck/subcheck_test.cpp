@@ -16,6 +16,7 @@
 
 #include "lifecycle.h"
 #include "overlay_state.h"
+#include "json_reader.h"
 #include "stb_image.h"
 #include "test_support.h"
 #include "video_library.h"
@@ -101,7 +102,46 @@ const std::vector<FindingCase>& FindingCases() {
       {"endbyte", "{10}{50}Kept\n\x1A{60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "endbyte.bis:2: warning: a byte 0x1A stands on this line, and it ends the file on Windows"},
       {"quotes", "{10}{50}\x93Hi\x85\n", {}, "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
-       "quotes.bis:1: warning: cue 1 holds the Windows-1252 punctuation 0x93 \xE2\x80\x9C, 0x85 \xE2\x80\xA6,"},
+       "quotes.bis:1: warning: cue 1 holds the windows-1252 characters 0x93 \xE2\x80\x9C (punctuation, write \"), "
+       "0x85 \xE2\x80\xA6 (punctuation, write ...), which ISO 8859-1 doesn't have"},
+      {"letter", "{10}{50}C\x9Cur\n", {}, "cue 1 (line 1): frames 10 to 49: \"C\\x9Cur\"",
+       "letter.bis:1: warning: cue 1 holds the windows-1252 characters 0x9C \xC5\x93 (letter, write oe), which "
+       "ISO 8859-1 doesn't have: the font draws its missing-glyph box for each; write the plain characters "
+       "instead, convert the file with subconv (which writes them for you), or make a font that shows them with "
+       "subfont --codepage windows-1252"},
+      {"nul", std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30), {}, "cue 1 (line 1): frames 10 to 49: \"Cut\"",
+       "nul.bis:1: warning: cue 1: a NUL byte stands in this line, and the overlay's text ends there: \"short\" is "
+       "not shown"},
+      {"subrip", "1\n00:00:01,000 --> 00:00:02,500\nWhere are you going?\n\n", {}, "subrip.bis: 0 cues",
+       "subrip.bis: warning: the file holds no cue line: it is a SubRip file, which the overlay can't read; convert "
+       "it with subconv --fps N"},
+      {"ass",
+       "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+       "MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\n",
+       {}, "ass.bis: 0 cues", "ass.bis: warning: the file holds no cue line: it is a"},
+      {"slovak", "{10}{50}Do \xE8" "erta, \xBEudia s\xFA tu a \xE8" "akaj\xFA na \xEF" "al\x9A\xED vlak.\n", {},
+       "cue 1 (line 1): frames 10 to 49: \"Do \xC3\xA8" "erta,",
+       "slovak.bis: warning: the text looks saved in windows-1250, not in iso-8859-1: line 1 shows as \"Do "
+       "\xC3\xA8" "erta, \xC2\xBEudia s\xC3\xBA tu a \xC3\xA8" "akaj\xC3\xBA na \xC3\xAF" "al\\x9A\xC3\xAD vlak.\" and was "
+       "probably meant as \"Do \xC4\x8D" "erta, \xC4\xBE" "udia s\xC3\xBA tu a \xC4\x8D" "akaj\xC3\xBA na \xC4\x8F" "al\xC5\xA1\xC3\xAD "
+       "vlak.\"; make the font with subfont --codepage windows-1250 and check with subcheck --codepage windows-1250"},
+      {"cyrillic", "{10}{50}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n", {}, "cue 1 (line 1): frames 10 to 49:",
+       "cyrillic.bis:1: warning: cue 1 is saved as UTF-8: \"\xD0\x9F\" (bytes D0 9F) shows as the 2 characters "
+       "\"\xC3\x90\\x9F\", and 5 more like it; convert the file with subconv --input-codepage utf-8 --codepage "
+       "windows-1251, make the font with subfont --codepage windows-1251"},
+      {"cjk", "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n", {}, "cue 1 (line 1): frames 10 to 49:",
+       "cjk.bis:1: warning: cue 1 is saved as UTF-8: \"\xE6\x97\xA5\" (bytes E6 97 A5) shows as the 3 characters "
+       "\"\xC3\xA6\\x97\xC2\xA5\", and 1 more like it; no code page the overlay can use holds all its characters"},
+      {"fast", "{10}{30}" + Repeat("quick", 10) + "\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 29:",
+       "fast.bis:1: warning: cue 1 shows 59 characters for 0.80 seconds (20 frames at 25 fps): 73.8 characters a "
+       "second, more than 25 can read"},
+      {"short", "{10}{20}Hi\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+       "short.bis:1: warning: cue 1 is drawn for 0.40 seconds (10 frames at 25 fps), less than 0.7:"},
+      {"long", "{10}{300}Hello\n", {"--fps=25", "--max-duration=10"}, "cue 1 (line 1): frames 10 to 299: \"Hello\"",
+       "long.bis:1: warning: cue 1 is drawn for 11.6 seconds (290 frames at 25 fps), more than 10;"},
+      {"milliseconds", "{1000}{60000}Hello\n", {}, "cue 1 (line 1): frames 1000 to 59999: \"Hello\"",
+       "milliseconds.bis:1: warning: cue 1 is drawn for 59000 frames, over 20 minutes even at 30 frames a second: "
+       "the file looks timed in milliseconds, not frames"},
       {"glyph", "{10}{50}Tab\there\n", {}, "cue 1 (line 1): frames 10 to 49: \"Tab\\x09here\"",
        "glyph.bis:1: warning: cue 1: the font has no glyph for \"\\x09\" (byte 0x09)"},
       {"framezero", "{0}{50}Never\n{10}{20}Shown\n", {}, "cue 1 (line 1): never shown: \"Never\"",
@@ -331,129 +371,6 @@ TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
 }
 
 // --- JSON read back -------------------------------------------------------
-
-// A JSON value, just enough of it to read the report back.
-struct Json {
-  enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
-  bool boolean = false;
-  double number = 0;
-  std::string string;
-  std::vector<Json> array;
-  std::map<std::string, Json> object;
-
-  const Json& operator[](const char* key) const {
-    static const Json missing;
-    auto it = object.find(key);
-    return it == object.end() ? missing : it->second;
-  }
-  const Json& At(size_t i) const { return array.at(i); }
-};
-
-// A strict reader of one JSON document; false on anything malformed.
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : text_(text) {}
-
-  bool ReadDocument(Json* value) {
-    if (!ReadValue(value)) return false;
-    SkipSpace();
-    return at_ == text_.size();
-  }
-
- private:
-  void SkipSpace() {
-    while (at_ < text_.size() && strchr(" \t\r\n", text_[at_])) ++at_;
-  }
-  bool Take(char c) {
-    SkipSpace();
-    if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
-    return false;
-  }
-  bool Literal(const char* word) {
-    size_t n = strlen(word);
-    if (text_.compare(at_, n, word) != 0) return false;
-    at_ += n;
-    return true;
-  }
-  bool ReadString(std::string* out) {
-    if (!Take('"')) return false;
-    while (at_ < text_.size() && text_[at_] != '"') {
-      unsigned char c = static_cast<unsigned char>(text_[at_++]);
-      if (c < 0x20) return false;
-      if (c != '\\') {
-        *out += static_cast<char>(c);
-        continue;
-      }
-      if (at_ >= text_.size()) return false;
-      char e = text_[at_++];
-      const char* simple = strchr("\"\\/bfnrt", e);
-      if (e == 'u') {
-        if (at_ + 4 > text_.size()) return false;
-        uint32_t code = static_cast<uint32_t>(strtoul(text_.substr(at_, 4).c_str(), nullptr, 16));
-        at_ += 4;
-        if (code < 0x80) {
-          *out += static_cast<char>(code);
-        } else if (code < 0x800) {
-          *out += static_cast<char>(0xC0 | (code >> 6));
-          *out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-          *out += static_cast<char>(0xE0 | (code >> 12));
-          *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          *out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-      } else if (simple) {
-        *out += "\"\\/\b\f\n\r\t"[simple - "\"\\/bfnrt"];
-      } else {
-        return false;
-      }
-    }
-    return Take('"');
-  }
-  bool ReadValue(Json* value) {
-    SkipSpace();
-    if (at_ >= text_.size()) return false;
-    char c = text_[at_];
-    if (c == '{') {
-      ++at_;
-      value->type = Json::kObject;
-      if (Take('}')) return true;
-      do {
-        std::string key;
-        Json member;
-        if (!ReadString(&key) || !Take(':') || !ReadValue(&member)) return false;
-        value->object[key] = member;
-      } while (Take(','));
-      return Take('}');
-    }
-    if (c == '[') {
-      ++at_;
-      value->type = Json::kArray;
-      if (Take(']')) return true;
-      do {
-        Json element;
-        if (!ReadValue(&element)) return false;
-        value->array.push_back(element);
-      } while (Take(','));
-      return Take(']');
-    }
-    if (c == '"') {
-      value->type = Json::kString;
-      return ReadString(&value->string);
-    }
-    if (Literal("true")) return value->type = Json::kBool, value->boolean = true, true;
-    if (Literal("false")) return value->type = Json::kBool, true;
-    if (Literal("null")) return value->type = Json::kNull, true;
-    char* end = nullptr;
-    value->number = strtod(text_.c_str() + at_, &end);
-    if (end == text_.c_str() + at_) return false;
-    value->type = Json::kNumber;
-    at_ = static_cast<size_t>(end - text_.c_str());
-    return true;
-  }
-
-  const std::string& text_;
-  size_t at_ = 0;
-};
 
 TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
   ScopedTempDir dir(true);
