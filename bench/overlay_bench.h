@@ -61,13 +61,15 @@ class BenchMovie {
   BenchMovie& operator=(const BenchMovie&) = delete;
 
   void SetFrame(uint32_t frame);
-  // One copy call through the export.
+  // One copy call as the export makes it: the overlay's, then the stand-in's.
   VideoWord Copy();
   // The stand-in's own copy call with the same words, without the overlay.
   VideoWord CopyWithoutOverlay();
   uint8_t* destination() { return destination_.data(); }
+  const OverlayState& state() const { return state_; }
 
  private:
+  OverlayState state_ = {};
   FrameSize frame_;
   ScopedTempDir dir_;
   VideoWord movie_ = 0;

@@ -135,8 +135,8 @@ void LoadGlyphsAsDrawn(FT_Face face, const DrawnGlyphs& drawn) {
 
 void FreeTypeSameGlyphs(benchmark::State& state) {
   BenchMovie movie(FrameFor(uint32_t(state.range(0)), 4), CueShowingLines(int(state.range(1))).c_str());
-  const FT_Face face = g_overlay.font.face;
-  const DrawnGlyphs drawn = GlyphsOfLineSet(g_overlay);
+  const FT_Face face = movie.state().font.face;
+  const DrawnGlyphs drawn = GlyphsOfLineSet(movie.state());
   if (!face || drawn.line_count == 0) {
     state.SkipWithError("no font or no lines");
     return;
@@ -156,8 +156,8 @@ BENCHMARK(FreeTypeSameGlyphs)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {1,
 void CopySplit(benchmark::State& state) {
   BenchMovie movie(FrameOf(state), CueShowingLines(int(state.range(2))).c_str());
   movie.SetFrame(kFrameInsideCue);
-  const FT_Face face = g_overlay.font.face;
-  const DrawnGlyphs drawn = GlyphsOfLineSet(g_overlay);
+  const FT_Face face = movie.state().font.face;
+  const DrawnGlyphs drawn = GlyphsOfLineSet(movie.state());
   if (!face || drawn.line_count == 0) {
     state.SkipWithError("no font or no lines");
     return;

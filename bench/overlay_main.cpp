@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "lifecycle.h"
+#include "overlay.h"
 #include "overlay_bench.h"
 #include "standin.h"
 
@@ -61,26 +61,27 @@ BenchMovie::BenchMovie(const FrameSize& frame, const char* subtitles)
   StandinReset();
   // The stand-in paints nothing: its copy call is bookkeeping only.
   StandinSetMovieSize(0, 0);
-  g_overlay = OverlayState{};
   const std::string font = CommittedFontPath();
-  if (font.size() < sizeof g_overlay.font.font_path) strcpy(g_overlay.font.font_path, font.c_str());
+  if (font.size() < sizeof state_.font.font_path) strcpy(state_.font.font_path, font.c_str());
 
   const std::string movie = dir_.Write("movie.bik", "movie");
   if (subtitles) dir_.Write("movie.bis", subtitles);
-  movie_ = ZamoOpen(Word(movie.c_str()), 0);
+  movie_ = BinkOpen(Word(movie.c_str()), 0);
+  OverlayOpen(state_, movie.c_str());
   SetFrame(1);
   Copy();
 }
 
 BenchMovie::~BenchMovie() {
-  ZamoClose(movie_);
-  g_overlay = OverlayState{};
+  OverlayClose(state_);
+  BinkClose(movie_);
 }
 
 void BenchMovie::SetFrame(uint32_t frame) { StandinSetFrame(reinterpret_cast<MovieHandle>(movie_), frame); }
 
 VideoWord BenchMovie::Copy() {
-  return ZamoCopyToBuffer(movie_, Word(destination_.data()), frame_.pitch, frame_.rows, 0, 0, frame_.bytes_per_pixel);
+  OverlayCopy(state_, reinterpret_cast<MovieHandle>(movie_), destination_.data(), frame_.pitch, frame_.rows);
+  return BinkCopyToBuffer(movie_, Word(destination_.data()), frame_.pitch, frame_.rows, 0, 0, frame_.bytes_per_pixel);
 }
 
 VideoWord BenchMovie::CopyWithoutOverlay() {

@@ -6,6 +6,8 @@
 // copy call costs the same on every frame of a cue.
 #include "draw.h"
 
+#include "overlay.h"
+
 namespace {
 
 const FT_Int32 kLoadFlags = FT_LOAD_RENDER;  // 8-bit anti-aliased coverage
@@ -22,6 +24,17 @@ int32_t AdvancePixels(FT_GlyphSlot slot) {
 
 }  // namespace
 
+int32_t MeasureLine(const OverlayState& s, const char* line) {
+  FT_Face face = s.font.face;
+  FT_GlyphSlot slot = s.font.slot;
+  if (!face || !slot || !line) return 0;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
+  int32_t sum = 0;
+  for (uint32_t i = 0; i < s.layout.chars_per_line && bytes[i]; ++i)
+    if (RenderGlyph(face, bytes[i])) sum += AdvancePixels(slot);
+  return sum;
+}
+
 void DrawLines(OverlayState& s) {
   const OverlayLayout& layout = s.layout;
   FT_Face face = s.font.face;
@@ -36,11 +49,7 @@ void DrawLines(OverlayState& s) {
     const unsigned char* line = reinterpret_cast<const unsigned char*>(s.lines->lines[l]);
     if (line[0] == '\0') break;  // the lines after an empty one are empty too
 
-    int32_t sum = 0;
-    for (uint32_t i = 0; i < chars_per_line && line[i]; ++i)
-      if (RenderGlyph(face, line[i])) sum += AdvancePixels(slot);
-
-    int32_t x = (int32_t(layout.display_width) - sum) / 2;
+    int32_t x = (int32_t(layout.display_width) - MeasureLine(s, s.lines->lines[l])) / 2;
     const int32_t baseline = size + l * line_height;
     for (uint32_t i = 0; i < chars_per_line && line[i]; ++i) {
       if (!RenderGlyph(face, line[i])) continue;

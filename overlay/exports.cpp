@@ -1,8 +1,27 @@
 // The export surface: the three intercepting exports, which do the subtitle
 // work around their one call of the video library, and the 38 forwarders,
-// generated from the one list of functions in video_library.h.
-#include "lifecycle.h"
+// generated from the one list of functions in video_library.h. The process-wide
+// record they work on is private to this file.
+#include "exports.h"
+
+#include "overlay.h"
+#include "platform.h"
 #include "video_library.h"
+
+namespace {
+
+OverlayState g_overlay;
+
+}  // namespace
+
+void OverlayProcessAttach() { OverlayAttach(g_overlay); }
+
+const OverlayState& ExportedOverlay() { return g_overlay; }
+
+void ResetExportedOverlay() {
+  OverlayClose(g_overlay);
+  g_overlay = OverlayState{};
+}
 
 VideoWord VIDEO_CALL ZamoOpen(VideoWord path, VideoWord flags) {
   VideoWord movie = BinkOpen(path, flags);

@@ -1,5 +1,5 @@
-// The movie lifecycle: the process-wide state, the font path, and what open,
-// copy and close do around their call of the video library. The frame hook,
+// The movie lifecycle: the font path, and what open, copy and close do
+// around their call of the video library. The frame hook,
 // OverlayCopy, reads in the order of one copy call: layout check, band
 // pointer, cue schedule, draw; the export then forwards.
 #include "lifecycle.h"
@@ -11,8 +11,6 @@
 #include "layout.h"
 #include "platform.h"
 #include "wrap.h"
-
-OverlayState g_overlay;
 
 namespace {
 
@@ -52,6 +50,8 @@ void BuildFontPath(FontContext& font) {
   strcat(font.font_path, kPlatformPathSeparator);
   strcat(font.font_path, kFontFileName);
 }
+
+void OverlayAttach(OverlayState& s) { BuildFontPath(s.font); }
 
 void MakeSubtitlePath(const char* movie_path, char out[kSubtitlePathBytes]) {
   size_t length = 0;
@@ -144,4 +144,20 @@ void OverlayClose(OverlayState& s) {
   layout.destination = nullptr;
   layout.destination_bytes = 0;
   ReleaseFont(s.font);
+}
+
+OverlayView ViewOverlay(const OverlayState& s) {
+  OverlayView view = {};
+  view.layout = &s.layout;
+  if (s.cues && s.active_cue) {
+    view.active_cue = s.active_cue;
+    view.cue = &s.cues->entries[s.active_cue];
+  }
+  if (s.lines) {
+    for (const char* line : s.lines->lines) {
+      if (line[0] == '\0') break;
+      view.lines[view.line_count++] = line;
+    }
+  }
+  return view;
 }

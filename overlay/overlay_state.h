@@ -1,8 +1,9 @@
-// The overlay library's one process-wide record and the types of its stages.
+// The overlay's state and the types of its stages.
 //
-// Every field is zero or none when the library is loaded. The exports work on
-// the single instance `g_overlay`; the stages take the record they work on as
-// an argument, so a test or a tool can set one up and call a single stage.
+// Every field is zero or none in a state that was just made. The exports work
+// on the library's one process-wide record; the stages take the state they
+// work on as an argument, so a test or a tool can set one up and call a
+// single stage.
 //
 // Glossary
 //   destination  the software's frame buffer of the current copy call
@@ -85,5 +86,3 @@ struct OverlayState {
   OverlayLayout layout;
   LineSet* lines;        // null until a layout makes it
 };
-
-extern OverlayState g_overlay;

@@ -1,11 +1,8 @@
-// The host build's platform: the current directory from getcwd, "/" before
-// the font's file name, and a load-time constructor in place of the DLL's
-// process-attach notification.
+// The host build's platform: the current directory from getcwd and "/"
+// before the font's file name.
 #include "platform.h"
 
 #include <unistd.h>
-
-#include "lifecycle.h"
 
 const char kPlatformPathSeparator[] = "/";
 
@@ -17,9 +14,3 @@ bool PlatformCurrentDirectory(char* buffer, uint32_t bytes) {
   }
   return true;
 }
-
-void PlatformProcessAttach() { BuildFontPath(g_overlay.font); }
-
-namespace {
-__attribute__((constructor)) void RunProcessAttachAtLoad() { PlatformProcessAttach(); }
-}  // namespace

@@ -1,11 +1,8 @@
-// The shipping platform: the current directory from GetCurrentDirectoryA, "\"
-// before the font's file name, and the DLL's entry point, whose
-// process-attach notification fixes the font path once per process.
+// The shipping platform: the current directory from GetCurrentDirectoryA and
+// "\" before the font's file name.
 #include "platform.h"
 
 #include <windows.h>
-
-#include "lifecycle.h"
 
 const char kPlatformPathSeparator[] = "\\";
 
@@ -19,13 +16,4 @@ bool PlatformCurrentDirectory(char* buffer, uint32_t bytes) {
     return false;
   }
   return true;
-}
-
-void PlatformProcessAttach() { BuildFontPath(g_overlay.font); }
-
-// Runs under the loader lock: building the font path only copies text, it
-// loads nothing and calls no other library.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) PlatformProcessAttach();
-  return TRUE;
 }

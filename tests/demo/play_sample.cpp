@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "overlay_state.h"
+#include "exports.h"
+#include "overlay.h"
 #include "platform.h"
 #include "standin.h"
 #include "test_support.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
   // The overlay fixes its font path from the current directory when it is
   // loaded; run that again now that we stand in the working directory.
   fs::current_path(work, error);
-  PlatformProcessAttach();
+  OverlayProcessAttach();
   StandinSetMovieSize(kMovieWidth, kMovieRows);
 
   const VideoWord handle = ZamoOpen(reinterpret_cast<VideoWord>(movie.c_str()), 0);
@@ -77,15 +78,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("Playing %s with %s (%u cues), %u x %u, 32 bits per pixel\n", kMovieName, fs::path(subtitles).filename().c_str(),
-         g_overlay.cues ? g_overlay.cues->count : 0, kWidth, kRows);
+         ExportedOverlay().cues ? ExportedOverlay().cues->count : 0, kWidth, kRows);
   std::vector<uint8_t> frame_buffer(size_t(kWidth) * kRows * kBytesPerPixel);
   const uint32_t pitch = kWidth * kBytesPerPixel;
   for (uint32_t frame = 1; frame <= kLastFrame; ++frame) {
     StandinSetFrame(reinterpret_cast<MovieHandle>(handle), frame);
     ZamoCopyToBuffer(handle, reinterpret_cast<VideoWord>(frame_buffer.data()), pitch, kRows, 0, 0, kBytesPerPixel);
-    const uint32_t active = g_overlay.active_cue;
-    if (active)
-      printf("frame %3u: cue %u \"%s\"\n", frame, active, g_overlay.cues->entries[active].text);
+    const OverlayView view = ViewOverlay(ExportedOverlay());
+    if (view.cue)
+      printf("frame %3u: cue %u \"%s\"\n", frame, view.active_cue, view.cue->text);
     else
       printf("frame %3u: no cue\n", frame);
     if (chosen.count(frame)) {

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   Scenario scenario;
   if (!ParseScenario(argc, argv, &scenario)) return 2;
   // What loading the DLL does: the font path from the current directory.
-  PlatformProcessAttach();
+  OverlayProcessAttach();
   const MovieCalls calls = {Open, Copy, Close, nullptr};
   return RunScenario(scenario, calls);
 }

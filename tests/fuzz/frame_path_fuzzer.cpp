@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "exports.h"
 #include "fuzz_input.h"
 #include "lifecycle.h"
+#include "platform.h"
 #include "standin.h"
 #include "test_support.h"
 #include "video_library.h"
@@ -229,11 +231,12 @@ void Copy(FuzzInput& in, Run& run) {
   uint8_t* destination = null_destination ? nullptr : TheDestinations().Acquire(place, bytes);
   if (movie) StandinSetFrame(reinterpret_cast<MovieHandle>(movie), run.frame);
   ResetVideoLibrary();
-  const uint32_t active_before = g_overlay.active_cue;
+  const uint32_t active_before = ExportedOverlay().active_cue;
   const VideoWord result = ZamoCopyToBuffer(movie, Word(destination), pitch, height, x, y, flags);
   CheckForwarded("CopyToBuffer", result, {movie, Word(destination), pitch, height, x, y, flags});
   // A cue that became active was wrapped in this call.
-  CheckLineSet(g_overlay, g_overlay.active_cue != 0 && g_overlay.active_cue != active_before);
+  const OverlayState& s = ExportedOverlay();
+  CheckLineSet(s, s.active_cue != 0 && s.active_cue != active_before);
   // The band pointer is good for this call only; any later write through it
   // hits poisoned bytes.
   if (destination) TheDestinations().Release(destination, bytes);
@@ -246,9 +249,10 @@ void Close(FuzzInput& in, Run& run) {
   const VideoWord result = ZamoClose(movie);
   CheckForwarded("Close", result, {movie});
   if (movie) run.movies.erase(run.movies.begin() + static_cast<std::ptrdiff_t>(index));
-  FUZZ_CHECK(g_overlay.cues == nullptr && g_overlay.lines == nullptr);
-  FUZZ_CHECK(g_overlay.font.face == nullptr && g_overlay.font.library == nullptr);
-  FUZZ_CHECK(!g_overlay.layout.ready && g_overlay.layout.writer == nullptr);
+  const OverlayState& s = ExportedOverlay();
+  FUZZ_CHECK(s.cues == nullptr && s.lines == nullptr);
+  FUZZ_CHECK(s.font.face == nullptr && s.font.library == nullptr);
+  FUZZ_CHECK(!s.layout.ready && s.layout.writer == nullptr);
 }
 
 }  // namespace
@@ -261,10 +265,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlaceSubtitles(files, options, subtitles);
 
   // Each run starts from the state at load, with or without a font.
-  g_overlay = OverlayState{};
+  ResetExportedOverlay();
   if (options & kWithFont) {
-    FUZZ_CHECK(files.font.size() < sizeof g_overlay.font.font_path);
-    strcpy(g_overlay.font.font_path, files.font.c_str());
+    // The font lies in the files' directory as subfont.ttf: the attach finds
+    // it there, as the DLL's finds it in the software's directory.
+    std::filesystem::current_path(files.dir.path());
+    OverlayProcessAttach();
   }
 
   Run run;
@@ -278,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (VideoWord movie : run.movies) ZamoClose(movie);
-  OverlayClose(g_overlay);
+  ResetExportedOverlay();
   StandinReset();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cue_file.h"
+#include "exports.h"
 #include "lifecycle.h"
 #include "platform.h"
 #include "standin.h"
@@ -80,13 +81,12 @@ class BadInput : public testing::Test {
   // Public, so that the cases of a table can call them.
   BadInput() : dir_(true) {
     StandinReset();
-    g_overlay = OverlayState{};
+    ResetExportedOverlay();
     dir_.CopyFont();
-    PlatformProcessAttach();
+    OverlayProcessAttach();
   }
   ~BadInput() override {
-    OverlayClose(g_overlay);
-    g_overlay = OverlayState{};
+    ResetExportedOverlay();
   }
 
   std::string MovieWithSubtitles(const std::string& subtitles) {
@@ -111,8 +111,8 @@ class BadInput : public testing::Test {
   void Close(VideoWord movie) {
     const VideoWord result = ZamoClose(movie);
     ExpectForwarded("Close", result, {movie});
-    EXPECT_EQ(g_overlay.cues, nullptr);
-    EXPECT_EQ(g_overlay.font.face, nullptr);
+    EXPECT_EQ(ExportedOverlay().cues, nullptr);
+    EXPECT_EQ(ExportedOverlay().font.face, nullptr);
   }
 
   ScopedTempDir dir_;
@@ -200,17 +200,17 @@ TEST_F(BadInput, SubtitleFiles) {
     const VideoWord movie = Open(movie_path.c_str());
     ASSERT_NE(movie, 0u);
     if (c.cues < 0) {
-      EXPECT_EQ(g_overlay.cues, nullptr);
+      EXPECT_EQ(ExportedOverlay().cues, nullptr);
     } else {
-      ASSERT_NE(g_overlay.cues, nullptr);
-      EXPECT_EQ(g_overlay.cues->count, uint64_t(c.cues));
-      if (c.first_text && g_overlay.cues->count > 0) {
-        EXPECT_EQ(std::string(g_overlay.cues->entries[1].text).substr(0, strlen(c.first_text)), c.first_text);
+      ASSERT_NE(ExportedOverlay().cues, nullptr);
+      EXPECT_EQ(ExportedOverlay().cues->count, uint64_t(c.cues));
+      if (c.first_text && ExportedOverlay().cues->count > 0) {
+        EXPECT_EQ(std::string(ExportedOverlay().cues->entries[1].text).substr(0, strlen(c.first_text)), c.first_text);
       }
     }
     Destination dest(kPitch, kRows);
     Copy(movie, dest, c.frame);
-    EXPECT_EQ(g_overlay.active_cue, c.active);
+    EXPECT_EQ(ExportedOverlay().active_cue, c.active);
     EXPECT_EQ(dest.Drawn(), c.drawn);
     Close(movie);
     fs::remove_all(dir_.File("m.bis"));
@@ -295,10 +295,10 @@ TEST_F(BadInput, FontFiles) {
     }
     const std::string movie_path = MovieWithSubtitles("{1}{9}Text that would be drawn\n");
     const VideoWord movie = Open(movie_path.c_str());
-    EXPECT_EQ(g_overlay.font.face, nullptr) << "no face from a broken font";
+    EXPECT_EQ(ExportedOverlay().font.face, nullptr) << "no face from a broken font";
     Destination dest(kPitch, kRows);
     Copy(movie, dest, 1);
-    EXPECT_EQ(g_overlay.active_cue, 1u) << "the schedule runs without a font";
+    EXPECT_EQ(ExportedOverlay().active_cue, 1u) << "the schedule runs without a font";
     EXPECT_FALSE(dest.Drawn());
     Close(movie);
   }
@@ -343,15 +343,15 @@ TEST_F(BadInput, CallsAndGeometry) {
          fclose(out);
          // The stand-in can't open a path that long; the subtitles load from the cut one.
          EXPECT_EQ(b.Open(movie_path.c_str()), 0u);
-         ASSERT_NE(g_overlay.cues, nullptr);
-         EXPECT_EQ(g_overlay.cues->count, 1u);
-         EXPECT_STREQ(g_overlay.cues->entries[1].text, "From the cut path");
+         ASSERT_NE(ExportedOverlay().cues, nullptr);
+         EXPECT_EQ(ExportedOverlay().cues->count, 1u);
+         EXPECT_STREQ(ExportedOverlay().cues->entries[1].text, "From the cut path");
          b.Close(0);
        }},
       {"null movie path",
        [&](BadInput& b) {
          EXPECT_EQ(b.Open(nullptr), 0u);
-         EXPECT_EQ(g_overlay.cues, nullptr);
+         EXPECT_EQ(ExportedOverlay().cues, nullptr);
          Destination dest(kPitch, kRows);
          b.Copy(0, dest, 1);
          EXPECT_FALSE(dest.Drawn());
@@ -362,11 +362,11 @@ TEST_F(BadInput, CallsAndGeometry) {
          const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
          Destination dest(kPitch, kRows);
          b.Copy(0, dest, 1);
-         EXPECT_TRUE(g_overlay.layout.ready);
-         EXPECT_EQ(g_overlay.active_cue, 0u);
+         EXPECT_TRUE(ExportedOverlay().layout.ready);
+         EXPECT_EQ(ExportedOverlay().active_cue, 0u);
          EXPECT_FALSE(dest.Drawn());
          b.Copy(movie, dest, 1);
-         EXPECT_EQ(g_overlay.active_cue, 1u);
+         EXPECT_EQ(ExportedOverlay().active_cue, 1u);
          b.Close(movie);
        }},
       {"null destination: nothing laid out, forwarded",
@@ -375,7 +375,7 @@ TEST_F(BadInput, CallsAndGeometry) {
          StandinSetFrame(reinterpret_cast<MovieHandle>(movie), 1);
          const VideoWord result = ZamoCopyToBuffer(movie, 0, kPitch, kRows, 0, 0, 4);
          ExpectForwarded("CopyToBuffer", result, {movie, 0, kPitch, kRows, 0, 0, 4});
-         EXPECT_FALSE(g_overlay.layout.ready);
+         EXPECT_FALSE(ExportedOverlay().layout.ready);
          b.Close(movie);
        }},
       {"current directory too long for the font path",
@@ -385,16 +385,16 @@ TEST_F(BadInput, CallsAndGeometry) {
          fs::create_directories(deep);
          fs::copy_file(CommittedFontPath(), deep + "/subfont.ttf");
          fs::current_path(deep);
-         PlatformProcessAttach();
-         EXPECT_STREQ(g_overlay.font.font_path, "") << "no path rather than a cut one";
+         OverlayProcessAttach();
+         EXPECT_STREQ(ExportedOverlay().font.font_path, "") << "no path rather than a cut one";
          const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
          Destination dest(kPitch, kRows);
          b.Copy(movie, dest, 1);
-         EXPECT_EQ(g_overlay.active_cue, 1u);
+         EXPECT_EQ(ExportedOverlay().active_cue, 1u);
          EXPECT_FALSE(dest.Drawn());
          b.Close(movie);
          fs::current_path(b.dir_.path());
-         PlatformProcessAttach();
+         OverlayProcessAttach();
        }},
       {"pitch and height change between calls",
        [&](BadInput& b) {
@@ -412,7 +412,7 @@ TEST_F(BadInput, CallsAndGeometry) {
            SCOPED_TRACE(testing::Message() << g.pitch << " x " << g.rows);
            Destination dest(g.pitch, g.rows);
            b.Copy(movie, dest, g.frame, g.pitch, g.rows);
-           EXPECT_NE(g_overlay.active_cue, 0u);
+           EXPECT_NE(ExportedOverlay().active_cue, 0u);
            if (g.frame == 1) b.Copy(movie, dest, 20, g.pitch, g.rows);  // ends the cue for the next
          }
          // Larger than the layout: drawn at the layout's rows, inside it.
@@ -431,8 +431,8 @@ TEST_F(BadInput, CallsAndGeometry) {
          b.Close(second);
          Destination after(kPitch, kRows);
          b.Copy(first, after, 1);
-         EXPECT_TRUE(g_overlay.layout.ready);
-         EXPECT_EQ(g_overlay.active_cue, 0u) << "no cue table after the close";
+         EXPECT_TRUE(ExportedOverlay().layout.ready);
+         EXPECT_EQ(ExportedOverlay().active_cue, 0u) << "no cue table after the close";
          EXPECT_FALSE(after.Drawn());
          b.Close(first);
        }},
@@ -451,10 +451,10 @@ TEST_F(BadInput, CallsAndGeometry) {
          b.Copy(movie, first, 1);
          b.Close(movie);
          movie = b.Open(movie_path.c_str());
-         ASSERT_NE(g_overlay.font.face, nullptr);
+         ASSERT_NE(ExportedOverlay().font.face, nullptr);
          Destination again(kPitch, kRows);
          b.Copy(movie, again, 1);
-         EXPECT_EQ(g_overlay.active_cue, 1u);
+         EXPECT_EQ(ExportedOverlay().active_cue, 1u);
          EXPECT_TRUE(again.Drawn());
          b.Close(movie);
        }},
@@ -462,7 +462,8 @@ TEST_F(BadInput, CallsAndGeometry) {
   for (const CallCase& c : cases) {
     SCOPED_TRACE(c.name);
     StandinReset();
-    OverlayClose(g_overlay);
+    ResetExportedOverlay();
+    OverlayProcessAttach();
     c.run(*this);
   }
 }

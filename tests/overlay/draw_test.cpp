@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,44 @@ std::string FontWithBrokenGlyph(const ScopedTempDir& dir, char broken) {
   font[at] = 0x7F;
   font[at + 1] = char(0xFF);
   return dir.Write("subfont.ttf", font);
+}
+
+// The front's measure is the width that the drawing centres: the sum of the
+// face's advances, each line's first glyph at (display width - measure) / 2,
+// failing glyphs left out of both, nothing past the characters per line counted.
+TEST_F(Drawing, MeasureLineIsTheWidthThatTheDrawingCentres) {
+  struct Case {
+    const char* name;
+    bool broken_x;  // the font's "x" fails to load
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"three lines of their own widths", false, {"Where are you going?", "Ag", "Home, at last."}},
+      {"wider than the display", false, {std::string(80, 'W')}},
+      {"a glyph that fails", true, {"WxW  x", "Wx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.broken_x) {
+      OverlayClose(s_);  // Windows refuses to replace a font file that is open
+      ASSERT_NE(FontWithBrokenGlyph(dir_, 'x'), "");
+    }
+    DrawRecorded(2560, 480, c.lines);
+    size_t first = 0;  // the first glyph of each line among those drawn
+    for (const std::string& line : c.lines) {
+      SCOPED_TRACE(line);
+      const int32_t measure = MeasureLine(s_, line.c_str());
+      const std::vector<int32_t> advances = Advances(line);
+      EXPECT_EQ(measure, std::accumulate(advances.begin(), advances.end(), 0));
+      ASSERT_LT(first, g_drawn.size());
+      EXPECT_EQ(g_drawn[first].pen_x, (640 - measure) / 2);
+      for (unsigned char ch : line) first += !(c.broken_x && ch == 'x');
+    }
+    EXPECT_EQ(first, g_drawn.size());
+  }
+  const std::string longer(size_t(s_.layout.chars_per_line) + 5, 'W');
+  EXPECT_EQ(MeasureLine(s_, longer.c_str()), MeasureLine(s_, longer.substr(0, s_.layout.chars_per_line).c_str()));
+  OverlayClose(s_);
+  EXPECT_EQ(MeasureLine(s_, "Ag"), 0) << "no face, no measure";
 }
 
 TEST_F(Drawing, GlyphThatFailsToLoadIsSkippedWithoutMovingX) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exports.h"
 #include "lifecycle.h"
 #include "platform.h"
 #include "standin.h"
@@ -69,15 +70,14 @@ class Leaks : public testing::Test {
  protected:
   Leaks() : dir_(true) {
     StandinReset();
-    g_overlay = OverlayState{};
+    ResetExportedOverlay();
     dir_.CopyFont();
-    PlatformProcessAttach();
+    OverlayProcessAttach();
     dir_.Write("m.bis", kCues);
     movie_path_ = dir_.Write("m.bik", "movie");
   }
   ~Leaks() override {
-    OverlayClose(g_overlay);
-    g_overlay = OverlayState{};
+    ResetExportedOverlay();
   }
 
   // Copies frames 1 to kLastFrame of `movie` into `dest`.
@@ -93,9 +93,9 @@ class Leaks : public testing::Test {
     const VideoWord movie = ZamoOpen(Word(movie_path_.c_str()), 0);
     Play(movie);
     if (check) {
-      EXPECT_NE(g_overlay.font.face, nullptr);
-      EXPECT_EQ(g_overlay.active_cue, 4u);
-      EXPECT_NE(g_overlay.lines->lines[0][0], '\0');
+      EXPECT_NE(ExportedOverlay().font.face, nullptr);
+      EXPECT_EQ(ExportedOverlay().active_cue, 4u);
+      EXPECT_NE(ExportedOverlay().lines->lines[0][0], '\0');
     }
     ZamoClose(movie);
     // The stand-in's record of calls is a fixed array; keep it from filling.
@@ -120,8 +120,8 @@ TEST_F(Leaks, OpensWithoutCloseHoldOnlyTheLastMovie) {
   auto open_and_play = [this] {
     const VideoWord movie = ZamoOpen(Word(movie_path_.c_str()), 0);
     Play(movie);
-    EXPECT_NE(g_overlay.font.face, nullptr);
-    EXPECT_NE(g_overlay.cues, nullptr);
+    EXPECT_NE(ExportedOverlay().font.face, nullptr);
+    EXPECT_NE(ExportedOverlay().cues, nullptr);
     BinkClose(movie);
     StandinReset();
   };

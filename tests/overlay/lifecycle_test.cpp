@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exports.h"
 #include "layout.h"
 #include "platform.h"
 #include "standin.h"
@@ -32,12 +33,11 @@ class Lifecycle : public testing::Test {
   Lifecycle() : dir_(true) {
     StandinReset();
     StandinSetMovieSize(320, 200);
-    g_overlay = OverlayState{};
-    PlatformProcessAttach();
+    ResetExportedOverlay();
+    OverlayProcessAttach();
   }
   ~Lifecycle() override {
-    OverlayClose(g_overlay);
-    g_overlay = OverlayState{};
+    ResetExportedOverlay();
   }
 
   // A movie file for the stand-in and, unless null, its subtitle file.
@@ -80,8 +80,8 @@ TEST_F(Lifecycle, FourCueSequenceAt480Rows) {
   std::string movie_path = Movie("intro.bik", kFourCues);
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
   ASSERT_NE(movie, 0u);
-  ASSERT_NE(g_overlay.cues, nullptr);
-  ASSERT_EQ(g_overlay.cues->count, 4u);
+  ASSERT_NE(ExportedOverlay().cues, nullptr);
+  ASSERT_EQ(ExportedOverlay().cues->count, 4u);
 
   struct Step {
     uint32_t first_frame, last_frame;
@@ -111,8 +111,8 @@ TEST_F(Lifecycle, FourCueSequenceAt480Rows) {
       } else {
         EXPECT_EQ(ClearedBandBytes(dest), step.cleared_bytes);
       }
-      EXPECT_EQ(g_overlay.active_cue, step.active_after);
-      EXPECT_EQ(g_overlay.layout.band_extent, step.band_extent_after);
+      EXPECT_EQ(ExportedOverlay().active_cue, step.active_after);
+      EXPECT_EQ(ExportedOverlay().layout.band_extent, step.band_extent_after);
     }
   }
   const VideoWord closed = ZamoClose(movie);
@@ -145,7 +145,7 @@ TEST_F(Lifecycle, ScheduleFollowsStartAndEndFramesOnly) {
     std::vector<uint8_t> dest(kPitch480 * kRows480);
     for (size_t i = 0; i < c.frames.size(); ++i) {
       Copy(movie, dest, c.frames[i]);
-      EXPECT_EQ(g_overlay.active_cue, c.active[i]) << "after frame " << c.frames[i];
+      EXPECT_EQ(ExportedOverlay().active_cue, c.active[i]) << "after frame " << c.frames[i];
     }
     ZamoClose(movie);
   }
@@ -158,7 +158,7 @@ TEST_F(Lifecycle, AlternatingDestinationsClearOnlyTheCurrentOne) {
   Copy(movie, a, 1);  // the layout and its one blanking belong to a
   std::fill(b.begin(), b.end(), kMarker);
   Copy(movie, b, 2);
-  EXPECT_EQ(g_overlay.layout.band_pointer, b.data() + kBandOffset480);
+  EXPECT_EQ(ExportedOverlay().layout.band_pointer, b.data() + kBandOffset480);
   // Below the stand-in's 200-row movie rectangle only the overlay could write.
   const size_t below_movie = 200 * kPitch480;
   EXPECT_EQ(std::count(b.begin() + below_movie, b.end(), kMarker), std::ptrdiff_t(b.size() - below_movie))
@@ -167,7 +167,7 @@ TEST_F(Lifecycle, AlternatingDestinationsClearOnlyTheCurrentOne) {
   Copy(movie, b, 3);  // First starts in b: b's band is cleared, a's is not
   EXPECT_EQ(std::count(a.begin() + kBandOffset480, a.end(), kMarker), std::ptrdiff_t(a.size() - kBandOffset480));
   EXPECT_EQ(b[kBandOffset480], 0);
-  EXPECT_EQ(g_overlay.active_cue, 1u);
+  EXPECT_EQ(ExportedOverlay().active_cue, 1u);
   ZamoClose(movie);
 }
 
@@ -175,9 +175,9 @@ TEST_F(Lifecycle, FailedOpenStillLoadsTheSubtitleFile) {
   std::string movie_path = dir_.File("absent.bik");
   dir_.Write("absent.bis", "{1}{2}Shown without a movie\n");
   EXPECT_EQ(ZamoOpen(Word(movie_path.c_str()), 7), 0u);
-  ASSERT_NE(g_overlay.cues, nullptr);
-  EXPECT_EQ(g_overlay.cues->count, 1u);
-  EXPECT_EQ(g_overlay.active_cue, 0u);
+  ASSERT_NE(ExportedOverlay().cues, nullptr);
+  EXPECT_EQ(ExportedOverlay().cues->count, 1u);
+  EXPECT_EQ(ExportedOverlay().active_cue, 0u);
   const StandinCall* open = StandinCallAt(0);
   EXPECT_STREQ(open->name, "Open");
   EXPECT_EQ(open->args[0], Word(movie_path.c_str()));
@@ -187,7 +187,7 @@ TEST_F(Lifecycle, FailedOpenStillLoadsTheSubtitleFile) {
 TEST_F(Lifecycle, NoSubtitleFileStillBlanksOnceAndForwards) {
   std::string movie_path = Movie("plain.bik", nullptr);
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
-  EXPECT_EQ(g_overlay.cues, nullptr);
+  EXPECT_EQ(ExportedOverlay().cues, nullptr);
   std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
   Copy(movie, dest, 1);
   EXPECT_EQ(dest.back(), 0);
@@ -222,10 +222,10 @@ TEST(SubtitlePath, LastCharacterBecomesS) {
 
 TEST_F(Lifecycle, FontPathIsTheDirectoryAtLoad) {
   std::string expected = std::filesystem::current_path().string() + kPlatformPathSeparator + "subfont.ttf";
-  EXPECT_EQ(std::string(g_overlay.font.font_path), expected);
+  EXPECT_EQ(std::string(ExportedOverlay().font.font_path), expected);
   // A later change of directory doesn't move it.
   std::filesystem::current_path("/");
-  EXPECT_EQ(std::string(g_overlay.font.font_path), expected);
+  EXPECT_EQ(std::string(ExportedOverlay().font.font_path), expected);
   std::filesystem::current_path(dir_.path());
 }
 
@@ -237,14 +237,14 @@ TEST_F(Lifecycle, DirectoryTooLongForTheFontPathGivesNoFont) {
   dir_.CopyFont();
   std::filesystem::copy_file(CommittedFontPath(), deep + "/subfont.ttf");
   std::filesystem::current_path(deep);
-  PlatformProcessAttach();
-  EXPECT_EQ(g_overlay.font.font_path[0], '\0');
+  OverlayProcessAttach();
+  EXPECT_EQ(ExportedOverlay().font.font_path[0], '\0');
   std::string movie_path = Movie("m.bik", "{1}{9}Text\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
-  EXPECT_EQ(g_overlay.font.face, nullptr);
+  EXPECT_EQ(ExportedOverlay().font.face, nullptr);
   std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
   Copy(movie, dest, 1);
-  EXPECT_EQ(g_overlay.active_cue, 1u);
+  EXPECT_EQ(ExportedOverlay().active_cue, 1u);
   EXPECT_EQ(std::count(dest.begin() + kBandOffset480, dest.end(), 0), std::ptrdiff_t(dest.size() - kBandOffset480))
       << "nothing drawn without a font";
   ZamoClose(movie);
@@ -253,25 +253,25 @@ TEST_F(Lifecycle, DirectoryTooLongForTheFontPathGivesNoFont) {
 
 TEST_F(Lifecycle, FontIsOpenedAtOpenAndReleasedAtClose) {
   dir_.CopyFont();
-  PlatformProcessAttach();
+  OverlayProcessAttach();
   std::string movie_path = Movie("m.bik", "{1}{9}Text\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
-  ASSERT_NE(g_overlay.font.face, nullptr);
-  EXPECT_EQ(g_overlay.font.slot, g_overlay.font.face->glyph);
+  ASSERT_NE(ExportedOverlay().font.face, nullptr);
+  EXPECT_EQ(ExportedOverlay().font.slot, ExportedOverlay().font.face->glyph);
   // A second open without a close replaces the font objects.
   VideoWord again = ZamoOpen(Word(movie_path.c_str()), 0);
-  ASSERT_NE(g_overlay.font.face, nullptr);
+  ASSERT_NE(ExportedOverlay().font.face, nullptr);
   ZamoClose(again);
-  EXPECT_EQ(g_overlay.font.face, nullptr);
-  EXPECT_EQ(g_overlay.font.library, nullptr);
-  EXPECT_EQ(g_overlay.lines, nullptr);
-  EXPECT_EQ(g_overlay.cues, nullptr);
-  EXPECT_EQ(g_overlay.layout.writer, nullptr);
+  EXPECT_EQ(ExportedOverlay().font.face, nullptr);
+  EXPECT_EQ(ExportedOverlay().font.library, nullptr);
+  EXPECT_EQ(ExportedOverlay().lines, nullptr);
+  EXPECT_EQ(ExportedOverlay().cues, nullptr);
+  EXPECT_EQ(ExportedOverlay().layout.writer, nullptr);
   // A copy after the close lays out without a font and forwards.
   std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
   VideoWord result = ZamoCopyToBuffer(movie, Word(dest.data()), kPitch480, kRows480, 0, 0, 4);
   EXPECT_EQ(result, StandinCallAt(StandinCallCount() - 1)->result);
-  EXPECT_TRUE(g_overlay.layout.ready);
+  EXPECT_TRUE(ExportedOverlay().layout.ready);
   // A close without an open is safe and forwards.
   const VideoWord closed = ZamoClose(movie);
   EXPECT_EQ(closed, StandinCallAt(StandinCallCount() - 1)->result);
@@ -283,10 +283,10 @@ TEST_F(Lifecycle, FontThatIsNotAFontDrawsNothing) {
   dir_.Write("subfont.ttf", "not a font at all");
   std::string movie_path = Movie("m.bik", "{1}{9}Text\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
-  EXPECT_EQ(g_overlay.font.face, nullptr);
+  EXPECT_EQ(ExportedOverlay().font.face, nullptr);
   std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
   Copy(movie, dest, 1);
-  EXPECT_EQ(g_overlay.active_cue, 1u);
+  EXPECT_EQ(ExportedOverlay().active_cue, 1u);
   EXPECT_EQ(std::count(dest.begin() + kBandOffset480, dest.end(), 0), std::ptrdiff_t(dest.size() - kBandOffset480));
   ZamoClose(movie);
 }
@@ -295,25 +295,25 @@ TEST_F(Lifecycle, NullInputsForwardAndTouchNothing) {
   // A null movie path reads as an empty one: no subtitle file is looked for.
   VideoWord movie = ZamoOpen(0, 3);
   EXPECT_EQ(movie, 0u);
-  EXPECT_EQ(g_overlay.cues, nullptr);
+  EXPECT_EQ(ExportedOverlay().cues, nullptr);
   std::string movie_path = Movie("m.bik", "{1}{9}Text\n");
   movie = ZamoOpen(Word(movie_path.c_str()), 0);
   // A null destination: nothing is laid out; the call is forwarded.
   VideoWord result = ZamoCopyToBuffer(movie, 0, kPitch480, kRows480, 0, 0, 4);
   EXPECT_EQ(result, StandinCallAt(StandinCallCount() - 1)->result);
-  EXPECT_FALSE(g_overlay.layout.ready);
+  EXPECT_FALSE(ExportedOverlay().layout.ready);
   // A null handle: the layout is made, the schedule stays where it is.
   std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
   result = ZamoCopyToBuffer(0, Word(dest.data()), kPitch480, kRows480, 0, 0, 4);
   EXPECT_EQ(result, StandinCallAt(StandinCallCount() - 1)->result);
-  EXPECT_TRUE(g_overlay.layout.ready);
-  EXPECT_EQ(g_overlay.active_cue, 0u);
+  EXPECT_TRUE(ExportedOverlay().layout.ready);
+  EXPECT_EQ(ExportedOverlay().active_cue, 0u);
   ZamoClose(movie);
 }
 
 TEST_F(Lifecycle, CloseWritesNothingIntoTheDestination) {
   dir_.CopyFont();
-  PlatformProcessAttach();
+  OverlayProcessAttach();
   std::string movie_path = Movie("m.bik", "{1}{9}Text\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
   std::vector<uint8_t> dest(kPitch480 * kRows480);
@@ -327,7 +327,7 @@ TEST_F(Lifecycle, DestinationSmallerThanTheLayoutIsNeverOverrun) {
   // The layout is made for 480 rows; later copies bring fewer rows and a
   // narrower pitch. Band clearing (and drawing) must stay inside each.
   dir_.CopyFont();
-  PlatformProcessAttach();
+  OverlayProcessAttach();
   std::string movie_path = Movie("m.bik", "{2}{3}First cue\n{3}{4}Second cue, here\n{4}{5}Third\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
   std::vector<uint8_t> full(kPitch480 * kRows480);
@@ -369,14 +369,14 @@ TEST_F(Lifecycle, EveryForwarderReturnsWhatTheVideoLibraryReturned) {
   VIDEO_LIBRARY_FORWARDED(CHECK_FORWARD)
 #undef CHECK_FORWARD
   // Forwarding touched nothing of the overlay's own.
-  EXPECT_EQ(g_overlay.cues, nullptr);
-  EXPECT_EQ(g_overlay.lines, nullptr);
-  EXPECT_FALSE(g_overlay.layout.ready);
+  EXPECT_EQ(ExportedOverlay().cues, nullptr);
+  EXPECT_EQ(ExportedOverlay().lines, nullptr);
+  EXPECT_FALSE(ExportedOverlay().layout.ready);
 }
 
 TEST_F(Lifecycle, DrawnCuesSizeTheBandAndStayUntilTheNextStart) {
   dir_.CopyFont();
-  PlatformProcessAttach();
+  OverlayProcessAttach();
   std::string movie_path = Movie(
       "m.bik",
       "{10}{20}One line\n"
@@ -386,7 +386,7 @@ TEST_F(Lifecycle, DrawnCuesSizeTheBandAndStayUntilTheNextStart) {
       "{40}{50}ONE CUE IN TWO LINES WITH NO LETTER BELOW THE BASELINE AND NOTHING ABOVE THE TOP OF THE BAND SO "
       "THAT THE ROWS UNDER IT STAY CLEAR\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
-  ASSERT_NE(g_overlay.font.face, nullptr);
+  ASSERT_NE(ExportedOverlay().font.face, nullptr);
   const uint32_t kLineRows = 12;
   struct Step {
     uint32_t frame, active, band_extent;
@@ -407,8 +407,8 @@ TEST_F(Lifecycle, DrawnCuesSizeTheBandAndStayUntilTheNextStart) {
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "frame " << step.frame);
     Copy(movie, dest, step.frame);
-    EXPECT_EQ(g_overlay.active_cue, step.active);
-    EXPECT_EQ(g_overlay.layout.band_extent, step.band_extent);
+    EXPECT_EQ(ExportedOverlay().active_cue, step.active);
+    EXPECT_EQ(ExportedOverlay().layout.band_extent, step.band_extent);
     for (uint32_t l = 0; l < kLineCount; ++l) {
       const auto first = dest.begin() + kBandOffset480 + l * kLineRows * kPitch480;
       const bool ink = std::any_of(first, first + kLineRows * kPitch480, [](uint8_t b) { return b != 0; });

@@ -12,7 +12,7 @@
 #include "check_steps.h"
 #include "code_pages.h"
 #include "cue_file.h"
-#include "lifecycle.h"
+#include "overlay.h"
 #include "read_whole_file.h"
 #include "string_format.h"
 #include "subcheck.h"

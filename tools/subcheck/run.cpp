@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "lifecycle.h"
+#include "overlay.h"
 #include "subcheck.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool AppendToString(void* context, const char* bytes, size_t length) {
 bool PrepareState(SubcheckOptions& options, OverlayState& s, std::string* err) {
   s = OverlayState{};
   if (options.font_path.empty()) {
-    BuildFontPath(s.font);
+    OverlayAttach(s);
     options.font_path = s.font.font_path;
     if (options.font_path.empty()) {
       *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";

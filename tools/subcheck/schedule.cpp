@@ -14,7 +14,7 @@
 
 #include "check_steps.h"
 #include "draw.h"
-#include "lifecycle.h"
+#include "overlay.h"
 #include "png_output.h"
 #include "string_format.h"
 #include "timing.h"

@@ -308,16 +308,16 @@ struct PngCase {
 // Plays the file through the overlay's own open and copy calls, every frame
 // from 1 to `last_frame`, and gives the destination after that frame.
 std::vector<uint8_t> EngineFrame(const std::string& movie, uint32_t pitch, uint32_t height, uint32_t last_frame) {
-  g_overlay = OverlayState{};
-  strcpy(g_overlay.font.font_path, CommittedFontPath().c_str());
-  OverlayOpen(g_overlay, movie.c_str());
+  OverlayState s = {};
+  strcpy(s.font.font_path, CommittedFontPath().c_str());
+  OverlayOpen(s, movie.c_str());
   std::vector<uint8_t> destination(size_t(pitch) * height, 0x55);
   uint32_t words[kMovieFrameWordIndex + 1] = {};
   for (uint32_t frame = 1; frame <= last_frame; ++frame) {
     words[kMovieFrameWordIndex] = frame;
-    OverlayCopy(g_overlay, words, destination.data(), pitch, height);
+    OverlayCopy(s, words, destination.data(), pitch, height);
   }
-  OverlayClose(g_overlay);
+  OverlayClose(s);
   return destination;
 }
 

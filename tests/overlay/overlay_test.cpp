@@ -1,0 +1,87 @@
+// The front on a state of the caller's own: attach, open, copy and close as
+// a tool drives them, and the view it reads back at each step.
+#include "overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "test_support.h"
+
+namespace {
+
+const uint32_t kPitch = 2560, kRows = 480;  // 640 pixels of 32 bits; 85 characters per line
+
+// Nine characters and a space: eight fit in 85 characters, a ninth doesn't.
+std::string Words(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string("abcdefgh") + char('a' + i % 26);
+  return text;
+}
+
+std::vector<std::string> LinesOf(const OverlayView& view) {
+  std::vector<std::string> lines(view.lines, view.lines + view.line_count);
+  for (uint32_t l = view.line_count; l < kLineCount; ++l) EXPECT_EQ(view.lines[l], nullptr) << "line " << l;
+  return lines;
+}
+
+TEST(OverlayFront, ViewShowsTheActiveCueAndItsWrappedLinesAfterEachCopy) {
+  ScopedTempDir dir(true);
+  dir.CopyFont();
+  dir.Write("m.bis", "{2}{4}Where are you going?\n{6}{9}" + Words(25) + "\n");
+  const std::string movie = dir.Write("m.bik", "movie");
+
+  OverlayState s = {};
+  OverlayAttach(s);
+  EXPECT_EQ(std::string(s.font.font_path),
+            std::filesystem::current_path().string() + kPlatformPathSeparator + "subfont.ttf");
+  OverlayOpen(s, movie.c_str());
+  ASSERT_NE(s.font.face, nullptr);
+  OverlayView view = ViewOverlay(s);
+  EXPECT_EQ(view.cue, nullptr);
+  EXPECT_EQ(view.layout->width, 0u) << "no layout before the first copy";
+
+  struct Step {
+    uint32_t frame;
+    uint32_t active;
+    std::string text;
+    std::vector<std::string> lines;
+  } steps[] = {
+      {1, 0, "", {}},
+      {2, 1, "Where are you going?", {"Where are you going?"}},
+      {4, 0, "", {}},
+      {6, 2, Words(25), {Words(8), Words(16).substr(Words(8).size() + 1), Words(24).substr(Words(16).size() + 1)}},
+      {9, 0, "", {}},
+  };
+  std::vector<uint8_t> destination(size_t(kPitch) * kRows);
+  uint32_t handle[kMovieFrameWordIndex + 1] = {};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "frame " << step.frame);
+    handle[kMovieFrameWordIndex] = step.frame;
+    OverlayCopy(s, handle, destination.data(), kPitch, kRows);
+    view = ViewOverlay(s);
+    EXPECT_EQ(view.active_cue, step.active);
+    if (step.active) {
+      ASSERT_NE(view.cue, nullptr);
+      EXPECT_EQ(view.cue, &s.cues->entries[step.active]);
+      EXPECT_EQ(std::string(view.cue->text), step.text);
+    } else {
+      EXPECT_EQ(view.cue, nullptr);
+    }
+    EXPECT_EQ(LinesOf(view), step.lines);
+    EXPECT_EQ(view.layout->width, 640u);
+    EXPECT_EQ(view.layout->chars_per_line, 85u);
+    EXPECT_EQ(view.layout->font_pixel_size, 10u);
+  }
+
+  OverlayClose(s);
+  view = ViewOverlay(s);
+  EXPECT_EQ(view.cue, nullptr);
+  EXPECT_EQ(view.line_count, 0u);
+  EXPECT_EQ(view.layout->width, 0u);
+}
+
+}  // namespace
