@@ -83,88 +83,101 @@ const ConversionCase kConversions[] = {
      "1\r\n00:00:01,000 --> 00:00:03,500\r\n<i>Where are</i>\r\n<font color=\"#ffff00\">you going?</font>\r\n\r\n"
      "2\r\n00:00:04,019 --> 00:00:05,020\r\n<B>Home.</B> <u>Now.</u>\r\n",
      "{26}{89}Where are you going?\n{101}{127}Home. Now.\n",
-     "times become frames at 25 fps\n"
+     "format: SubRip\ntimes become frames at 25 fps\n"
      "line 3: tag <i> removed\nline 3: tag </i> removed\n"
      "line 4: tag <font color=\"#ffff00\"> removed\nline 4: tag </font> removed\n"
-     "line 8: tag <B> removed\nline 8: tag </B> removed\nline 8: tag <u> removed\nline 8: tag </u> removed\n",
+     "line 8: tag <B> removed\nline 8: tag </B> removed\nline 8: tag <u> removed\nline 8: tag </u> removed\n"
+     "tags removed: 8\n",
      kConverted},
     {"a SubRip line outside every cue is reported and passed over", "25", "iso-8859-1", "windows-1252",
      "1\n00:00:01,000 --> 00:00:02,000\nHi\n\nstray words\n", "{26}{51}Hi\n",
-     "times become frames at 25 fps\nline 5: not part of a cue; passed over\n", kConvertedWithLosses},
+     "format: SubRip\ntimes become frames at 25 fps\nline 5: not part of a cue; passed over\nlines passed over: 1\n",
+     kConvertedWithLosses},
     {"SubRip cues without blank lines between them", "30000/1001", "iso-8859-1", "windows-1252",
      "1\n00:00:01,001 --> 00:00:02,002\nOne\n2\n00:00:02,002 --> 00:00:03,003\nTwo\n"
      "00:00:03,003 --> 00:00:04,004\nThree\n",
-     "{31}{61}One\n{61}{91}Two\n{91}{121}Three\n", "times become frames at 30000/1001 fps\n", kConverted},
+     "{31}{61}One\n{61}{91}Two\n{91}{121}Three\n", "format: SubRip\ntimes become frames at 30000/1001 fps\n", kConverted},
     {"the frame-rate line is dropped and the cues re-timed to --fps", "50", "iso-8859-1", "windows-1252",
      "{1}{1}25\n{26}{51}One second in\n", "{51}{101}One second in\n",
-     "line 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n", kConverted},
+     "format: frame-based\nline 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n", kConverted},
     {"a frame-rate line of the {1}{n} form, without --fps, only goes", nullptr, "iso-8859-1", "windows-1252",
-     "{1}{75}23.976\n{26}{51}Kept\n", "{26}{51}Kept\n", "line 1: frame-rate line (23.976 fps) dropped\n",
+     "{1}{75}23.976\n{26}{51}Kept\n", "{26}{51}Kept\n", "format: frame-based\nline 1: frame-rate line (23.976 fps) dropped\n",
      kConverted},
     {"--fps on a file without a frame rate keeps the frames", "25", "iso-8859-1", "windows-1252",
      "{26}{51}Kept\n", "{26}{51}Kept\n",
-     "--fps 25: the file gives no frame rate to re-time from; frames kept\n", kConverted},
+     "format: frame-based\n--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives it)\n",
+     kConverted},
     {"| breaks become spaces", nullptr, "iso-8859-1", "windows-1252", "{10}{20}One|two | three\n",
-     "{10}{20}One two three\n", "line 1: | became a space\n", kConverted},
+     "{10}{20}One two three\n",
+     "format: frame-based\nline 1: | became a space\nlines with line breaks that became spaces: 1\n", kConverted},
     {"tags are reported in UTF-8", "25", "iso-8859-1", "windows-1252",
      "00:00:01,000 --> 00:00:02,000\n<font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\">Hi</font>\n", "{26}{51}Hi\n",
-     "text read as UTF-8\ntimes become frames at 25 fps\n"
-     "line 2: tag <font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"> removed\nline 2: tag </font> removed\n",
+     "text read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
+     "line 2: tag <font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"> removed\nline 2: tag </font> removed\n"
+     "tags removed: 2\n",
      kConverted},
     {"style tags go, other braces stay", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}{y:i}Hello {C:$0000FF}world{Y:b,u} {x:1}{10}\n", "{10}{20}Hello world {x:1}{10}\n",
-     "line 1: tag {y:i} removed\nline 1: tag {C:$0000FF} removed\nline 1: tag {Y:b,u} removed\n", kConverted},
+     "format: frame-based\nline 1: tag {y:i} removed\nline 1: tag {C:$0000FF} removed\nline 1: tag {Y:b,u} removed\n"
+     "tags removed: 3\n",
+     kConverted},
     {"a byte-order mark and blanks before the brace", nullptr, "iso-8859-1", "windows-1252",
      "\xEF\xBB\xBF  {10}{20}Hi\r\n\t{30}{40}There\r\n", "{10}{20}Hi\n{30}{40}There\n",
-     "line 1: byte-order mark dropped\nline 1: blanks before the cue removed\n"
-     "line 2: blanks before the cue removed\n",
+     "line 1: byte-order mark dropped\nformat: frame-based\nline 1: blanks before the cue removed\n"
+     "line 2: blanks before the cue removed\nlines with blanks removed before the cue: 2\n",
      kConverted},
     {"UTF-8 text written in windows-1250", nullptr, "windows-1250", "windows-1252",
      "{10}{20}Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84\n",
-     "{10}{20}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\n", "text read as UTF-8\n", kConverted},
+     "{10}{20}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\n", "text read as UTF-8\nformat: frame-based\n", kConverted},
     {"text that is not UTF-8 is read in the input code page", nullptr, "windows-1250", "windows-1250",
-     "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\n",
+     "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\nformat: frame-based\n",
      kConverted},
     {"windows-1252 by default, into iso-8859-1", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 ?ol\xE9?\n",
-     "text is not UTF-8; read as windows-1252\nline 1: U+201C is not in iso-8859-1; written as ?\n"
-     "line 1: U+201D is not in iso-8859-1; written as ?\n",
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as ?\n"
+     "line 1: U+201D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
     {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}a\x81z\n", "{10}{20}a?z\n",
-     "text is not UTF-8; read as windows-1252\n"
-     "line 1: a byte that windows-1252 leaves undefined written as ?\n",
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\n"
+     "line 1: a byte that windows-1252 leaves undefined written as ?\ncharacters written as ?: 1\n",
      kConvertedWithLosses},
     {"cues are sorted by start frame", nullptr, "iso-8859-1", "windows-1252",
      "{50}{60}Second\n{10}{20}First\n", "{10}{20}First\n{50}{60}Second\n",
-     "line 2: starts before the cue of line 1; moved ahead of it\n", kConverted},
+     "format: frame-based\nline 2: starts before the cue of line 1; moved ahead of it\n"
+     "cues moved ahead of cues above them: 1\n",
+     kConverted},
     {"a cue that starts while another shows ends that one", nullptr, "iso-8859-1", "windows-1252",
      "{10}{50}A\n{30}{60}B\n{60}{70}C\n", "{10}{30}A\n{30}{60}B\n{60}{70}C\n",
-     "line 1: ends on frame 30, where the cue of line 2 starts (was 50)\n", kConverted},
+     "format: frame-based\nline 1: ends on frame 30, where the cue of line 2 starts (was 50)\n"
+     "cues ended where the next starts: 1\n",
+     kConverted},
     {"cues of one start frame become one", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}A\n{10}{30}B\n{40}{50}C\n{10}{15}D\n", "{10}{30}A B D\n{40}{50}C\n",
-     "line 4: starts before the cue of line 3; moved ahead of it\n"
+     "format: frame-based\nline 4: starts before the cue of line 3; moved ahead of it\n"
      "line 2: starts on frame 10 like the cue of line 1; joined to it\n"
-     "line 4: starts on frame 10 like the cue of line 1; joined to it\n",
+     "line 4: starts on frame 10 like the cue of line 1; joined to it\n"
+     "cues moved ahead of cues above them: 1\ncues joined to one of the same start frame: 2\n",
      kConverted},
-    {"cues at frame 0 and below are dropped", nullptr, "iso-8859-1", "windows-1252",
-     "{0}{10}Zero\n{-5}{3}Below\n{5}{9}Kept\n", "{5}{9}Kept\n",
-     "line 1: cue at frame 0 dropped: the overlay's frames begin at 1\n"
-     "line 2: cue at frame -5 dropped: the overlay's frames begin at 1\n",
+    {"cues at frame 0 and below start on frame 1, unless they end there", nullptr, "iso-8859-1", "windows-1252",
+     "{0}{1}Gone\n{-5}{3}Below\n{5}{9}Kept\n", "{1}{3}Below\n{5}{9}Kept\n",
+     "format: frame-based\nline 1: cue from frame 0 to 1 dropped: it ends before the overlay's frame 1\n"
+     "line 2: starts on frame 1, the overlay's first (was -5)\ncues dropped: 1\ncues moved to start on frame 1: 1\n",
      kConvertedWithLosses},
     {"lines that are no cues are passed over", nullptr, "iso-8859-1", "windows-1252",
      "# comment\n\n{x}{20}Bad\n{10}{20}Good\n", "{10}{20}Good\n",
-     "line 1: not a cue line; passed over\nline 3: no {start}{end} frames; line dropped\n",
+     "format: frame-based\nline 1: not a cue line; passed over\nline 3: no {start}{end} frames; line dropped\n"
+     "lines passed over: 2\n",
      kConvertedWithLosses},
     {"SubRip times with a frame rate line in the text are still SubRip", "25", "iso-8859-1", "windows-1252",
      "00:00:00,000 --> 00:00:00,040\n{1}{1}25\n", "{1}{2}{1}{1}25\n",
-     "times become frames at 25 fps\n", kConverted},
+     "format: SubRip\ntimes become frames at 25 fps\n", kConverted},
 };
 
 TEST(Subconv, SmallInputsGiveTheirExpectedBytesAndReport) {
   for (const ConversionCase& c : kConversions) {
     SCOPED_TRACE(c.what);
-    ConvertOptions options{{0, 0}, FindCodePage(c.codepage), FindCodePage(c.input_codepage)};
+    ConvertOptions options{{0, 0}, FindCodePage(c.codepage), FindCodePage(c.input_codepage), {0, 0}};
     if (c.fps) options.fps = Rate(c.fps);
     std::string output, report;
     EXPECT_EQ(c.status, ConvertSubtitles(c.input, options, output, report));
