@@ -45,7 +45,7 @@ bool TakesAnnotation(std::string_view name) {
   return false;
 }
 
-// Tags whose name may be followed only by classes (".x") and blanks.
+// Tags whose name may be followed only by classes (".x.y") and blanks.
 bool IsPlainTag(std::string_view name) {
   for (const char* tag : {"i", "b", "u", "s", "ruby", "rt"}) {
     if (EqualsNoCase(name, tag)) return true;
@@ -70,10 +70,11 @@ size_t HtmlTagLength(std::string_view text, size_t at, ForwardFind& close) {
   const char after = text[p];
   if (TakesAnnotation(name)) return after == '>' || after == '.' || IsBlankChar(after) ? end - at + 1 : 0;
   if (!IsPlainTag(name)) return 0;
-  while (p < end && (text[p] == '.' || text[p] == '-' || text[p] == '_' || IsLetter(text[p]) || IsDigit(text[p]) ||
-                     IsBlankChar(text[p])))
+  while (p < end && text[p] == '.') {
     ++p;
-  return p == end ? end - at + 1 : 0;
+    while (p < end && (text[p] == '-' || text[p] == '_' || IsLetter(text[p]) || IsDigit(text[p]))) ++p;
+  }
+  return SkipBlanks(text, p) == end ? end - at + 1 : 0;
 }
 
 // The length of the brace tag at text[at] == '{', or 0: an ASS override block
@@ -102,7 +103,7 @@ void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& br
     if (length) {
       Change(report, kTagRemoved, number, "tag %.*s removed", static_cast<int>(length), line.data() + at);
       at += length;
-    } else if (c == '\\' && at + 1 < line.size() && strchr("Nnh", line[at + 1]) && line[at + 1]) {
+    } else if (c == '\\' && at + 1 < line.size() && line[at + 1] != '\0' && strchr("Nnh", line[at + 1])) {
       if (!break_spaced) Change(report, kLineBreakJoined, number, "\\%c became a space", line[at + 1]);
       break_spaced = true;
       out += ' ';
