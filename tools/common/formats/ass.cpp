@@ -109,15 +109,15 @@ void ReadAss(const std::string& text, const ReadSink& sink) {
     if (!in_events || IsBlankLine(line) || line[0] == ';') continue;
     if (KeyValue(line, "Format", value)) {
       if (!ReadFormat(value, fields))
-        sink.note(lines.number, kLinePassedOver, "a Format line without Start, End and Text last; passed over");
+        sink.note(lines.number, kNoteLinePassedOver, "a Format line without Start, End and Text last; passed over");
     } else if (KeyValue(line, "Dialogue", value)) {
       if (ReadDialogue(value, fields, lines.number, cue)) {
         sink.cue(cue);
       } else {
-        sink.note(lines.number, kLinePassedOver, "no start and end time in the fields of the Format line; passed over");
+        sink.note(lines.number, kNoteLinePassedOver, "no start and end time in the fields of the Format line; passed over");
       }
     } else if (!KeyValue(line, "Comment", value)) {
-      sink.note(lines.number, kLinePassedOver, "not part of a cue; passed over");
+      sink.note(lines.number, kNoteLinePassedOver, "not part of a cue; passed over");
     }
   }
 }

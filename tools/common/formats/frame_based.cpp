@@ -49,13 +49,13 @@ void ReadFrameBased(const std::string& text, const ReadSink& sink) {
     if (IsBlankLine(line)) continue;
     const size_t at = BlanksBefore(line);
     if (line[at] != '{') {
-      sink.note(lines.number, kLinePassedOver, "not a cue line; passed over");
+      sink.note(lines.number, kNoteLinePassedOver, "not a cue line; passed over");
       continue;
     }
-    if (at) sink.note(lines.number, kBlanksRemoved, "blanks before the cue removed");
+    if (at) sink.note(lines.number, kNoteBlanksRemoved, "blanks before the cue removed");
     size_t text_at;
     if (!ReadFrames(line, at, cue.start, cue.end, text_at)) {
-      sink.note(lines.number, kLinePassedOver, "no {start}{end} frames; line dropped");
+      sink.note(lines.number, kNoteLinePassedOver, "no {start}{end} frames; line dropped");
       continue;
     }
     const std::string_view words = line.substr(text_at);

@@ -34,7 +34,7 @@ void ReadMpl2(const std::string& text, const ReadSink& sink) {
     if (IsBlankLine(line)) continue;
     size_t text_at;
     if (!ReadTimes(line, cue.start, cue.end, text_at)) {
-      sink.note(lines.number, kLinePassedOver, "not a cue line; passed over");
+      sink.note(lines.number, kNoteLinePassedOver, "not a cue line; passed over");
       continue;
     }
     cue.start *= kMillisecondsPerTenth;

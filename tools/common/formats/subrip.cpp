@@ -83,11 +83,11 @@ void ReadSubrip(const std::string& text, const ReadSink& sink) {
     }
     if (timing == kClockOutOfRange) {
       end_cue();
-      sink.note(number, kLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
+      sink.note(number, kNoteLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
     } else if (in_cue) {
       cue.text.push_back({number, line});
     } else {
-      sink.note(number, kLinePassedOver, "not part of a cue; passed over");
+      sink.note(number, kNoteLinePassedOver, "not part of a cue; passed over");
     }
   }
   end_cue();

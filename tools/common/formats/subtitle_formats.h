@@ -41,8 +41,8 @@ struct SourceCue {
 };
 
 enum ReadNoteKind {
-  kLinePassedOver,  // a line that is part of no cue: its words are lost
-  kBlanksRemoved,   // blanks before a cue line, which its form has no room for
+  kNoteLinePassedOver,  // a line that is part of no cue: its words are lost
+  kNoteBlanksRemoved,   // blanks before a cue line, which its form has no room for
 };
 
 // What a reader hands on, in file order.

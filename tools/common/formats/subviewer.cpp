@@ -46,10 +46,10 @@ void ReadSubviewer(const std::string& text, const ReadSink& sink) {
       cue.text.clear();
       in_cue = true;
     } else if (timing == kClockOutOfRange) {
-      sink.note(lines.number, kLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
+      sink.note(lines.number, kNoteLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
     } else if (TrimBlanks(line)[0] != '[') {
       // Bracketed lines outside the cues are the header's tags.
-      sink.note(lines.number, kLinePassedOver, "not part of a cue; passed over");
+      sink.note(lines.number, kNoteLinePassedOver, "not part of a cue; passed over");
     }
   }
   if (in_cue) sink.cue(cue);

@@ -37,7 +37,7 @@ void ReadTmplayer(const std::string& text, const ReadSink& sink) {
     size_t text_at;
     const ClockResult clock = ReadStart(line, start, text_at);
     if (clock != kClockRead) {
-      sink.note(lines.number, kLinePassedOver,
+      sink.note(lines.number, kNoteLinePassedOver,
                 clock == kNoClock ? "not a cue line; passed over"
                                   : "minutes or seconds above 59: not a cue line; passed over");
       continue;

@@ -44,9 +44,9 @@ void ReadBlock(LineCursor& lines, std::string_view line, const ReadSink& sink) {
   bool timed = false;
   uint32_t identifier = 0;  // an untimed first line, which is lost if no timing line follows
   auto passed_over = [&](uint32_t number, const char* why) {
-    if (identifier) sink.note(identifier, kLinePassedOver, "not part of a cue; passed over");
+    if (identifier) sink.note(identifier, kNoteLinePassedOver, "not part of a cue; passed over");
     identifier = 0;
-    sink.note(number, kLinePassedOver, why);
+    sink.note(number, kNoteLinePassedOver, why);
   };
   const bool no_cue = IsKeywordLine(line, "NOTE") || IsKeywordLine(line, "STYLE") || IsKeywordLine(line, "REGION");
   for (bool first = true; first || (lines.Next(line) && !IsBlankLine(line)); first = false) {
@@ -69,7 +69,7 @@ void ReadBlock(LineCursor& lines, std::string_view line, const ReadSink& sink) {
       passed_over(lines.number, "not part of a cue; passed over");
     }
   }
-  if (identifier) sink.note(identifier, kLinePassedOver, "not part of a cue; passed over");
+  if (identifier) sink.note(identifier, kNoteLinePassedOver, "not part of a cue; passed over");
   if (timed) sink.cue(cue);
 }
 
