@@ -8,7 +8,7 @@
 
 #include "check_steps.h"
 #include "code_pages.h"
-#include "draw.h"
+#include "overlay.h"
 #include "string_format.h"
 #include "timing.h"
 #include "utf8.h"

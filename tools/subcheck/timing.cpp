@@ -37,27 +37,30 @@ double FrameRateOfText(const std::string& text) {
 void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t frames, size_t characters,
                  std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
-  if (limits.fps <= 0) {
-    if (frames > kMillisecondTimingFrames) {
-      findings->push_back(
-          {kFindingMillisecondTiming, cue.line, i,
-           StringFormat("cue %u is drawn for %llu frames, over 20 minutes even at 30 frames a second: the "
-                        "file looks timed in milliseconds, not frames; convert its times to frames (frame = "
-                        "milliseconds x frame rate / 1000)",
-                        i, static_cast<unsigned long long>(frames))});
-    }
+  const unsigned long long frame_count = frames;
+  // So long a cue is wrong at any frame rate: it is the one finding made
+  // without a frame rate, and it stands for the duration's with one.
+  if (frames > kMillisecondTimingFrames) {
+    std::string seconds = limits.fps > 0 ? StringFormat(" (%.0f seconds at %g fps)", double(frames) / limits.fps,
+                                                        limits.fps)
+                                         : std::string();
+    findings->push_back(
+        {kFindingMillisecondTiming, cue.line, i,
+         StringFormat("cue %u is drawn for %llu frames%s, over 20 minutes even at 30 frames a second: the file "
+                      "looks timed in milliseconds, not frames; convert its times to frames (frame = "
+                      "milliseconds x frame rate / 1000)",
+                      i, frame_count, seconds.c_str())});
     return;
   }
+  if (limits.fps <= 0) return;
   const double seconds = double(frames) / limits.fps;
-  const std::string drawn =
-      StringFormat("%llu frame%s at %g fps", static_cast<unsigned long long>(frames), frames == 1 ? "" : "s",
-                   limits.fps);
-  if (characters > 0 && double(characters) / seconds > limits.max_cps) {
+  const std::string drawn = StringFormat("%llu frame%s at %g fps", frame_count, frames == 1 ? "" : "s", limits.fps);
+  const double cps = double(characters) / seconds;
+  if (cps > limits.max_cps) {
     findings->push_back({kFindingReadingSpeed, cue.line, i,
                          StringFormat("cue %u shows %zu characters for %.2f seconds (%s): %.1f characters a "
                                       "second, more than %g can read; show it longer, or shorten its text",
-                                      i, characters, seconds, drawn.c_str(), double(characters) / seconds,
-                                      limits.max_cps)});
+                                      i, characters, seconds, drawn.c_str(), cps, limits.max_cps)});
   }
   if (seconds < limits.min_duration) {
     findings->push_back({kFindingTooShort, cue.line, i,
@@ -65,11 +68,10 @@ void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t fram
                                       "is read; end it later",
                                       i, seconds, drawn.c_str(), limits.min_duration)});
   } else if (seconds > limits.max_duration) {
-    const char* hint = frames > kMillisecondTimingFrames ? " (the file looks timed in milliseconds, not frames)" : "";
     findings->push_back({kFindingTooLong, cue.line, i,
-                         StringFormat("cue %u is drawn for %.1f seconds (%s), more than %g%s; end it earlier, or "
+                         StringFormat("cue %u is drawn for %.1f seconds (%s), more than %g; end it earlier, or "
                                       "split it",
-                                      i, seconds, drawn.c_str(), limits.max_duration, hint)});
+                                      i, seconds, drawn.c_str(), limits.max_duration)});
   }
 }
 

@@ -22,7 +22,7 @@ bool IsFrameRateText(const std::string& text);
 double FrameRateOfText(const std::string& text);
 
 // The timing findings of one shown cue drawn on `frames` frames with
-// `characters` characters on its lines. With a frame rate of 0 only the
-// millisecond-timing check is made.
+// `characters` characters on its lines (at least one). With a frame rate of
+// 0 only the millisecond-timing check is made.
 void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t frames, size_t characters,
                  std::vector<Finding>* findings);

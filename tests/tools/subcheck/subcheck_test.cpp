@@ -428,8 +428,10 @@ TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
 
 namespace {
 
-// The committed file that shows every finding a file can have by itself
-// (the other two depend on the options: nothing drawn, undefined bytes).
+// The committed file that shows every finding a file can have by itself,
+// at the frame rate of its own frame-rate line (the others depend on the
+// options or on the file as a whole: nothing drawn, undefined bytes, another
+// format, another code page).
 TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
   ScopedTempDir dir(true);
   RunResult result = RunTool({"--font", CommittedFontPath(), "--json",
@@ -444,12 +446,14 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
     int line;
     int cue;  // 0: none
   } expected[] = {
-      {"byte-order-mark", 1, 0},     {"frame-rate-line", 2, 1},      {"hidden-by-active-cue", 4, 3},
-      {"same-start-frame", 6, 5},    {"before-first-frame", 7, 6},   {"end-not-after-start", 8, 7},
-      {"empty", 9, 8},               {"space-before-brace", 10, 0},  {"bar-line-break", 11, 9},
-      {"style-tag", 12, 10},         {"utf8", 13, 11},               {"windows-1252-byte", 14, 12},
-      {"missing-glyph", 15, 13},     {"text-dropped", 16, 14},       {"line-too-wide", 17, 15},
-      {"end-not-after-start", 18, 16}, {"hidden-by-active-cue", 19, 17}, {"end-of-file-byte", 20, 0},
+      {"byte-order-mark", 1, 0},       {"frame-rate-line", 2, 1},       {"hidden-by-active-cue", 4, 3},
+      {"same-start-frame", 6, 5},      {"before-first-frame", 7, 6},    {"end-not-after-start", 8, 7},
+      {"empty", 9, 8},                 {"space-before-brace", 10, 0},   {"bar-line-break", 11, 9},
+      {"style-tag", 12, 10},           {"utf8", 13, 11},                {"windows-1252-byte", 14, 12},
+      {"missing-glyph", 15, 13},       {"text-dropped", 16, 14},        {"reading-speed", 16, 14},
+      {"line-too-wide", 17, 15},       {"nul-byte", 18, 16},            {"reading-speed", 19, 17},
+      {"too-short", 20, 18},           {"too-long", 21, 19},            {"millisecond-timing", 22, 20},
+      {"end-not-after-start", 23, 21}, {"hidden-by-active-cue", 24, 22}, {"end-of-file-byte", 25, 0},
   };
   ASSERT_EQ(sizeof expected / sizeof expected[0], warnings.array.size()) << result.out;
   for (size_t i = 0; i < warnings.array.size(); ++i) {
@@ -463,6 +467,70 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
       EXPECT_EQ(Json::kNull, w["cue"].type);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A few hundred instances of one kind list three and count the rest, so
+// that the one warning of another kind stands out; --all lists them all; the
+// JSON report always holds every one.
+TEST(Subcheck, RepeatedWarningsAreListedThreeTimesThenCounted) {
+  ScopedTempDir dir(true);
+  const int kRepeats = 300;
+  std::string file = "{5}{8}Hidden by nothing, but short\n";
+  for (int i = 0; i < kRepeats; ++i)
+    file += "{" + std::to_string(100 + 100 * i) + "}{" + std::to_string(150 + 100 * i) + "}One|two\n";
+  file += "{6}{7}\n";  // starts while cue 1 shows, and is empty
+  dir.Write("bars.bis", file);
+  const std::string font = CommittedFontPath();
+
+  RunResult grouped = RunTool({"--font", font, "bars.bis"});
+  EXPECT_EQ(kExitWarnings, grouped.status);
+  std::vector<std::string> bars = LinesContaining(grouped.out, "\"|\" is drawn as a character");
+  ASSERT_EQ(3u, bars.size()) << grouped.out;
+  EXPECT_TRUE(StartsWith(bars[0], "bars.bis:2: warning: cue 2:")) << bars[0];
+  std::vector<std::string> lines = Lines(grouped.out);
+  auto third = std::find(lines.begin(), lines.end(), bars[2]);
+  ASSERT_NE(lines.end(), third);
+  EXPECT_EQ("bars.bis: ... and 297 more like it", *(third + 1));
+  EXPECT_EQ(1u, LinesContaining(grouped.out, "bars.bis:302: warning: cue 302 has no text").size()) << grouped.out;
+  EXPECT_EQ("bars.bis: 302 warnings (1 hidden-by-active-cue, 1 empty, 300 bar-line-break)", lines.back());
+
+  RunResult all = RunTool({"--font", font, "--all", "bars.bis"});
+  EXPECT_EQ(size_t(kRepeats), LinesContaining(all.out, "\"|\" is drawn as a character").size());
+  EXPECT_TRUE(LinesContaining(all.out, "more like it").empty());
+  EXPECT_EQ(lines.back(), Lines(all.out).back());
+
+  RunResult json = RunTool({"--font", font, "--json", "bars.bis"});
+  Json document;
+  ASSERT_TRUE(JsonReader(json.out).ReadDocument(&document));
+  EXPECT_EQ(size_t(kRepeats + 2), document["files"].At(0)["warnings"].array.size());
+}
+
+// The frame rate comes from --fps, else from the file's frame-rate line;
+// without either only a note says the timing went unchecked, which changes
+// no exit status: the README's sample stays clean.
+TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
+  ScopedTempDir dir(true);
+  const std::string font = CommittedFontPath();
+  RunResult sample = RunTool({"--font", font, std::string(ZAMO_SOURCE_DIR) + "/samples/intro.bis"});
+  EXPECT_EQ(kExitClean, sample.status) << sample.out;
+  EXPECT_EQ(4u, LinesContaining(sample.out, ": frames ").size()) << sample.out;
+  EXPECT_EQ(1u, LinesContaining(sample.out, "intro.bis: note: no frame rate").size()) << sample.out;
+  EXPECT_TRUE(StartsWith(Lines(sample.out).back(), "/")) << sample.out;
+  EXPECT_NE(std::string::npos, Lines(sample.out).back().find("intro.bis: no warnings"));
+
+  dir.Write("rated.bis", "{1}{1}25\n{10}{20}Quick\n");
+  RunResult rated = RunTool({"--font", font, "rated.bis"});
+  EXPECT_EQ(1u, LinesContaining(rated.out, "(10 frames at 25 fps), less than 0.7").size()) << rated.out;
+  EXPECT_TRUE(LinesContaining(rated.out, "note:").empty());
+  RunResult overridden = RunTool({"--font", font, "--fps", "10", "rated.bis"});
+  EXPECT_TRUE(LinesContaining(overridden.out, "less than 0.7").empty()) << overridden.out;
+  EXPECT_EQ(1u, LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps")
+                    .size())
+      << overridden.out;
 }
 
 }  // namespace

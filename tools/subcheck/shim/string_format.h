@@ -63,9 +63,3 @@ inline int ParseToolCommandLine(ToolCommandLine& c, int argc, const char* const*
   catch (const CLI::ParseError& e) { *error = std::string("subcheck: ") + e.what(); return 2; }
   return 0;
 }
-inline int32_t MeasureLine(const OverlayState& s, const char* line) {
-  int32_t sum = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line); *p; ++p)
-    if (FT_Load_Char(s.font.face, *p, FT_LOAD_RENDER) == 0) sum += static_cast<int32_t>(s.font.face->glyph->advance.x >> 6);
-  return sum;
-}
