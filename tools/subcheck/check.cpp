@@ -241,9 +241,10 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
 
   CheckGeometry(*report, &findings);
   findings.insert(findings.end(), scan.findings.begin(), scan.findings.end());
+  const LineMeasure measure = MakeLineMeasure(s);
   for (const CueReport& cue : report->cues) {
     CheckSchedule(report->cues, activations, starts, cue, &findings);
-    CheckCueText(options, *report, s, cue, &findings);
+    CheckCueText(options, *report, measure, cue, &findings);
   }
   CheckTimings(options, report, &findings);
   // The table stays with the report, whose cues point at its texts.

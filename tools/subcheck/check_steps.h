@@ -38,9 +38,18 @@ void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activat
 // What the file's first cue says the frame rate is, or 0.
 double FrameRateLineOf(const FileReport& report);
 
-// The findings about one cue's text, measured on `s` (layout and font as
-// the movie left them).
-void CheckCueText(const SubcheckOptions& options, const FileReport& report, const OverlayState& s,
+// How the drawing measures lines on `s` (layout and font as the movie left
+// them), and the widest advance it gives any one character: a line of n
+// characters is never wider than n times that, so only longer lines need
+// the drawing's measure.
+struct LineMeasure {
+  const OverlayState& s;
+  int32_t widest_glyph;  // pixels
+};
+LineMeasure MakeLineMeasure(const OverlayState& s);
+
+// The findings about one cue's text.
+void CheckCueText(const SubcheckOptions& options, const FileReport& report, const LineMeasure& measure,
                   const CueReport& cue, std::vector<Finding>* findings);
 
 // File-wide findings about the bytes: a byte-order mark, UTF-16, a 0x1A

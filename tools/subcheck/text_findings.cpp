@@ -3,6 +3,7 @@
 // and bytes that show otherwise than meant.
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ std::string DroppedText(const std::string& text, const std::vector<std::string>&
 
 // Text beyond three lines, and lines wider than the display as the drawing
 // measures them.
-void CheckFit(const FileReport& report, const OverlayState& s, const CueReport& cue, const CodePage* page,
+void CheckFit(const FileReport& report, const LineMeasure& measure, const CueReport& cue, const CodePage* page,
               std::vector<Finding>* findings) {
   if (report.chars_per_line == 0) return;
   const uint32_t i = cue.index;
@@ -96,7 +97,8 @@ void CheckFit(const FileReport& report, const OverlayState& s, const CueReport& 
                                       i, Quote(dropped, page).c_str())});
   }
   for (size_t l = 0; l < lines.size(); ++l) {
-    int32_t width = MeasureLine(s, lines[l].c_str());
+    if (int64_t(lines[l].size()) * measure.widest_glyph <= int64_t(report.display_width)) continue;
+    int32_t width = MeasureLine(measure.s, lines[l].c_str());
     if (width <= int32_t(report.display_width)) continue;
     findings->push_back({kFindingLineTooWide, cue.line, i,
                          StringFormat("cue %u: its wrapped line %u, %s, is %d pixels wide, wider than the "
@@ -245,12 +247,22 @@ void CheckBytes(const FileReport& report, const CueReport& cue, const OverlaySta
 
 }  // namespace
 
-void CheckCueText(const SubcheckOptions& options, const FileReport& report, const OverlayState& s,
+LineMeasure MakeLineMeasure(const OverlayState& s) {
+  LineMeasure measure = {s, 0};
+  for (int code = 1; code < 256; ++code) {
+    const char character[2] = {static_cast<char>(code), '\0'};
+    measure.widest_glyph = std::max(measure.widest_glyph, MeasureLine(s, character));
+  }
+  return measure;
+}
+
+void CheckCueText(const SubcheckOptions& options, const FileReport& report, const LineMeasure& measure,
                   const CueReport& cue, std::vector<Finding>* findings) {
+  const OverlayState& s = measure.s;
   const CodePage* page = options.code_page;
   if (CheckEmpty(cue, findings)) return;
   CheckFrameRateLine(cue, page, findings);
-  CheckFit(report, s, cue, page, findings);
+  CheckFit(report, measure, cue, page, findings);
   CheckMarkup(cue, page, findings);
   bool utf8 = false;
   CheckUtf8(cue, page, &utf8, findings);
