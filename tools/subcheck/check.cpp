@@ -13,7 +13,7 @@
 #include "code_pages.h"
 #include "cue_file.h"
 #include "overlay.h"
-#include "read_whole_file.h"
+#include "read_file.h"
 #include "string_format.h"
 #include "subcheck.h"
 #include "timing.h"
@@ -208,7 +208,7 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
   std::vector<Finding> findings;
   {
     std::string raw;
-    if (!ReadWholeFile(path, &raw, &report->error)) return kFileUnreadable;
+    if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
     CheckRawBytes(options, raw, report, &findings);
     if (scan.cue_lines.empty()) CheckFormat(raw, &findings);
     // The bytes go before the cue table comes, so that the two are never held at once.

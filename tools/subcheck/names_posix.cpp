@@ -11,7 +11,7 @@ std::string PlatformTextToUtf8(const std::string& text) {
     char32_t character;
     size_t length = DecodeUtf8At(text, i, &character);
     if (length == 0) {
-      AppendUtf8(kReplacementCharacter, &out);
+      AppendUtf8(out, kReplacementCharacter);
       ++i;
     } else {
       out.append(text, i, length);

@@ -2,9 +2,9 @@
 #include <errno.h>
 #include <stdlib.h>
 
-#include <CLI/CLI.hpp>
 #include <string>
 
+#include "cli.h"
 #include "code_pages.h"
 #include "layout.h"
 #include "overlay_state.h"
@@ -159,21 +159,19 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
 
 }  // namespace
 
-int ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string* out,
-                 std::string* error) {
+bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
+                  int& exit_status) {
   *options = SubcheckOptions{kDefaultHeight, 0, std::string(), std::string(), false, false, nullptr,
                              TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration}, {}};
   RawOptions raw;
-  int status = 0;
-  {
-    ToolCommandLine command = MakeToolCommandLine("subcheck", kDescription);
-    DeclareOptions(*command.app, raw, options);
-    status = ParseToolCommandLine(command, argc, argv, out, error);
-  }
-  if (status != 0 || !out->empty()) return status;
-  if (CheckGeometryOptions(raw, options, error) && CheckTimingOptions(raw, &options->timing, error) &&
-      CheckOtherOptions(raw, options, error))
-    return 0;
-  *error = "subcheck: " + *error;
-  return kExitFailure;
+  CLI::App app(kDescription, "subcheck");
+  DeclareOptions(app, raw, options);
+  if (!ParseCommandLine(app, argc - 1, argv + 1, out, err, exit_status)) return false;
+  std::string error;
+  if (CheckGeometryOptions(raw, options, &error) && CheckTimingOptions(raw, &options->timing, &error) &&
+      CheckOtherOptions(raw, options, &error))
+    return true;
+  err += "subcheck: " + error + "\n";
+  exit_status = kExitUsage;
+  return false;
 }

@@ -10,6 +10,7 @@
 #include "check_steps.h"
 #include "code_pages.h"
 #include "string_format.h"
+#include "pending_detection.h"
 #include "subtitle_formats.h"
 #include "utf8.h"
 

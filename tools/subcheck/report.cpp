@@ -163,7 +163,7 @@ std::string DecodeText(const std::string& bytes, const CodePage* page, bool esca
       out += '\\';
       out += static_cast<char>(c);
     } else {
-      AppendUtf8(undefined ? kReplacementCharacter : c, &out);
+      AppendUtf8(out, undefined ? kReplacementCharacter : c);
     }
   }
   return out;

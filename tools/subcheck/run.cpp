@@ -62,14 +62,12 @@ CheckResult CheckOneFile(const SubcheckOptions& options, const std::string& path
 
 int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
   SubcheckOptions options;
-  std::string usage, error;
+  std::string usage;
   ReportWriter out = {sink, std::string(), false};
-  int parsed = ParseOptions(argc, argv, &options, &usage, &error);
-  if (parsed != 0 || !usage.empty()) {
-    if (!error.empty()) *err += error + "\n";
+  int ended = 0;
+  if (!ParseOptions(argc, argv, &options, usage, *err, ended)) {
     Emit(&out, usage);
-    if (!FlushReport(&out)) return kExitFailure;
-    return parsed;
+    return FlushReport(&out) ? ended : kExitFailure;
   }
   OverlayState state;
   if (!PrepareState(options, state, err) || !MakePngDirectory(options, err)) return kExitFailure;

@@ -27,6 +27,9 @@ struct CodePage;
 const uint32_t kFirstFrame = 1;
 const uint32_t kLastFrame = 2147483647;
 
+// What stands for a byte that is no character, in UTF-8 text.
+const char32_t kReplacementCharacter = 0xFFFD;
+
 // Exit statuses.
 enum { kExitClean = 0, kExitWarnings = 1, kExitFailure = 2 };
 
@@ -141,12 +144,12 @@ enum CheckResult { kChecked, kFileUnreadable, kFontUnusable, kPngUnwritable, kOu
 CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& state,
                       FileReport* report);
 
-// Parses the command line (argv[0] is the program). Returns 0 with the
-// options filled, or the exit status of a run that ends there: kExitClean
-// after --help or --version with their text in `out`, kExitFailure with a
-// one-line message in `error`.
-int ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string* out,
-                 std::string* error);
+// Parses the command line (argv[0] is the program). True with the options
+// filled; false when the run ends here with `exit_status`: 0 after --help
+// or --version with their text appended to `out`, kExitFailure with one
+// line appended to `err`.
+bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
+                  int& exit_status);
 
 // Where a report goes, piece by piece: `write` returns false when the bytes
 // could not be written, and the report is then lost.

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "subcheck.h"
 
 namespace {
 
 bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
-  return fwrite(bytes, 1, length, stdout) == length && fflush(stdout) == 0;
+  return WriteStandardOutput(std::string(bytes, length));
 }
 
 }  // namespace

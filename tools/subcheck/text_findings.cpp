@@ -11,6 +11,7 @@
 #include "code_pages.h"
 #include "overlay.h"
 #include "string_format.h"
+#include "pending_detection.h"
 #include "timing.h"
 #include "utf8.h"
 

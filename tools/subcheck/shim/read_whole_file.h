@@ -1,1 +1,0 @@
-#include "string_format.h"
