@@ -140,21 +140,21 @@ bool CheckOtherOptions(const RawOptions& raw, SubcheckOptions* options, std::str
 }
 
 void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
-  app.add_option("--height", raw.height, "destination rows (default 480)");
+  app.add_option("--height", raw.height, "destination rows (default 480)")->type_name("N");
   app.add_option("--pitch", raw.pitch,
                  "destination bytes per row (default 4 x the display width of that height; required for "
-                 "heights the overlay has no display width for)");
-  app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)");
-  app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame");
+                 "heights the overlay has no display width for)")->type_name("N");
+  app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)")->type_name("FILE");
+  app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame")->type_name("DIR");
   app.add_flag("--json", options->json, "print the report as one JSON document");
   app.add_flag("--all", options->all, "list every warning, not the first three of each kind");
   app.add_option("--codepage", raw.codepage, "show the text decoded from code page CP (for a font made by "
-                                             "subfont for it)");
-  app.add_option("--fps", raw.fps, "the movie's frames a second (default: the file's frame-rate line)");
-  app.add_option("--max-cps", raw.max_cps, "most characters a second a viewer reads (default 25)");
-  app.add_option("--min-duration", raw.min_duration, "fewest seconds a cue is drawn for (default 0.7)");
-  app.add_option("--max-duration", raw.max_duration, "most seconds a cue is drawn for (default 8)");
-  app.add_option("files", options->files, "subtitle files")->type_name("FILE...");
+                                             "subfont for it)")->type_name("CP");
+  app.add_option("--fps", raw.fps, "the movie's frames a second (default: the file's frame-rate line)")->type_name("N");
+  app.add_option("--max-cps", raw.max_cps, "most characters a second a viewer reads (default 25)")->type_name("N");
+  app.add_option("--min-duration", raw.min_duration, "fewest seconds a cue is drawn for (default 0.7)")->type_name("SECONDS");
+  app.add_option("--max-duration", raw.max_duration, "most seconds a cue is drawn for (default 8)")->type_name("SECONDS");
+  app.add_option("files", options->files, "subtitle files")->type_name("FILE");
 }
 
 }  // namespace

@@ -265,6 +265,10 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"pitch without width", {"--font", font, "--pitch", "2561", "good.bis"}, "subcheck: --pitch 2561:"},
       {"unknown code page", {"--font", font, "--codepage", "klingon", "good.bis"}, "subcheck: --codepage klingon:"},
       {"unknown option", {"--font", font, "--colour", "good.bis"}, "subcheck: unknown option --colour"},
+      {"frame rate not a number", {"--font=" + font, "--fps", "fast", "good.bis"}, "subcheck: --fps fast: not a number above 0"},
+      {"no reading speed", {"--font", font, "--max-cps=0", "good.bis"}, "subcheck: --max-cps 0: not a number above 0"},
+      {"shortest above longest", {"--font", font, "--min-duration=9", "good.bis"},
+       "subcheck: --min-duration 9: more than --max-duration 8"},
       {"no file", {"--font", font}, "subcheck: no subtitle file given"},
   };
   for (const FailureCase& c : cases) {
