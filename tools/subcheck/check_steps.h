@@ -9,6 +9,9 @@
 #include "start_index.h"
 #include "subcheck.h"
 
+// The code page a check decodes with when --codepage names none.
+const char kDefaultCheckPage[] = "iso-8859-1";
+
 // A text for a message: decoded, in quotes, cut after a few dozen bytes.
 std::string Quote(const std::string& bytes, const CodePage* page);
 // The name of the code page the report decodes with.

@@ -21,8 +21,6 @@ const unsigned char kEndOfFileByte = 0x1A;
 // Recognising a format needs only the file's beginning; a larger file is
 // not decoded whole for it.
 const size_t kFormatSampleBytes = 65536;
-// The code page a check decodes with when --codepage names none.
-const char kDefaultCheckPage[] = "iso-8859-1";
 
 uint32_t LineOfOffset(const std::string& raw, size_t at) {
   return 1 + static_cast<uint32_t>(std::count(raw.begin(), raw.begin() + at, '\n'));

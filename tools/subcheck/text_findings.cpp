@@ -161,17 +161,21 @@ std::string HexBytes(const std::string& bytes) {
   return hex;
 }
 
-// The remedy for UTF-8 text: the code page that covers its characters, or
-// a plain statement that none does.
-std::string Utf8Remedy(const std::u32string& decoded) {
+// The remedy for UTF-8 text: subconv alone when the check's code page holds
+// all its characters, else the code page that covers them with a font for
+// it, or a plain statement that none does.
+std::string Utf8Remedy(const std::u32string& decoded, const CodePage* page) {
+  const CodePage* check = page ? page : FindCodePage(kDefaultCheckPage);
+  bool fits = check != nullptr;
+  for (char32_t c : decoded) fits = fits && EncodeInCodePage(*check, c) >= 0;
+  if (fits) return StringFormat("convert the file with subconv --codepage %s", check->name);
   const CodePage* covering = CodePageCovering(decoded);
   if (!covering) {
-    return "no code page the overlay can use holds all its characters, so the overlay can't show this text "
-           "(write it in a language of one of the code pages)";
+    return "no code page the overlay can use holds all its characters, so the overlay can't show this text";
   }
-  return StringFormat("convert the file with subconv --input-codepage utf-8 --codepage %s, make the font with "
-                      "subfont --codepage %s, and check with subcheck --codepage %s",
-                      covering->name, covering->name, covering->name);
+  return StringFormat("its characters are those of %s: convert the file with subconv --codepage %s, make the "
+                      "font with subfont --codepage %s, and check with subcheck --codepage %s",
+                      covering->name, covering->name, covering->name, covering->name);
 }
 
 void CheckUtf8(const CueReport& cue, const CodePage* page, bool* utf8, std::vector<Finding>* findings) {
@@ -185,7 +189,7 @@ void CheckUtf8(const CueReport& cue, const CodePage* page, bool* utf8, std::vect
                        StringFormat("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %zu characters "
                                     "%s%s; %s",
                                     cue.index, first.c_str(), HexBytes(first).c_str(), first.size(),
-                                    Quote(first, page).c_str(), more.c_str(), Utf8Remedy(decoded).c_str())});
+                                    Quote(first, page).c_str(), more.c_str(), Utf8Remedy(decoded, page).c_str())});
 }
 
 // One byte 0x80 to 0x9F as windows-1252 means it: "0x9C œ (a letter: oe)".

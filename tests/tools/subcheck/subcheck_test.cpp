@@ -85,7 +85,8 @@ const std::vector<FindingCase>& FindingCases() {
       {"toowide", "{10}{50}" + std::string(80, 'W') + "\n", {}, "cue 1 (line 1): frames 10 to 49:",
        "toowide.bis:1: warning: cue 1: its wrapped line 1, \"WWW"},
       {"utf8", "{10}{50}Caf\xC3\xA9\n", {}, "cue 1 (line 1): frames 10 to 49: \"Caf\xC3\x83\xC2\xA9\"",
-       "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters"},
+       "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters "
+       "\"\xC3\x83\xC2\xA9\"; convert the file with subconv --codepage iso-8859-1"},
       {"bom", "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n", {}, "cue 1 (line 2): frames 60 to 69: \"Kept\"",
        "bom.bis:1: warning: the file begins with a UTF-8 byte-order mark"},
       {"utf16", std::string("\xFF\xFE{\0" "1\0}\0{\0" "5\0}\0H\0i\0\n\0", 20), {}, "utf16.bis: 0 cues",
@@ -127,8 +128,8 @@ const std::vector<FindingCase>& FindingCases() {
        "vlak.\"; make the font with subfont --codepage windows-1250 and check with subcheck --codepage windows-1250"},
       {"cyrillic", "{10}{50}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n", {}, "cue 1 (line 1): frames 10 to 49:",
        "cyrillic.bis:1: warning: cue 1 is saved as UTF-8: \"\xD0\x9F\" (bytes D0 9F) shows as the 2 characters "
-       "\"\xC3\x90\\x9F\", and 5 more like it; convert the file with subconv --input-codepage utf-8 --codepage "
-       "windows-1251, make the font with subfont --codepage windows-1251"},
+       "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251: convert the file with "
+       "subconv --codepage windows-1251, make the font with subfont --codepage windows-1251"},
       {"cjk", "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n", {}, "cue 1 (line 1): frames 10 to 49:",
        "cjk.bis:1: warning: cue 1 is saved as UTF-8: \"\xE6\x97\xA5\" (bytes E6 97 A5) shows as the 3 characters "
        "\"\xC3\xA6\\x97\xC2\xA5\", and 1 more like it; no code page the overlay can use holds all its characters"},
