@@ -108,6 +108,34 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
   return kChecked;
 }
 
+// The file as the reader's pieces and as bytes: where each cue stands, and
+// the findings about the bytes. The bytes go before the cue table comes,
+// so that the two are never held at once.
+CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
+                     std::vector<Finding>* findings) {
+  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan)) return Fail(report, kFileUnreadable, path + ": cannot be read");
+  std::string raw;
+  if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
+  CheckRawBytes(options, raw, report, findings);
+  if (scan->cue_lines.empty()) CheckFormat(raw, findings);
+  return kChecked;
+}
+
+// The movie played into a destination of the options' geometry.
+CheckResult PlayOnDestination(const SubcheckOptions& options, const std::vector<StartEntry>& starts, OverlayState& s,
+                              FileReport* report, std::vector<Activation>* activations) {
+  const size_t destination_bytes = size_t(options.pitch) * options.height;
+  uint8_t* destination = static_cast<uint8_t*>(g_allocate_destination(destination_bytes));
+  if (!destination) {
+    return Fail(report, kOutOfMemory,
+                StringFormat("%s: not enough memory for a destination of %zu bytes (--pitch %u x --height %u)",
+                             report->path.c_str(), destination_bytes, options.pitch, options.height));
+  }
+  const bool played = PlayMovie(options, starts, s, destination, report->cues, activations, &report->error);
+  free(destination);
+  return played ? kChecked : kPngUnwritable;
+}
+
 void ListCues(const OverlayState& s, const std::vector<uint32_t>& cue_lines, FileReport* report) {
   report->cues.reserve(s.cues->count);
   for (uint32_t i = 1; i <= s.cues->count; ++i) {
@@ -204,38 +232,20 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
   *report = FileReport{};
   report->path = path;
   PieceScan scan = {1, {}, {}};
-  if (!ReadCueFilePieces(path.c_str(), VisitPiece, &scan)) return Fail(report, kFileUnreadable, path + ": cannot be read");
   std::vector<Finding> findings;
-  {
-    std::string raw;
-    if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
-    CheckRawBytes(options, raw, report, &findings);
-    if (scan.cue_lines.empty()) CheckFormat(raw, &findings);
-    // The bytes go before the cue table comes, so that the two are never held at once.
-  }
-
-  CheckResult opened = OpenOverlay(path, scan.cue_lines.size(), s, report);
-  if (opened != kChecked) {
+  CheckResult result = ReadFile(options, path, &scan, report, &findings);
+  if (result == kChecked) result = OpenOverlay(path, scan.cue_lines.size(), s, report);
+  if (result != kChecked) {
     OverlayClose(s);
-    return opened;
+    return result;
   }
   ListCues(s, scan.cue_lines, report);
   std::vector<StartEntry> starts = IndexStartFrames(s.cues);
-
-  const size_t destination_bytes = size_t(options.pitch) * options.height;
-  uint8_t* destination = static_cast<uint8_t*>(g_allocate_destination(destination_bytes));
-  if (!destination) {
-    OverlayClose(s);
-    return Fail(report, kOutOfMemory,
-                StringFormat("%s: not enough memory for a destination of %zu bytes (--pitch %u x --height %u)",
-                             path.c_str(), destination_bytes, options.pitch, options.height));
-  }
   std::vector<Activation> activations;
-  const bool played = PlayMovie(options, starts, s, destination, report->cues, &activations, &report->error);
-  free(destination);
-  if (!played) {
+  result = PlayOnDestination(options, starts, s, report, &activations);
+  if (result != kChecked) {
     OverlayClose(s);
-    return kPngUnwritable;
+    return result;
   }
   CopyLayout(options, s.layout, report);
 
