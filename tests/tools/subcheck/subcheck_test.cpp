@@ -110,8 +110,8 @@ const std::vector<FindingCase>& FindingCases() {
        "ISO 8859-1 doesn't have: the font draws its missing-glyph box for each; write the plain characters "
        "instead, convert the file with subconv (which writes them for you), or make a font that shows them with "
        "subfont --codepage windows-1252"},
-      {"nul", std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30), {}, "cue 1 (line 1): frames 10 to 49: \"Cut\"",
-       "nul.bis:1: warning: cue 1: a NUL byte stands in this line, and the overlay's text ends there: \"short\" is "
+      {"nulbyte", std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30), {}, "cue 1 (line 1): frames 10 to 49: \"Cut\"",
+       "nulbyte.bis:1: warning: cue 1: a NUL byte stands in this line, and the overlay's text ends there: \"short\" is "
        "not shown"},
       {"subrip", "1\n00:00:01,000 --> 00:00:02,500\nWhere are you going?\n\n", {}, "subrip.bis: 0 cues",
        "subrip.bis: warning: the file holds no cue line: it is a SubRip file, which the overlay can't read; convert "
