@@ -31,6 +31,8 @@ const char kDescription[] =
 // The options as given, before their checks.
 struct RawOptions {
   std::string height, pitch, codepage, fps, max_cps, min_duration, max_duration;
+  CLI::Option* font;  // given, if only as an empty value
+  CLI::Option* png;
 };
 
 // A whole decimal number from 1 to `max`, or false.
@@ -121,8 +123,12 @@ bool CheckTimingOptions(const RawOptions& raw, TimingLimits* timing, std::string
 }
 
 bool CheckOtherOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
-  if (!options->font_path.empty() && options->font_path.size() >= kFontPathBytes) {
+  if (raw.font->count() > 0 && (options->font_path.empty() || options->font_path.size() >= kFontPathBytes)) {
     *error = "--font " + options->font_path + ": the overlay's font path holds 1 to 511 characters";
+    return false;
+  }
+  if (raw.png->count() > 0 && options->png_dir.empty()) {
+    *error = "--png needs a directory";
     return false;
   }
   if (!raw.codepage.empty()) {
@@ -144,8 +150,8 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
   app.add_option("--pitch", raw.pitch,
                  "destination bytes per row (default 4 x the display width of that height; required for "
                  "heights the overlay has no display width for)")->type_name("N");
-  app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)")->type_name("FILE");
-  app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame")->type_name("DIR");
+  raw.font = app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)")->type_name("FILE");
+  raw.png = app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame")->type_name("DIR");
   app.add_flag("--json", options->json, "print the report as one JSON document");
   app.add_flag("--all", options->all, "list every warning, not the first three of each kind");
   app.add_option("--codepage", raw.codepage, "show the text decoded from code page CP (for a font made by "
@@ -163,7 +169,7 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
                   int& exit_status) {
   *options = SubcheckOptions{kDefaultHeight, 0, std::string(), std::string(), false, false, nullptr,
                              TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration}, {}};
-  RawOptions raw;
+  RawOptions raw = {};
   CLI::App app(kDescription, "subcheck");
   DeclareOptions(app, raw, options);
   if (!ParseCommandLine(app, argc - 1, argv + 1, out, err, exit_status)) return false;

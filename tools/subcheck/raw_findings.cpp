@@ -73,8 +73,10 @@ bool FirstDifferingCue(const std::string& raw, const CodePage& check, const Code
     size_t end = raw.find('\n', begin);
     if (end == std::string::npos) end = raw.size();
     if (raw[begin] == '{') {
-      size_t close = raw.find('}', raw.find('}', begin) + 1);
-      size_t from = close == std::string::npos || close > end ? end : close + 1;
+      // The text follows the second "}" of the line.
+      size_t close = raw.find('}', begin);
+      if (close < end) close = raw.find('}', close + 1);
+      size_t from = close < end ? close + 1 : end;
       std::string cue = raw.substr(from, end - from);
       if (!cue.empty() && cue.back() == '\r') cue.pop_back();
       for (unsigned char b : cue) {

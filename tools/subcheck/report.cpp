@@ -79,22 +79,21 @@ std::string WarningLine(const FileReport& report, const Finding& finding) {
 }
 
 // The findings, each kind's first instances in full, the rest of a kind
-// counted on one line after its last one listed.
-std::string WarningLines(const SubcheckOptions& options, const FileReport& report, size_t counts[]) {
-  for (const Finding& finding : report.findings) ++counts[finding.kind];
+// counted on one line after its last one listed. `counts` has each kind's
+// number of findings.
+void EmitWarningLines(const SubcheckOptions& options, const FileReport& report, const size_t counts[],
+                      ReportWriter* out) {
   size_t listed[kFindingKindCount] = {};
-  std::string out;
   for (const Finding& finding : report.findings) {
     size_t& n = listed[finding.kind];
     if (!options.all && n >= kListedPerKind) continue;
-    out += WarningLine(report, finding);
+    Emit(out, WarningLine(report, finding));
     ++n;
     if (!options.all && n == kListedPerKind && counts[finding.kind] > kListedPerKind) {
-      out += StringFormat("%s: ... and %zu more like it\n", report.path.c_str(),
-                          counts[finding.kind] - kListedPerKind);
+      Emit(out, StringFormat("%s: ... and %zu more like it\n", report.path.c_str(),
+                             counts[finding.kind] - kListedPerKind));
     }
   }
-  return out;
 }
 
 // The closing line: how many warnings, of which kinds.
@@ -181,7 +180,8 @@ void FormatText(const SubcheckOptions& options, const FileReport& report, Report
   for (const CueReport& cue : report.cues) Emit(out, CueLine(options, report, cue));
   for (const std::string& note : report.notes) Emit(out, report.path + ": note: " + note + "\n");
   size_t counts[kFindingKindCount] = {};
-  Emit(out, WarningLines(options, report, counts));
+  for (const Finding& finding : report.findings) ++counts[finding.kind];
+  EmitWarningLines(options, report, counts, out);
   Emit(out, ClosingLine(report, counts));
 }
 

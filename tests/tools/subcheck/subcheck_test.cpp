@@ -266,6 +266,8 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"pitch without width", {"--font", font, "--pitch", "2561", "good.bis"}, "subcheck: --pitch 2561:"},
       {"unknown code page", {"--font", font, "--codepage", "klingon", "good.bis"}, "subcheck: --codepage klingon:"},
       {"unknown option", {"--font", font, "--colour", "good.bis"}, "subcheck: unknown option --colour"},
+      {"empty font path", {"--font", "", "good.bis"}, "subcheck: --font : the overlay's font path holds 1 to 511"},
+      {"empty PNG directory", {"--font", font, "--png", "", "good.bis"}, "subcheck: --png needs a directory"},
       {"frame rate not a number", {"--font=" + font, "--fps", "fast", "good.bis"}, "subcheck: --fps fast: not a number above 0"},
       {"no reading speed", {"--font", font, "--max-cps=0", "good.bis"}, "subcheck: --max-cps 0: not a number above 0"},
       {"shortest above longest", {"--font", font, "--min-duration=9", "good.bis"},
