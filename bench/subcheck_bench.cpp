@@ -29,9 +29,9 @@ const double kMaxPerCueRatio = 2;
 const uint64_t kHeapAllowanceBytes = uint64_t(16) << 20;
 const double kMaxHeapPerFileByte = 3;
 
-const char* const kWords[] = {"where", "are", "you", "going", "home", "it", "has", "been", "a", "long",
-                              "day", "and", "the", "road", "back", "through", "hills", "is", "longer",
-                              "than", "I", "remember", "wait", "who", "there"};
+const char* const kWords[] = {"where",  "are",  "you", "going",    "home", "it",   "has",     "been",  "a",
+                              "long",   "day",  "and", "the",      "road", "back", "through", "hills", "is",
+                              "longer", "than", "I",   "remember", "wait", "who",  "there"};
 const size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 // One cue per line, one to two lines of text each, a few of them starting

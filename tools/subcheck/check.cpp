@@ -102,7 +102,8 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
   s.cues = LoadCueFile(path.c_str(), &io);
   s.active_cue = 0;
   if (g_cue_allocation_failed)
-    return Fail(report, kOutOfMemory, StringFormat("%s: not enough memory for its %zu cues", path.c_str(), expected_cues));
+    return Fail(report, kOutOfMemory,
+                StringFormat("%s: not enough memory for its %zu cues", path.c_str(), expected_cues));
   if (!s.cues) return Fail(report, kFileUnreadable, path + ": cannot be read");
   if (s.cues->count != expected_cues) return Fail(report, kFileUnreadable, path + ": changed while it was read");
   return kChecked;
@@ -113,7 +114,8 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
 // so that the two are never held at once.
 CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
                      std::vector<Finding>* findings) {
-  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan)) return Fail(report, kFileUnreadable, path + ": cannot be read");
+  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan))
+    return Fail(report, kFileUnreadable, path + ": cannot be read");
   std::string raw;
   if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
   CheckRawBytes(options, raw, report, findings);
@@ -160,11 +162,12 @@ void CheckGeometry(const FileReport& report, std::vector<Finding>* findings) {
   if (report.chars_per_line == 0) {
     std::string why = report.font_pixel_size == 0
                           ? StringFormat("at %u rows the font pixel size is 0", report.height)
-                          : StringFormat("at %u rows the overlay has no display width (it keeps the one of the "
-                                         "last movie of a height it knows, and has none before)",
-                                         report.height);
-    findings->push_back({kFindingNothingDrawn, 0, 0,
-                         why + ", so no line holds a character and no subtitle is drawn; check --height"});
+                          : StringFormat(
+                                "at %u rows the overlay has no display width (it keeps the one of the "
+                                "last movie of a height it knows, and has none before)",
+                                report.height);
+    findings->push_back(
+        {kFindingNothingDrawn, 0, 0, why + ", so no line holds a character and no subtitle is drawn; check --height"});
   } else if (report.bits_per_pixel != 16 && report.bits_per_pixel != 32) {
     findings->push_back({kFindingNothingDrawn, 0, 0,
                          StringFormat("at %u bits per pixel (pitch %u) the overlay draws no text; only 16- and "
@@ -227,8 +230,7 @@ std::vector<std::string> WrappedLines(const FileReport& report, const CueReport&
   return result;
 }
 
-CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& s,
-                      FileReport* report) {
+CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& s, FileReport* report) {
   *report = FileReport{};
   report->path = path;
   PieceScan scan = {1, {}, {}};

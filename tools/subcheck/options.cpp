@@ -78,15 +78,14 @@ bool CheckGeometryOptions(const RawOptions& raw, SubcheckOptions* options, std::
   if (raw.pitch.empty()) {
     uint16_t display_width = DisplayWidthForHeight(options->height, 0);
     if (display_width == 0) {
-      *error = StringFormat("--height %u: the overlay knows no display width for it, so --pitch is needed",
-                            options->height);
+      *error =
+          StringFormat("--height %u: the overlay knows no display width for it, so --pitch is needed", options->height);
       return false;
     }
     options->pitch = kDefaultBytesPerPixel * display_width;
   }
   if (uint64_t(options->pitch) * options->height > kMaxDestinationBytes) {
-    *error = StringFormat("--pitch %u at %u rows: a destination of more than 256 MiB", options->pitch,
-                          options->height);
+    *error = StringFormat("--pitch %u at %u rows: a destination of more than 256 MiB", options->pitch, options->height);
     return false;
   }
   if (LayoutWidth(options->pitch, options->height) == 0) {
@@ -115,8 +114,7 @@ bool CheckTimingOptions(const RawOptions& raw, TimingLimits* timing, std::string
     return false;
   }
   if (timing->min_duration > timing->max_duration) {
-    *error = StringFormat("--min-duration %g: more than --max-duration %g", timing->min_duration,
-                          timing->max_duration);
+    *error = StringFormat("--min-duration %g: more than --max-duration %g", timing->min_duration, timing->max_duration);
     return false;
   }
   return true;
@@ -149,17 +147,24 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
   app.add_option("--height", raw.height, "destination rows (default 480)")->type_name("N");
   app.add_option("--pitch", raw.pitch,
                  "destination bytes per row (default 4 x the display width of that height; required for "
-                 "heights the overlay has no display width for)")->type_name("N");
-  raw.font = app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)")->type_name("FILE");
-  raw.png = app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame")->type_name("DIR");
+                 "heights the overlay has no display width for)")
+      ->type_name("N");
+  raw.font = app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)")
+                 ->type_name("FILE");
+  raw.png = app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame")
+                ->type_name("DIR");
   app.add_flag("--json", options->json, "print the report as one JSON document");
   app.add_flag("--all", options->all, "list every warning, not the first three of each kind");
-  app.add_option("--codepage", raw.codepage, "show the text decoded from code page CP (for a font made by "
-                                             "subfont for it)")->type_name("CP");
+  app.add_option("--codepage", raw.codepage,
+                 "show the text decoded from code page CP (for a font made by "
+                 "subfont for it)")
+      ->type_name("CP");
   app.add_option("--fps", raw.fps, "the movie's frames a second (default: the file's frame-rate line)")->type_name("N");
   app.add_option("--max-cps", raw.max_cps, "most characters a second a viewer reads (default 25)")->type_name("N");
-  app.add_option("--min-duration", raw.min_duration, "fewest seconds a cue is drawn for (default 0.7)")->type_name("SECONDS");
-  app.add_option("--max-duration", raw.max_duration, "most seconds a cue is drawn for (default 8)")->type_name("SECONDS");
+  app.add_option("--min-duration", raw.min_duration, "fewest seconds a cue is drawn for (default 0.7)")
+      ->type_name("SECONDS");
+  app.add_option("--max-duration", raw.max_duration, "most seconds a cue is drawn for (default 8)")
+      ->type_name("SECONDS");
   app.add_option("files", options->files, "subtitle files")->type_name("FILE");
 }
 
@@ -167,8 +172,15 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
 
 bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
                   int& exit_status) {
-  *options = SubcheckOptions{kDefaultHeight, 0, std::string(), std::string(), false, false, nullptr,
-                             TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration}, {}};
+  *options = SubcheckOptions{kDefaultHeight,
+                             0,
+                             std::string(),
+                             std::string(),
+                             false,
+                             false,
+                             nullptr,
+                             TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration},
+                             {}};
   RawOptions raw = {};
   CLI::App app(kDescription, "subcheck");
   DeclareOptions(app, raw, options);

@@ -9,8 +9,8 @@
 
 #include "check_steps.h"
 #include "code_pages.h"
-#include "string_format.h"
 #include "pending_detection.h"
+#include "string_format.h"
 #include "subtitle_formats.h"
 #include "utf8.h"
 
@@ -26,13 +26,17 @@ uint32_t LineOfOffset(const std::string& raw, size_t at) {
   return 1 + static_cast<uint32_t>(std::count(raw.begin(), raw.begin() + at, '\n'));
 }
 
+bool IsUtf16(const std::string& raw) {
+  return raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 2, "\xFE\xFF") == 0;
+}
+
 void CheckByteOrderMark(const std::string& raw, std::vector<Finding>* findings) {
   if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0 && raw.size() > 3 && raw[3] == '{') {
     findings->push_back({kFindingByteOrderMark, 1, 0,
                          "the file begins with a UTF-8 byte-order mark, so its first line doesn't begin "
                          "with \"{\" and the cue on it is never loaded; save the file without the mark "
                          "(as ISO 8859-1), or convert it with subconv"});
-  } else if (raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 2, "\xFE\xFF") == 0) {
+  } else if (IsUtf16(raw)) {
     findings->push_back({kFindingByteOrderMark, 1, 0,
                          "the file is saved as UTF-16, but the overlay reads one byte per character and "
                          "finds no cue in it; convert it with subconv, which reads UTF-16"});
@@ -66,8 +70,8 @@ bool DecodesAlike(const CodePage& a, const CodePage& b, unsigned char byte) {
 
 // The text of the first cue line that reads differently in the two pages,
 // and that line's number; false when every cue line reads alike.
-bool FirstDifferingCue(const std::string& raw, const CodePage& check, const CodePage& detected,
-                       std::string* text, uint32_t* line) {
+bool FirstDifferingCue(const std::string& raw, const CodePage& check, const CodePage& detected, std::string* text,
+                       uint32_t* line) {
   uint32_t number = 1;
   for (size_t begin = 0; begin < raw.size(); ++number) {
     size_t end = raw.find('\n', begin);
@@ -94,7 +98,8 @@ bool FirstDifferingCue(const std::string& raw, const CodePage& check, const Code
 // 8-bit text saved in another code page than the one the check decodes with.
 void CheckCodePage(const SubcheckOptions& options, const std::string& raw, FileReport* report,
                    std::vector<Finding>* findings) {
-  if (IsValidUtf8(raw)) return;
+  // UTF-8 has its finding per cue, UTF-16 its own for the file.
+  if (IsValidUtf8(raw) || IsUtf16(raw)) return;
   const CodePage* detected = DetectCodePage(raw);
   const CodePage* check = options.code_page ? options.code_page : FindCodePage(kDefaultCheckPage);
   if (!detected || !check || detected == check) return;
@@ -109,8 +114,8 @@ void CheckCodePage(const SubcheckOptions& options, const std::string& raw, FileR
       {kFindingCodePage, 0, 0,
        StringFormat("the text looks saved in %s, not in %s: line %u shows as %s and was probably meant as %s; "
                     "make the font with subfont --codepage %s and check with subcheck --codepage %s",
-                    detected->name, check->name, line, Quote(text, check).c_str(),
-                    Quote(text, detected).c_str(), detected->name, detected->name)});
+                    detected->name, check->name, line, Quote(text, check).c_str(), Quote(text, detected).c_str(),
+                    detected->name, detected->name)});
 }
 
 }  // namespace

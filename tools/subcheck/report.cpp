@@ -55,10 +55,10 @@ std::string Signed(int64_t value) { return std::to_string(value); }
 const char* CodePageLabel(const CodePage* page) { return page ? page->name : "iso-8859-1"; }
 
 std::string FileHeader(const SubcheckOptions& options, const FileReport& report) {
-  std::string out = StringFormat(
-      "%s: %zu cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
-      report.path.c_str(), report.cues.size(), report.height, report.width, report.height,
-      report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
+  std::string out =
+      StringFormat("%s: %zu cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
+                   report.path.c_str(), report.cues.size(), report.height, report.width, report.height,
+                   report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
   if (options.code_page) out += std::string(", text in ") + options.code_page->name;
   if (report.fps > 0) out += StringFormat(", %g fps", report.fps);
   return out + "\n";
@@ -67,7 +67,8 @@ std::string FileHeader(const SubcheckOptions& options, const FileReport& report)
 std::string CueLine(const SubcheckOptions& options, const FileReport& report, const CueReport& cue) {
   std::string out = "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue) + ":";
   std::vector<std::string> lines = WrappedLines(report, cue);
-  if (lines.empty()) out += std::string(cue.text).find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
+  if (lines.empty())
+    out += std::string(cue.text).find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
   for (const std::string& line : lines) out += " " + Quoted(line, options.code_page);
   return out + "\n";
 }
@@ -90,8 +91,8 @@ void EmitWarningLines(const SubcheckOptions& options, const FileReport& report, 
     Emit(out, WarningLine(report, finding));
     ++n;
     if (!options.all && n == kListedPerKind && counts[finding.kind] > kListedPerKind) {
-      Emit(out, StringFormat("%s: ... and %zu more like it\n", report.path.c_str(),
-                             counts[finding.kind] - kListedPerKind));
+      Emit(out,
+           StringFormat("%s: ... and %zu more like it\n", report.path.c_str(), counts[finding.kind] - kListedPerKind));
     }
   }
 }
@@ -193,10 +194,11 @@ void FormatJsonFile(const SubcheckOptions& options, const FileReport& r, ReportW
   }
   Emit(out, ", \"font\": " + JsonName(options.font_path));
   Emit(out, ", \"code_page\": " + JsonString(CodePageLabel(options.code_page)));
-  Emit(out, ", \"height\": " + Number(r.height) + ", \"pitch\": " + Number(r.pitch) + ", \"width\": " +
-          Number(r.width) + ", \"bits_per_pixel\": " + Number(r.bits_per_pixel) + ", \"display_width\": " +
-          Number(r.display_width) + ", \"font_pixel_size\": " + Number(r.font_pixel_size) +
-          ", \"line_gap\": " + Number(r.line_gap) + ", \"chars_per_line\": " + Number(r.chars_per_line));
+  Emit(out, ", \"height\": " + Number(r.height) + ", \"pitch\": " + Number(r.pitch) +
+                ", \"width\": " + Number(r.width) + ", \"bits_per_pixel\": " + Number(r.bits_per_pixel) +
+                ", \"display_width\": " + Number(r.display_width) +
+                ", \"font_pixel_size\": " + Number(r.font_pixel_size) + ", \"line_gap\": " + Number(r.line_gap) +
+                ", \"chars_per_line\": " + Number(r.chars_per_line));
   Emit(out, ", \"fps\": " + (r.fps > 0 ? StringFormat("%g", r.fps) : std::string("null")));
   Emit(out, ",\n   \"cues\": [");
   for (size_t c = 0; c < r.cues.size(); ++c) Emit(out, (c ? ",\n    " : "\n    ") + JsonCue(options, r, r.cues[c]));

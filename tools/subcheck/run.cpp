@@ -45,8 +45,7 @@ bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
 
 // Checks one file; an allocation that fails anywhere in it ends that file's
 // check with one line, as a file that can't be read does.
-CheckResult CheckOneFile(const SubcheckOptions& options, const std::string& path, OverlayState& s,
-                         FileReport* report) {
+CheckResult CheckOneFile(const SubcheckOptions& options, const std::string& path, OverlayState& s, FileReport* report) {
   try {
     return CheckFile(options, path, s, report);
   } catch (const std::bad_alloc&) {

@@ -49,8 +49,8 @@ const Activation* ShowingOn(const std::vector<Activation>& activations, uint32_t
   return frame <= a.last ? &a : nullptr;
 }
 
-void CheckHidden(const std::vector<CueReport>& cues, const std::vector<Activation>& activations,
-                 const CueReport& cue, std::vector<Finding>* findings) {
+void CheckHidden(const std::vector<CueReport>& cues, const std::vector<Activation>& activations, const CueReport& cue,
+                 std::vector<Finding>* findings) {
   const Activation* showing = ShowingOn(activations, uint32_t(cue.start_frame));
   if (!showing) return;
   const uint32_t i = cue.index;
@@ -66,8 +66,8 @@ void CheckHidden(const std::vector<CueReport>& cues, const std::vector<Activatio
                          StringFormat("cue %u is never shown: on its start frame %d cue %u (line %u) is showing, "
                                       "until frame %u; start this one on frame %u or later, or end cue %u on "
                                       "frame %d at the latest",
-                                      i, cue.start_frame, other.index, other.line, showing->last,
-                                      showing->last + 1, other.index, cue.start_frame)});
+                                      i, cue.start_frame, other.index, other.line, showing->last, showing->last + 1,
+                                      other.index, cue.start_frame)});
   }
 }
 

@@ -50,10 +50,10 @@ const double kDefaultMinDuration = 0.7;
 const double kDefaultMaxDuration = 8;
 
 struct SubcheckOptions {
-  uint32_t height;            // destination rows
-  uint32_t pitch;             // destination bytes per row
-  std::string font_path;      // empty: subfont.ttf in the current directory
-  std::string png_dir;        // empty: no PNGs
+  uint32_t height;        // destination rows
+  uint32_t pitch;         // destination bytes per row
+  std::string font_path;  // empty: subfont.ttf in the current directory
+  std::string png_dir;    // empty: no PNGs
   bool json;
   bool all;                   // every instance of a finding in the text report
   const CodePage* code_page;  // null: each byte is the character of its code
@@ -62,32 +62,32 @@ struct SubcheckOptions {
 };
 
 // Every finding, once: (kind, name in the JSON report), with what it means.
-#define SUBCHECK_FINDINGS(X)                                                       \
-  X(WrongFormat, "wrong-format")           /* a file of another format */          \
-  X(CodePage, "code-page")                 /* text saved in another code page */   \
-  X(HiddenByActiveCue, "hidden-by-active-cue")  /* starts while another shows */   \
-  X(SameStartFrame, "same-start-frame")    /* an earlier cue starts then too */    \
-  X(BeforeFirstFrame, "before-first-frame") /* starts on frame 0 or below */       \
-  X(EndNotAfterStart, "end-not-after-start") /* one frame, or a negative end */    \
-  X(Empty, "empty")                        /* no text to show */                   \
-  X(TextDropped, "text-dropped")           /* more than three lines */             \
-  X(LineTooWide, "line-too-wide")          /* wider than the display */            \
-  X(ReadingSpeed, "reading-speed")         /* more characters a second than read */\
-  X(TooShort, "too-short")                 /* gone before it is read */            \
-  X(TooLong, "too-long")                   /* on screen for too long */            \
-  X(MillisecondTiming, "millisecond-timing") /* times in milliseconds */           \
-  X(Utf8, "utf8")                          /* characters saved as UTF-8 */         \
-  X(ByteOrderMark, "byte-order-mark")      /* hides the first cue line */          \
-  X(SpaceBeforeBrace, "space-before-brace") /* a cue line passed over */           \
-  X(NulByte, "nul-byte")                   /* a NUL ends the text early */         \
-  X(BarLineBreak, "bar-line-break")        /* "|" drawn as a character */          \
-  X(StyleTag, "style-tag")                 /* "{y:i}" drawn as text */             \
-  X(FrameRateLine, "frame-rate-line")      /* "{1}{1}23.976" drawn as a cue */     \
-  X(EndOfFileByte, "end-of-file-byte")     /* 0x1A ends the reading early */       \
-  X(Windows1252Byte, "windows-1252-byte")  /* 0x80-0x9F, which the font lacks */   \
-  X(UndefinedByte, "undefined-byte")       /* no character of the code page */     \
-  X(MissingGlyph, "missing-glyph")         /* a character the font lacks */        \
-  X(NothingDrawn, "nothing-drawn")         /* this geometry draws no text */
+#define SUBCHECK_FINDINGS(X)                                                            \
+  X(WrongFormat, "wrong-format")               /* a file of another format */           \
+  X(CodePage, "code-page")                     /* text saved in another code page */    \
+  X(HiddenByActiveCue, "hidden-by-active-cue") /* starts while another shows */         \
+  X(SameStartFrame, "same-start-frame")        /* an earlier cue starts then too */     \
+  X(BeforeFirstFrame, "before-first-frame")    /* starts on frame 0 or below */         \
+  X(EndNotAfterStart, "end-not-after-start")   /* one frame, or a negative end */       \
+  X(Empty, "empty")                            /* no text to show */                    \
+  X(TextDropped, "text-dropped")               /* more than three lines */              \
+  X(LineTooWide, "line-too-wide")              /* wider than the display */             \
+  X(ReadingSpeed, "reading-speed")             /* more characters a second than read */ \
+  X(TooShort, "too-short")                     /* gone before it is read */             \
+  X(TooLong, "too-long")                       /* on screen for too long */             \
+  X(MillisecondTiming, "millisecond-timing")   /* times in milliseconds */              \
+  X(Utf8, "utf8")                              /* characters saved as UTF-8 */          \
+  X(ByteOrderMark, "byte-order-mark")          /* hides the first cue line */           \
+  X(SpaceBeforeBrace, "space-before-brace")    /* a cue line passed over */             \
+  X(NulByte, "nul-byte")                       /* a NUL ends the text early */          \
+  X(BarLineBreak, "bar-line-break")            /* "|" drawn as a character */           \
+  X(StyleTag, "style-tag")                     /* "{y:i}" drawn as text */              \
+  X(FrameRateLine, "frame-rate-line")          /* "{1}{1}23.976" drawn as a cue */      \
+  X(EndOfFileByte, "end-of-file-byte")         /* 0x1A ends the reading early */        \
+  X(Windows1252Byte, "windows-1252-byte")      /* 0x80-0x9F, which the font lacks */    \
+  X(UndefinedByte, "undefined-byte")           /* no character of the code page */      \
+  X(MissingGlyph, "missing-glyph")             /* a character the font lacks */         \
+  X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */
 
 #define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
 enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };
@@ -98,20 +98,20 @@ const char* FindingKindName(FindingKind kind);
 
 struct Finding {
   FindingKind kind;
-  uint32_t line;         // source line it concerns, 0 for the file as a whole
-  uint32_t cue;          // cue index, 0 when it concerns no cue
-  std::string message;   // UTF-8, one line, ends with what the author can do
+  uint32_t line;        // source line it concerns, 0 for the file as a whole
+  uint32_t cue;         // cue index, 0 when it concerns no cue
+  std::string message;  // UTF-8, one line, ends with what the author can do
 };
 
 struct CueReport {
-  uint32_t index;        // 1 to count, as in the overlay's cue table
-  uint32_t line;         // source line on which the cue's piece begins
+  uint32_t index;  // 1 to count, as in the overlay's cue table
+  uint32_t line;   // source line on which the cue's piece begins
   int32_t start_frame;
   int32_t end_frame;
   bool shown;
-  bool to_movie_end;     // shown from its start frame to the movie's last
-  uint32_t last_frame;   // last frame drawn, when shown
-  const char* text;      // bytes as loaded, owned by the report's cue table
+  bool to_movie_end;    // shown from its start frame to the movie's last
+  uint32_t last_frame;  // last frame drawn, when shown
+  const char* text;     // bytes as loaded, owned by the report's cue table
 };
 
 struct CueTableRelease {
@@ -120,16 +120,16 @@ struct CueTableRelease {
 
 struct FileReport {
   std::string path;
-  std::string error;     // set when the file couldn't be checked
+  std::string error;  // set when the file couldn't be checked
   // The layout the overlay computed for the destination.
   uint32_t width, height, pitch, bits_per_pixel;
   uint32_t display_width, font_pixel_size, line_gap, chars_per_line;
-  double fps;            // the frame rate the timing was checked at, 0: none
+  double fps;                  // the frame rate the timing was checked at, 0: none
   const CodePage* saved_page;  // the code page the text looks saved in, when not the check's
   std::unique_ptr<CueTable, CueTableRelease> table;
   std::vector<CueReport> cues;
-  std::vector<Finding> findings;  // in source-line order, file-wide first
-  std::vector<std::string> notes; // UTF-8, one line each
+  std::vector<Finding> findings;   // in source-line order, file-wide first
+  std::vector<std::string> notes;  // UTF-8, one line each
 };
 
 // The lines the overlay's wrapper makes of a cue's text at this report's
@@ -141,8 +141,7 @@ enum CheckResult { kChecked, kFileUnreadable, kFontUnusable, kPngUnwritable, kOu
 // Checks one subtitle file on `state`, whose font path must be set and which
 // is left closed. Fills `report`; on anything but kChecked its error says
 // what went wrong (naming the file, the font or the PNG).
-CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& state,
-                      FileReport* report);
+CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& state, FileReport* report);
 
 // Parses the command line (argv[0] is the program). True with the options
 // filled; false when the run ends here with `exit_status`: 0 after --help

@@ -10,8 +10,8 @@
 #include "check_steps.h"
 #include "code_pages.h"
 #include "overlay.h"
-#include "string_format.h"
 #include "pending_detection.h"
+#include "string_format.h"
 #include "timing.h"
 #include "utf8.h"
 
@@ -31,14 +31,14 @@ struct Windows1252Character {
   const char* replacement;  // ISO 8859-1 characters
 };
 const Windows1252Character kWindows1252Characters[] = {
-    {"sign", "EUR"}, {nullptr, nullptr},      {"punctuation", ","}, {"letter", "f"},
-    {"punctuation", "\""}, {"punctuation", "..."}, {"sign", "+"},   {"sign", "++"},
-    {"punctuation", "^"}, {"sign", "%o"},     {"letter", "S"},      {"punctuation", "<"},
-    {"letter", "OE"}, {nullptr, nullptr},     {"letter", "Z"},      {nullptr, nullptr},
-    {nullptr, nullptr}, {"punctuation", "'"}, {"punctuation", "'"}, {"punctuation", "\""},
-    {"punctuation", "\""}, {"punctuation", "*"}, {"punctuation", "-"}, {"punctuation", "-"},
-    {"punctuation", "~"}, {"sign", "(TM)"},   {"letter", "s"},      {"punctuation", ">"},
-    {"letter", "oe"}, {nullptr, nullptr},     {"letter", "z"},      {"letter", "Y"},
+    /* 0x80 */ {"sign", "EUR"}, {nullptr, nullptr}, {"punctuation", ","}, {"letter", "f"},
+    /* 0x84 */ {"punctuation", "\""}, {"punctuation", "..."}, {"sign", "+"}, {"sign", "++"},
+    /* 0x88 */ {"punctuation", "^"}, {"sign", "%o"}, {"letter", "S"}, {"punctuation", "<"},
+    /* 0x8C */ {"letter", "OE"}, {nullptr, nullptr}, {"letter", "Z"}, {nullptr, nullptr},
+    /* 0x90 */ {nullptr, nullptr}, {"punctuation", "'"}, {"punctuation", "'"}, {"punctuation", "\""},
+    /* 0x94 */ {"punctuation", "\""}, {"punctuation", "*"}, {"punctuation", "-"}, {"punctuation", "-"},
+    /* 0x98 */ {"punctuation", "~"}, {"sign", "(TM)"}, {"letter", "s"}, {"punctuation", ">"},
+    /* 0x9C */ {"letter", "oe"}, {nullptr, nullptr}, {"letter", "z"}, {"letter", "Y"},
 };
 static_assert(sizeof kWindows1252Characters / sizeof kWindows1252Characters[0] ==
                   kWindows1252Last - kWindows1252First + 1,
@@ -56,8 +56,7 @@ bool CheckEmpty(const CueReport& cue, std::vector<Finding>* findings) {
                                       i, ShownFrames(cue).c_str())});
   } else {
     findings->push_back({kFindingEmpty, cue.line, i,
-                         StringFormat("cue %u has no text and draws nothing; delete the line, or give it a text",
-                                      i)});
+                         StringFormat("cue %u has no text and draws nothing; delete the line, or give it a text", i)});
   }
   return true;
 }
@@ -104,8 +103,7 @@ void CheckFit(const FileReport& report, const LineMeasure& measure, const CueRep
     findings->push_back({kFindingLineTooWide, cue.line, i,
                          StringFormat("cue %u: its wrapped line %u, %s, is %d pixels wide, wider than the "
                                       "display's %u, so its ends are cut off; use fewer or narrower characters",
-                                      i, unsigned(l + 1), Quote(lines[l], page).c_str(), width,
-                                      report.display_width)});
+                                      i, unsigned(l + 1), Quote(lines[l], page).c_str(), width, report.display_width)});
   }
 }
 
@@ -132,8 +130,8 @@ void CheckMarkup(const CueReport& cue, const CodePage* page, std::vector<Finding
   std::string tag = FirstStyleTag(text);
   if (!tag.empty()) {
     findings->push_back({kFindingStyleTag, cue.line, i,
-                         StringFormat("cue %u: the tag %s is drawn as text; the overlay has no styles: remove it",
-                                      i, Quote(tag, page).c_str())});
+                         StringFormat("cue %u: the tag %s is drawn as text; the overlay has no styles: remove it", i,
+                                      Quote(tag, page).c_str())});
   }
 }
 
@@ -173,9 +171,10 @@ std::string Utf8Remedy(const std::u32string& decoded, const CodePage* page) {
   if (!covering) {
     return "no code page the overlay can use holds all its characters, so the overlay can't show this text";
   }
-  return StringFormat("its characters are those of %s: convert the file with subconv --codepage %s, make the "
-                      "font with subfont --codepage %s, and check with subcheck --codepage %s",
-                      covering->name, covering->name, covering->name, covering->name);
+  return StringFormat(
+      "its characters are those of %s: convert the file with subconv --codepage %s, make the "
+      "font with subfont --codepage %s, and check with subcheck --codepage %s",
+      covering->name, covering->name, covering->name, covering->name);
 }
 
 void CheckUtf8(const CueReport& cue, const CodePage* page, bool* utf8, std::vector<Finding>* findings) {
@@ -203,8 +202,8 @@ std::string Windows1252Meaning(unsigned char b) {
 
 // Bytes that show otherwise than meant, each byte value once. Those of
 // UTF-8 sequences are reported once, as UTF-8.
-void CheckBytes(const FileReport& report, const CueReport& cue, const OverlayState& s, const CodePage* page,
-                bool utf8, std::vector<Finding>* findings) {
+void CheckBytes(const FileReport& report, const CueReport& cue, const OverlayState& s, const CodePage* page, bool utf8,
+                std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   std::string windows1252, undefined, missing;
   size_t missing_count = 0;

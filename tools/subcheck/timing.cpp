@@ -41,9 +41,9 @@ void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t fram
   // So long a cue is wrong at any frame rate: it is the one finding made
   // without a frame rate, and it stands for the duration's with one.
   if (frames > kMillisecondTimingFrames) {
-    std::string seconds = limits.fps > 0 ? StringFormat(" (%.0f seconds at %g fps)", double(frames) / limits.fps,
-                                                        limits.fps)
-                                         : std::string();
+    std::string seconds = limits.fps > 0
+                              ? StringFormat(" (%.0f seconds at %g fps)", double(frames) / limits.fps, limits.fps)
+                              : std::string();
     findings->push_back(
         {kFindingMillisecondTiming, cue.line, i,
          StringFormat("cue %u is drawn for %llu frames%s, over 20 minutes even at 30 frames a second: the file "

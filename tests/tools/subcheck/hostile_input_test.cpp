@@ -39,11 +39,11 @@ void* FewCueBlocks(size_t bytes) { return g_cue_blocks_left-- > 0 ? malloc(bytes
 
 struct HostileCase {
   const char* name;
-  std::vector<std::string> args;   // the font is put in front
-  std::function<void()> seam;      // set before the run, undone after
-  bool report_lost;                // the report goes to a sink that fails
+  std::vector<std::string> args;  // the font is put in front
+  std::function<void()> seam;     // set before the run, undone after
+  bool report_lost;               // the report goes to a sink that fails
   int status;
-  const char* error;               // the start of the one error line; null: none
+  const char* error;  // the start of the one error line; null: none
 };
 
 ToolRun RunWith(const HostileCase& c, const std::string& font) {
@@ -68,26 +68,45 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
   ScopedTempDir dir(true);
   dir.Write("good.bis", "{10}{20}Hello\n{30}{40}there\n");
   std::string many;
-  for (int i = 0; i < 2000; ++i) many += "{" + std::to_string(10 * i + 1) + "}{" + std::to_string(10 * i + 9) + "}Cue\n";
+  for (int i = 0; i < 2000; ++i)
+    many += "{" + std::to_string(10 * i + 1) + "}{" + std::to_string(10 * i + 9) + "}Cue\n";
   dir.Write("many.bis", many);
   const std::vector<HostileCase> cases = {
       {"text report lost", {"good.bis"}, nullptr, true, kExitFailure, "subcheck: the report could not be written"},
-      {"JSON report lost after its start", {"--json", "many.bis"}, nullptr, true, kExitFailure,
+      {"JSON report lost after its start",
+       {"--json", "many.bis"},
+       nullptr,
+       true,
+       kExitFailure,
        "subcheck: the report could not be written"},
       {"usage lost", {"--help"}, nullptr, true, kExitFailure, nullptr},
-      {"destination below the limit but not to be had", {"good.bis"},
-       [] { g_allocate_destination = NoMemory; }, false, kExitFailure,
+      {"destination below the limit but not to be had",
+       {"good.bis"},
+       [] { g_allocate_destination = NoMemory; },
+       false,
+       kExitFailure,
        "subcheck: good.bis: not enough memory for a destination of 1228800 bytes"},
-      {"destination above the limit", {"--height", "40960", "--pitch", "16384", "good.bis"}, nullptr, false,
-       kExitFailure, "subcheck: --pitch 16384 at 40960 rows: a destination of more than 256 MiB"},
-      {"cue table not to be had", {"many.bis"}, [] { g_allocate_cue_memory = NoMemory; }, false, kExitFailure,
+      {"destination above the limit",
+       {"--height", "40960", "--pitch", "16384", "good.bis"},
+       nullptr,
+       false,
+       kExitFailure,
+       "subcheck: --pitch 16384 at 40960 rows: a destination of more than 256 MiB"},
+      {"cue table not to be had",
+       {"many.bis"},
+       [] { g_allocate_cue_memory = NoMemory; },
+       false,
+       kExitFailure,
        "subcheck: many.bis: not enough memory for its 2000 cues"},
-      {"cue texts run out halfway", {"many.bis"},
+      {"cue texts run out halfway",
+       {"many.bis"},
        [] {
          g_cue_blocks_left = 1000;
          g_allocate_cue_memory = FewCueBlocks;
        },
-       false, kExitFailure, "subcheck: many.bis: not enough memory for its 2000 cues"},
+       false,
+       kExitFailure,
+       "subcheck: many.bis: not enough memory for its 2000 cues"},
   };
   const std::string font = CommittedFontPath();
   for (const HostileCase& c : cases) {

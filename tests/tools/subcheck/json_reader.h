@@ -140,4 +140,3 @@ class JsonReader {
   const std::string& text_;
   size_t at_ = 0;
 };
-
