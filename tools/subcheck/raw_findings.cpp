@@ -9,9 +9,9 @@
 
 #include "check_steps.h"
 #include "code_pages.h"
-#include "pending_detection.h"
 #include "string_format.h"
 #include "subtitle_formats.h"
+#include "text_decode.h"
 #include "utf8.h"
 
 namespace {
@@ -103,9 +103,10 @@ void CheckCodePage(const SubcheckOptions& options, const std::string& raw, FileR
   const CodePage* detected = DetectCodePage(raw);
   const CodePage* check = options.code_page ? options.code_page : FindCodePage(kDefaultCheckPage);
   if (!detected || !check || detected == check) return;
-  // windows-1252 differs from ISO 8859-1 in the bytes 0x80 to 0x9F only,
-  // which each cue's own finding names one by one.
-  if (!options.code_page && strcmp(detected->name, "windows-1252") == 0) return;
+  // windows-1252 is also the detection's answer when it knows none, so it
+  // proves nothing; against ISO 8859-1 it differs in the bytes 0x80 to 0x9F
+  // only, which each cue's own finding names one by one.
+  if (strcmp(detected->name, "windows-1252") == 0) return;
   std::string text;
   uint32_t line = 0;
   if (!FirstDifferingCue(raw, *check, *detected, &text, &line)) return;

@@ -10,7 +10,6 @@
 #include "check_steps.h"
 #include "code_pages.h"
 #include "overlay.h"
-#include "pending_detection.h"
 #include "string_format.h"
 #include "timing.h"
 #include "utf8.h"
@@ -172,9 +171,9 @@ std::string Utf8Remedy(const std::u32string& decoded, const CodePage* page) {
     return "no code page the overlay can use holds all its characters, so the overlay can't show this text";
   }
   return StringFormat(
-      "its characters are those of %s: convert the file with subconv --codepage %s, make the "
+      "its characters are those of %s (%s): convert the file with subconv --codepage %s, make the "
       "font with subfont --codepage %s, and check with subcheck --codepage %s",
-      covering->name, covering->name, covering->name, covering->name);
+      covering->name, covering->script, covering->name, covering->name, covering->name);
 }
 
 void CheckUtf8(const CueReport& cue, const CodePage* page, bool* utf8, std::vector<Finding>* findings) {

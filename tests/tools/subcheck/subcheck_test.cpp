@@ -123,13 +123,13 @@ const std::vector<FindingCase>& FindingCases() {
       {"slovak", "{10}{50}Do \xE8" "erta, \xBEudia s\xFA tu a \xE8" "akaj\xFA na \xEF" "al\x9A\xED vlak.\n", {},
        "cue 1 (line 1): frames 10 to 49: \"Do \xC3\xA8" "erta,",
        "slovak.bis: warning: the text looks saved in windows-1250, not in iso-8859-1: line 1 shows as \"Do "
-       "\xC3\xA8" "erta, \xC2\xBEudia s\xC3\xBA tu a \xC3\xA8" "akaj\xC3\xBA na \xC3\xAF" "al\\x9A\xC3\xAD vlak.\" and was "
-       "probably meant as \"Do \xC4\x8D" "erta, \xC4\xBE" "udia s\xC3\xBA tu a \xC4\x8D" "akaj\xC3\xBA na \xC4\x8F" "al\xC5\xA1\xC3\xAD "
-       "vlak.\"; make the font with subfont --codepage windows-1250 and check with subcheck --codepage windows-1250"},
+       "\xC3\xA8" "erta, \xC2\xBEudia s\xC3\xBA tu a \xC3\xA8" "akaj\xC3\xBA na \xC3\xAF" "al\\x9A\xC3\xAD ...\" and was probably "
+       "meant as \"Do \xC4\x8D" "erta, \xC4\xBE" "udia s\xC3\xBA tu a \xC4\x8D" "akaj\xC3\xBA na \xC4\x8F" "al\xC5\xA1\xC3\xAD ...\"; "
+       "make the font with subfont --codepage windows-1250 and check with subcheck --codepage windows-1250"},
       {"cyrillic", "{10}{50}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n", {}, "cue 1 (line 1): frames 10 to 49:",
        "cyrillic.bis:1: warning: cue 1 is saved as UTF-8: \"\xD0\x9F\" (bytes D0 9F) shows as the 2 characters "
-       "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251: convert the file with "
-       "subconv --codepage windows-1251, make the font with subfont --codepage windows-1251"},
+       "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251 (Cyrillic): convert the "
+       "file with subconv --codepage windows-1251, make the font with subfont --codepage windows-1251"},
       {"cjk", "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n", {}, "cue 1 (line 1): frames 10 to 49:",
        "cjk.bis:1: warning: cue 1 is saved as UTF-8: \"\xE6\x97\xA5\" (bytes E6 97 A5) shows as the 3 characters "
        "\"\xC3\xA6\\x97\xC2\xA5\", and 1 more like it; no code page the overlay can use holds all its characters"},
@@ -162,8 +162,8 @@ const std::vector<FindingCase>& FindingCases() {
        "nowidth.bis: warning: at 500 rows the overlay has no display width"},
       {"deep", "{10}{50}Hello\n", {"--pitch", "1920"}, "cue 1 (line 1): frames 10 to 49: \"Hello\"",
        "deep.bis: warning: at 24 bits per pixel (pitch 1920) the overlay draws no text"},
-      {"codepage", "{10}{50}\xB9\x81\n", {"--codepage", "windows-1250"},
-       "cue 1 (line 1): frames 10 to 49: \"\xC4\x85\\x81\"",
+      {"codepage", "{10}{50}Za\xBF\xF3\xB3\xE6 g\xEAl\xB9 ja\xF1 \x81\n", {"--codepage", "windows-1250"},
+       "cue 1 (line 1): frames 10 to 49: \"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99l\xC4\x85 ja\xC5\x84 \\x81\"",
        "codepage.bis:1: warning: cue 1 holds 0x81, which windows-1250 doesn't define"},
   };
   return cases;
