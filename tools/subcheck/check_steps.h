@@ -62,4 +62,4 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
                    std::vector<Finding>* findings);
 
 // A file without a cue line that another subtitle format's reader takes.
-void CheckFormat(const std::string& raw, std::vector<Finding>* findings);
+void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings);

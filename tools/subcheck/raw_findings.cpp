@@ -128,15 +128,16 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
   CheckCodePage(options, raw, report, findings);
 }
 
-void CheckFormat(const std::string& raw, std::vector<Finding>* findings) {
-  std::string sample = raw.substr(0, kFormatSampleBytes);
-  std::string utf8 = IsValidUtf8(sample) ? sample : DecodeText(sample, nullptr, false);
-  if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
-  const SubtitleFormat* format = RecognizeSubtitleFormat(utf8);
+void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings) {
+  DecodedText decoded;
+  if (!DecodeSubtitleText(raw.substr(0, kFormatSampleBytes), nullptr, decoded)) return;
+  const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.text);
   if (!format || format->frame_based) return;
+  // The message is UTF-8 whatever the platform's names are.
+  const std::string name = PlatformTextToUtf8(path);
   findings->push_back(
       {kFindingWrongFormat, 0, 0,
-       StringFormat("the file holds no cue line: it is a %s file, which the overlay can't read; convert it "
-                    "with subconv --fps N FILE NEW.bis (N the movie's frames a second)",
-                    format->name)});
+       StringFormat("the file holds no cue line: it is a %s file, which the overlay can't read; convert it with "
+                    "subconv --fps N %s NEW.bis (N the movie's frames a second, NEW.bis another file)",
+                    format->name, name.c_str())});
 }
