@@ -103,7 +103,7 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
   s.active_cue = 0;
   if (g_cue_allocation_failed)
     return Fail(report, kOutOfMemory,
-                StringFormat("%s: not enough memory for its %zu cues", path.c_str(), expected_cues));
+                StringFormat("%s: not enough memory for its %u cues", path.c_str(), unsigned(expected_cues)));
   if (!s.cues) return Fail(report, kFileUnreadable, path + ": cannot be read");
   if (s.cues->count != expected_cues) return Fail(report, kFileUnreadable, path + ": changed while it was read");
   return kChecked;
@@ -130,8 +130,8 @@ CheckResult PlayOnDestination(const SubcheckOptions& options, const std::vector<
   uint8_t* destination = static_cast<uint8_t*>(g_allocate_destination(destination_bytes));
   if (!destination) {
     return Fail(report, kOutOfMemory,
-                StringFormat("%s: not enough memory for a destination of %zu bytes (--pitch %u x --height %u)",
-                             report->path.c_str(), destination_bytes, options.pitch, options.height));
+                StringFormat("%s: not enough memory for a destination of %u bytes (--pitch %u x --height %u)",
+                             report->path.c_str(), unsigned(destination_bytes), options.pitch, options.height));
   }
   const bool played = PlayMovie(options, starts, s, destination, report->cues, activations, &report->error);
   free(destination);

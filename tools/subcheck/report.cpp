@@ -56,8 +56,8 @@ const char* CodePageLabel(const CodePage* page) { return page ? page->name : "is
 
 std::string FileHeader(const SubcheckOptions& options, const FileReport& report) {
   std::string out =
-      StringFormat("%s: %zu cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
-                   report.path.c_str(), report.cues.size(), report.height, report.width, report.height,
+      StringFormat("%s: %u cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
+                   report.path.c_str(), unsigned(report.cues.size()), report.height, report.width, report.height,
                    report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
   if (options.code_page) out += std::string(", text in ") + options.code_page->name;
   if (report.fps > 0) out += StringFormat(", %g fps", report.fps);
@@ -92,7 +92,7 @@ void EmitWarningLines(const SubcheckOptions& options, const FileReport& report, 
     ++n;
     if (!options.all && n == kListedPerKind && counts[finding.kind] > kListedPerKind) {
       Emit(out,
-           StringFormat("%s: ... and %zu more like it\n", report.path.c_str(), counts[finding.kind] - kListedPerKind));
+           StringFormat("%s: ... and %u more like it\n", report.path.c_str(), unsigned(counts[finding.kind] - kListedPerKind)));
     }
   }
 }
@@ -103,10 +103,10 @@ std::string ClosingLine(const FileReport& report, const size_t counts[]) {
   std::string kinds;
   for (int kind = 0; kind < kFindingKindCount; ++kind) {
     if (counts[kind] == 0) continue;
-    kinds += StringFormat("%s%zu %s", kinds.empty() ? "" : ", ", counts[kind],
+    kinds += StringFormat("%s%u %s", kinds.empty() ? "" : ", ", unsigned(counts[kind]),
                           FindingKindName(static_cast<FindingKind>(kind)));
   }
-  return StringFormat("%s: %zu warning%s (%s)\n", report.path.c_str(), report.findings.size(),
+  return StringFormat("%s: %u warning%s (%s)\n", report.path.c_str(), unsigned(report.findings.size()),
                       report.findings.size() == 1 ? "" : "s", kinds.c_str());
 }
 

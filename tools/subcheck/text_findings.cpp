@@ -182,11 +182,11 @@ void CheckUtf8(const CueReport& cue, const CodePage* page, bool* utf8, std::vect
   std::u32string decoded;
   *utf8 = IsUtf8Text(cue.text, &first, &sequences, &decoded);
   if (!*utf8) return;
-  std::string more = sequences > 1 ? StringFormat(", and %zu more like it", sequences - 1) : "";
+  std::string more = sequences > 1 ? StringFormat(", and %u more like it", unsigned(sequences - 1)) : "";
   findings->push_back({kFindingUtf8, cue.line, cue.index,
-                       StringFormat("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %zu characters "
+                       StringFormat("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %u characters "
                                     "%s%s; %s",
-                                    cue.index, first.c_str(), HexBytes(first).c_str(), first.size(),
+                                    cue.index, first.c_str(), HexBytes(first).c_str(), unsigned(first.size()),
                                     Quote(first, page).c_str(), more.c_str(), Utf8Remedy(decoded, page).c_str())});
 }
 

@@ -37,7 +37,8 @@ double FrameRateOfText(const std::string& text) {
 void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t frames, size_t characters,
                  std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
-  const unsigned long long frame_count = frames;
+  // At most 2^31 frames: from frame 1 to the movie's last.
+  const unsigned frame_count = static_cast<unsigned>(frames);
   // So long a cue is wrong at any frame rate: it is the one finding made
   // without a frame rate, and it stands for the duration's with one.
   if (frames > kMillisecondTimingFrames) {
@@ -46,7 +47,7 @@ void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t fram
                               : std::string();
     findings->push_back(
         {kFindingMillisecondTiming, cue.line, i,
-         StringFormat("cue %u is drawn for %llu frames%s, over 20 minutes even at 30 frames a second: the file "
+         StringFormat("cue %u is drawn for %u frames%s, over 20 minutes even at 30 frames a second: the file "
                       "looks timed in milliseconds, not frames; convert its times to frames (frame = "
                       "milliseconds x frame rate / 1000)",
                       i, frame_count, seconds.c_str())});
@@ -54,13 +55,13 @@ void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t fram
   }
   if (limits.fps <= 0) return;
   const double seconds = double(frames) / limits.fps;
-  const std::string drawn = StringFormat("%llu frame%s at %g fps", frame_count, frames == 1 ? "" : "s", limits.fps);
+  const std::string drawn = StringFormat("%u frame%s at %g fps", frame_count, frames == 1 ? "" : "s", limits.fps);
   const double cps = double(characters) / seconds;
   if (cps > limits.max_cps) {
     findings->push_back({kFindingReadingSpeed, cue.line, i,
-                         StringFormat("cue %u shows %zu characters for %.2f seconds (%s): %.1f characters a "
+                         StringFormat("cue %u shows %u characters for %.2f seconds (%s): %.1f characters a "
                                       "second, more than %g can read; show it longer, or shorten its text",
-                                      i, characters, seconds, drawn.c_str(), cps, limits.max_cps)});
+                                      i, unsigned(characters), seconds, drawn.c_str(), cps, limits.max_cps)});
   }
   if (seconds < limits.min_duration) {
     findings->push_back({kFindingTooShort, cue.line, i,
