@@ -191,8 +191,9 @@ int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string
     return kExitFailure;
   }
 
-  // As the overlay is at load: nothing open, no display width yet, and the
-  // font path of the current directory unless --font names another.
+  // The font path that the overlay fixes at load, from the current directory,
+  // unless --font names another. Each file is checked on a state of its own
+  // made as at load: nothing open and no display width yet.
   if (options.font_path.empty()) {
     OverlayState loaded = {};
     OverlayAttach(loaded);
