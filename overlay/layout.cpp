@@ -21,6 +21,14 @@ void ReleaseLineSet(OverlayState& s) {
   s.lines = nullptr;
 }
 
+void ResetLayout(OverlayState& s) {
+  ReleaseLineSet(s);
+  OverlayLayout& layout = s.layout;
+  const uint16_t display_width = layout.display_width;
+  layout = OverlayLayout{};
+  layout.display_width = display_width;
+}
+
 namespace {
 
 // Nominal screen width, in pixels, for the destination heights it is known for.
@@ -99,7 +107,6 @@ uint8_t CharsPerLine(uint16_t display_width, uint8_t font_pixel_size) {
 
 void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32_t height) {
   OverlayLayout& layout = s.layout;
-  layout.ready = false;
   layout.width = 0;
   layout.height = static_cast<uint16_t>(height);
   layout.display_width = DisplayWidthForHeight(height, layout.display_width);
@@ -146,5 +153,7 @@ void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32
     case 32: layout.writer = WritePixels32; break;
     default: layout.writer = WritePixelsNone; break;
   }
-  layout.ready = true;
+  // A layout without a width, a height, a depth or lines is made again on
+  // every copy, until one brings a destination it fits or the lines can be had.
+  layout.ready = layout.width && layout.height && layout.bits_per_pixel && s.lines;
 }

@@ -9,8 +9,15 @@
 // Computes every field of s.layout for this destination, blanks it, sets the
 // face's pixel size (when a face exists) and makes or grows s.lines. The
 // destination must hold pitch x height bytes (it may be null: nothing is
-// written then). Leaves the band pointer null.
+// written then). Leaves the band pointer null. The layout is ready when it
+// found a width, a height and a depth and the line set was made.
 void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32_t height);
+
+// Releases the line set and forgets the layout: not ready, no geometry, no
+// writer, no band pointer and no destination, so that nothing is written
+// until a copy lays out anew. Keeps the display width, which carries over
+// between movies. Open and close both reset through it.
+void ResetLayout(OverlayState& s);
 
 // Releases the three line buffers and the line set; the set is none afterwards.
 void ReleaseLineSet(OverlayState& s);

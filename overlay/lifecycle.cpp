@@ -64,10 +64,8 @@ void MakeSubtitlePath(const char* movie_path, char out[kSubtitlePathBytes]) {
 }
 
 void OverlayOpen(OverlayState& s, const char* movie_path) {
-  ReleaseLineSet(s);
-  s.layout.width = 0;
-  s.layout.height = 0;
-  s.layout.bits_per_pixel = 0;
+  // The new movie's first copy lays out for its own destination.
+  ResetLayout(s);
 
   ReleaseCueTable(s);
   if (movie_path && movie_path[0]) {
@@ -79,6 +77,10 @@ void OverlayOpen(OverlayState& s, const char* movie_path) {
 
   // A second open without a close still holds the earlier font.
   ReleaseFont(s.font);
+  // The face reads the file until the close. The host's FreeType maps it into
+  // memory, so truncating subfont.ttf while a movie is open makes the next
+  // draw fault (SIGBUS) in the host build; the shipping platform refuses to
+  // truncate a file that is open, so the DLL is not affected.
   if (FT_Init_FreeType(&s.font.library) != 0) s.font.library = nullptr;
   if (s.font.library && s.font.font_path[0] &&
       FT_New_Face(s.font.library, s.font.font_path, kFontFaceIndex, &s.font.face) == 0) {
@@ -92,8 +94,7 @@ void OverlayCopy(OverlayState& s, MovieHandle handle, uint8_t* destination, uint
   // Without a destination there is nothing to lay out or draw into.
   if (!destination) return;
   OverlayLayout& layout = s.layout;
-  if (!layout.width || !layout.height || !layout.bits_per_pixel || !layout.ready || !s.lines || !layout.writer)
-    ComputeLayout(s, destination, pitch, height);
+  if (!layout.ready) ComputeLayout(s, destination, pitch, height);
 
   layout.destination = destination;
   layout.destination_bytes = uint64_t(pitch) * height;
@@ -130,19 +131,8 @@ void ActivateCue(OverlayState& s, uint32_t index) {
 
 void OverlayClose(OverlayState& s) {
   ReleaseCueTable(s);
-  OverlayLayout& layout = s.layout;
-  if (layout.ready) {
-    layout.band_pointer = nullptr;
-    layout.width = 0;
-    layout.height = 0;
-    layout.bits_per_pixel = 0;
-    layout.ready = false;
-  }
-  ReleaseLineSet(s);
-  layout.writer = nullptr;
   // The destination belongs to the software again: nothing may write into it.
-  layout.destination = nullptr;
-  layout.destination_bytes = 0;
+  ResetLayout(s);
   ReleaseFont(s.font);
 }
 

@@ -23,8 +23,8 @@
 void OverlayAttach(OverlayState& s);
 
 // Call after the video library's open, whatever it returned. `movie_path`
-// may be null or empty (no subtitles). Drops the line set and the layout's
-// geometry, replaces the cue table by the one of the subtitle file beside
+// may be null or empty (no subtitles). Forgets the layout (the next copy lays
+// out anew) and drops the line set, replaces the cue table by the one of the subtitle file beside
 // the movie (its path with the last character replaced by 's'), and opens
 // the font at the font path. A second open without a close is allowed: it
 // releases what the first one holds. Afterwards the state holds the cue

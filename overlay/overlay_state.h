@@ -53,6 +53,8 @@ typedef void (*PixelWriter)(const OverlayLayout& layout, const FT_Bitmap& bitmap
                             int32_t column, int32_t band_row);
 
 struct OverlayLayout {
+  // The layout fits the destination it was made for: a width, a height and a
+  // depth were found and the line set exists. Until then every copy lays out.
   bool ready;
   uint16_t width;            // pixels per destination row
   uint16_t height;           // destination rows, low 16 bits of the argument

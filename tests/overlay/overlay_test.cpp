@@ -84,4 +84,42 @@ TEST(OverlayFront, ViewShowsTheActiveCueAndItsWrappedLinesAfterEachCopy) {
   EXPECT_EQ(view.layout->width, 0u);
 }
 
+// A copy whose destination gives no width or no height leaves the layout not
+// ready, and the next copy lays out again: the first that fits gets the cue.
+TEST(OverlayFront, LayoutIsReadyFromTheFirstCopyThatFits) {
+  ScopedTempDir dir(true);
+  dir.CopyFont();
+  dir.Write("m.bis", "{1}{9}Where are you going?\n");
+  const std::string movie = dir.Write("m.bik", "movie");
+  OverlayState s = {};
+  OverlayAttach(s);
+  OverlayOpen(s, movie.c_str());
+  uint32_t handle[kMovieFrameWordIndex + 1] = {};
+  handle[kMovieFrameWordIndex] = 1;
+  struct Copy {
+    const char* name;
+    uint32_t pitch, rows;
+    bool ready;
+    uint32_t width;  // pixels
+  } copies[] = {
+      {"no bytes per pixel divides the pitch", 7, kRows, false, 0},
+      {"no rows", kPitch, 0, false, 640},
+      {"fits", kPitch, kRows, true, 640},
+  };
+  for (const Copy& c : copies) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> destination(size_t(c.pitch) * c.rows + 1);
+    OverlayCopy(s, handle, destination.data(), c.pitch, c.rows);
+    const OverlayView view = ViewOverlay(s);
+    EXPECT_EQ(view.layout->ready, c.ready);
+    EXPECT_EQ(view.layout->width, c.width);
+  }
+  const OverlayView view = ViewOverlay(s);
+  EXPECT_EQ(view.active_cue, 1u);
+  EXPECT_EQ(LinesOf(view), std::vector<std::string>{"Where are you going?"});
+  OverlayOpen(s, movie.c_str());
+  EXPECT_FALSE(ViewOverlay(s).layout->ready) << "a new movie lays out for its own destination";
+  OverlayClose(s);
+}
+
 }  // namespace

@@ -17,21 +17,24 @@ bool AppendToString(void* context, const char* bytes, size_t length) {
   return true;
 }
 
-// As the overlay is at load: nothing open, no display width yet, and the
-// font path of the current directory unless --font names another.
-bool PrepareState(SubcheckOptions& options, OverlayState& s, std::string* err) {
-  s = OverlayState{};
-  if (options.font_path.empty()) {
-    OverlayAttach(s);
-    options.font_path = s.font.font_path;
-    if (options.font_path.empty()) {
-      *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
-      return false;
-    }
-  } else {
-    strcpy(s.font.font_path, options.font_path.c_str());
-  }
-  return true;
+// The font path that the overlay fixes at load, from the current directory,
+// unless --font names another.
+bool SetFontPath(SubcheckOptions& options, std::string* err) {
+  if (!options.font_path.empty()) return true;
+  OverlayState loaded = {};
+  OverlayAttach(loaded);
+  options.font_path = loaded.font.font_path;
+  if (!options.font_path.empty()) return true;
+  *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
+  return false;
+}
+
+// A state as the overlay's is at load, nothing open and no display width
+// yet, so that no file's check depends on the one before.
+OverlayState StateAsAtLoad(const SubcheckOptions& options) {
+  OverlayState s = {};
+  strcpy(s.font.font_path, options.font_path.c_str());
+  return s;
 }
 
 bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
@@ -68,8 +71,7 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
     Emit(&out, usage);
     return FlushReport(&out) ? ended : kExitFailure;
   }
-  OverlayState state;
-  if (!PrepareState(options, state, err) || !MakePngDirectory(options, err)) return kExitFailure;
+  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailure;
 
   int status = kExitClean;
   bool text_written = false;
@@ -77,6 +79,7 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
   for (size_t f = 0; f < options.files.size(); ++f) {
     const std::string& path = options.files[f];
     FileReport report;
+    OverlayState state = StateAsAtLoad(options);
     CheckResult result = CheckOneFile(options, path, state, &report);
     if (result != kChecked) {
       *err += "subcheck: " + report.error + "\n";
