@@ -20,6 +20,7 @@ struct ReverseTable {
 };
 
 int ByteFor(const CodePage& page, char32_t c) {
+  if (c < 0x80 && page.to_unicode[c] == c) return static_cast<int>(c);
   static ReverseTable table;
   if (table.page != &page) {
     table.entries.clear();

@@ -2,6 +2,8 @@
 // frames and their text loses its markup and is encoded.
 #include <string.h>
 
+#include <algorithm>
+
 #include "format_lines.h"
 #include "stages.h"
 
@@ -41,6 +43,8 @@ bool HasWords(const SourceCue& cue) {
   }
   return false;
 }
+
+const size_t kTextBlockBytes = 1 << 20;
 
 struct Reading {
   const DecodedText& decoded;
@@ -108,13 +112,29 @@ void AddCue(Reading& r, const SourceCue& cue) {
     Change(r.report, kCueDropped, cue.line, "cue left without text once its markup was removed; dropped");
     return;
   }
-  WorkCue work{0, 0, r.list.texts.size(), static_cast<uint32_t>(r.encoded.size()), cue.line, false};
+  WorkCue work{0, 0, 0, 0, 0, false, cue.line};
   Frames(r, cue, work.start, work.end);
-  r.list.texts += r.encoded;
+  StoreText(r.list.texts, r.encoded, work);
   r.list.cues.push_back(work);
 }
 
 }  // namespace
+
+void StoreText(TextStore& store, const std::string& text, WorkCue& cue) {
+  std::vector<std::string>& blocks = store.blocks;
+  if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
+    blocks.emplace_back();
+    blocks.back().reserve(std::max(kTextBlockBytes, text.size()));
+  }
+  cue.text_block = static_cast<uint32_t>(blocks.size() - 1);
+  cue.text_at = static_cast<uint32_t>(blocks.back().size());
+  cue.text_length = static_cast<uint32_t>(text.size());
+  blocks.back() += text;
+}
+
+std::string_view TextOf(const CueList& list, const WorkCue& cue) {
+  return std::string_view(list.texts.blocks[cue.text_block]).substr(cue.text_at, cue.text_length);
+}
 
 CueList ReadCues(const DecodedText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
                  Report& report) {

@@ -18,6 +18,7 @@ const KindInfo kKinds[] = {
 };
 
 const size_t kMessageBytes = 512;
+const size_t kFlushBytes = 65536;
 
 void AddLine(Report& report, uint32_t line, const char* format, va_list args) {
   char text[kMessageBytes];
@@ -25,6 +26,7 @@ void AddLine(Report& report, uint32_t line, const char* format, va_list args) {
   if (line) report.text += "line " + std::to_string(line) + ": ";
   report.text += text;
   report.text += '\n';
+  if (report.text.size() >= kFlushBytes) FlushReport(report);
 }
 
 }  // namespace
@@ -49,6 +51,11 @@ bool Lost(const Report& report) {
     if (kKinds[kind].lost && report.counts[kind]) return true;
   }
   return false;
+}
+
+void FlushReport(Report& report) {
+  if (!report.text.empty()) report.sink(report.text);
+  report.text.clear();
 }
 
 void Summarise(Report& report) {

@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,8 @@ enum ChangeKind {
 };
 
 struct Report {
-  std::string& text;
+  const MessageSink& sink;
+  std::string text;  // lines not yet handed to the sink
   uint64_t counts[kChangeKindCount];
 };
 
@@ -48,6 +50,8 @@ void Change(Report& report, ChangeKind kind, uint32_t line, const char* format, 
 bool Lost(const Report& report);
 // One line per kind of change made, with its count.
 void Summarise(Report& report);
+// Hands what is left of the report to its sink.
+void FlushReport(Report& report);
 
 // --- 1. decode
 
@@ -68,16 +72,27 @@ DecodedText Decode(std::string& input, const CodePage* input_page, Report& repor
 // lies in CueList::texts.
 struct WorkCue {
   int64_t start, end;
-  size_t text_at;
-  uint32_t text_length;
-  uint32_t line;  // where the cue begins in the input
-  bool joined;    // merged into the cue before it, which shows its text
+  uint32_t text_block, text_at;
+  uint32_t text_length : 31;
+  uint32_t joined : 1;  // merged into the cue before it, which shows its text
+  uint32_t line;        // where the cue begins in the input
+};
+
+// The cues' texts, one after another in blocks of a mebibyte or more, each
+// text within one block. In blocks, as the cues are: a growing array would
+// hold its old and its new copy at once.
+struct TextStore {
+  std::vector<std::string> blocks;
 };
 
 struct CueList {
-  std::vector<WorkCue> cues;
-  std::string texts;
+  std::deque<WorkCue> cues;
+  TextStore texts;
 };
+
+// Keeps `text` in the store and makes `cue` refer to it.
+void StoreText(TextStore& store, const std::string& text, WorkCue& cue);
+std::string_view TextOf(const CueList& list, const WorkCue& cue);
 
 // Markup taken out of one line of a cue's text, the rest appended to `out`;
 // `line_break` (or null) is the format's break within a line.

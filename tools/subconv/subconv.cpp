@@ -31,7 +31,7 @@ std::string FormatNames() {
   return names;
 }
 
-void AddLine(std::string& messages, const std::string& line) { messages += line + "\n"; }
+void AddLine(const MessageSink& messages, const std::string& line) { messages(line + "\n"); }
 
 const char kUsage[] =
     "usage: subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT\n"
@@ -48,14 +48,14 @@ struct CommandLine {
   std::vector<const char*> files;
 };
 
-bool ParseRate(const char* option, const char* value, FrameRate& rate, std::string& messages) {
+bool ParseRate(const char* option, const char* value, FrameRate& rate, const MessageSink& messages) {
   if (ParseFrameRate(value, rate)) return true;
   AddLine(messages, std::string("subconv: ") + option + " " + value + " is no frame rate (25, 23.976 or 30000/1001)");
   return false;
 }
 
 // False on a usage fault, which it reports.
-bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line, std::string& messages) {
+bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line, const MessageSink& messages) {
   line.options = {{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -83,6 +83,13 @@ bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line, std
 bool ReadInput(const char* path, std::string& input) {
   FILE* in = fopen(path, "rb");
   if (!in) return false;
+  // Room for the whole file at once: grown piece by piece, the string would
+  // hold up to twice the file while it moves.
+  if (fseek(in, 0, SEEK_END) == 0) {
+    const long size = ftell(in);
+    if (size > 0) input.reserve(static_cast<size_t>(size));
+    rewind(in);
+  }
   char buffer[kReadChunkBytes];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) input.append(buffer, got);
@@ -98,7 +105,7 @@ bool WriteOutput(const char* path, const std::string& output) {
   return written;
 }
 
-int Convert(const CommandLine& line, std::string& messages) {
+int Convert(const CommandLine& line, const MessageSink& messages) {
   const char* in = line.files[0];
   const char* out = line.files[1];
   std::string input;
@@ -106,9 +113,8 @@ int Convert(const CommandLine& line, std::string& messages) {
     AddLine(messages, std::string("subconv: ") + in + " cannot be read");
     return kConvertFailed;
   }
-  std::string output, report;
-  const ConvertStatus status = ConvertSubtitles(std::move(input), line.options, output, report);
-  messages += report;
+  std::string output;
+  const ConvertStatus status = ConvertSubtitles(std::move(input), line.options, output, messages);
   if (status == kConvertFailed) return status;
   if (!WriteOutput(out, output)) {
     AddLine(messages, std::string("subconv: ") + out + " cannot be written");
@@ -132,9 +138,10 @@ int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to) {
   return frames == INT64_MAX ? frames : frames + 1;
 }
 
-ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
-                               std::string& text) {
-  Report report{text, {}};
+namespace {
+
+ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& options, std::string& output,
+                                Report& report) {
   CueList list;
   {
     const DecodedText decoded = Decode(input, options.input_page, report);
@@ -156,10 +163,25 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
   return Lost(report) ? kConvertedWithLosses : kConverted;
 }
 
-int RunSubconv(int argc, const char* const argv[], std::string& messages) {
+}  // namespace
+
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
+                               const MessageSink& sink) {
+  Report report{sink, std::string(), {}};
+  const ConvertStatus status = ConvertWithReport(input, options, output, report);
+  FlushReport(report);
+  return status;
+}
+
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
+                               std::string& report) {
+  return ConvertSubtitles(std::move(input), options, output, [&report](const std::string& lines) { report += lines; });
+}
+
+int RunSubconv(int argc, const char* const argv[], const MessageSink& messages) {
   CommandLine line;
   if (!ParseCommandLine(argc, argv, line, messages)) {
-    messages += kUsage;
+    messages(kUsage);
     return kConvertFailed;
   }
   try {
@@ -168,4 +190,8 @@ int RunSubconv(int argc, const char* const argv[], std::string& messages) {
     AddLine(messages, std::string("subconv: ") + line.files[0] + ": not enough memory to convert it");
     return kConvertFailed;
   }
+}
+
+int RunSubconv(int argc, const char* const argv[], std::string& messages) {
+  return RunSubconv(argc, argv, [&messages](const std::string& lines) { messages += lines; });
 }

@@ -1,4 +1,4 @@
-// subconv [--fps N] [--codepage CP] [--input-codepage CP] IN OUT
+// subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT
 #include <stdio.h>
 
 #include <string>
@@ -6,8 +6,5 @@
 #include "subconv.h"
 
 int main(int argc, char** argv) {
-  std::string messages;
-  int status = RunSubconv(argc - 1, argv + 1, messages);
-  fputs(messages.c_str(), stderr);
-  return status;
+  return RunSubconv(argc - 1, argv + 1, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
 }
