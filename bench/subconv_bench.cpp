@@ -97,7 +97,9 @@ void PeakHeap(benchmark::State& state, bool frame_based) {
     const char* argv[] = {"--fps", "25", in.c_str(), out.c_str()};
     // The report goes on as it is made, as to standard error.
     size_t report_bytes = 0;
-    if (RunSubconv(4, argv, [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) != 0)
+    std::string standard_output;
+    if (RunSubconv(4, argv, standard_output,
+                   [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) != 0)
       state.SkipWithError("subconv failed");
     benchmark::DoNotOptimize(report_bytes);
     peak = CurrentHeapCounts().peak_bytes - before.live_bytes;

@@ -68,8 +68,12 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
                                std::string& report);
 
-// The command line, without the program name; the report and any other
-// message go to `messages`. Returns the exit status (a ConvertStatus; 2 also
-// for a usage fault or an output that cannot be written).
-int RunSubconv(int argc, const char* const argv[], const MessageSink& messages);
-int RunSubconv(int argc, const char* const argv[], std::string& messages);
+// The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
+// [--input-codepage CP] IN OUT`, without the program name; what goes to
+// standard output (--help, --version) is appended to `out`, the report and
+// any other message handed to `err`. Returns the exit status (a
+// ConvertStatus; 2 also for a usage fault, an output that cannot be written
+// or memory that runs out). OUT is written whole or not at all, and never
+// over IN.
+int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
+int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);

@@ -3,8 +3,12 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "subconv.h"
 
 int main(int argc, char** argv) {
-  return RunSubconv(argc - 1, argv + 1, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
+  std::string out;
+  // The report goes to standard error as it is made, not held to the end.
+  const int status = RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
+  return FinishTool("subconv", out, std::string(), status);
 }
