@@ -157,9 +157,10 @@ int RunSubconv(int argc, const char* const argv[], std::string& out, const Messa
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
     return Convert(line, err);
   } catch (const std::bad_alloc&) {
-    // The report so far stays; the one line says what ended it.
-    AddLine(err, "subconv: " + (line.in.empty() ? std::string("the command line") : line.in) +
-                     ": not enough memory to convert it");
+    // The report so far stays; the one line says what ended it. Before the
+    // command line is read there is no file to name.
+    AddLine(err, line.in.empty() ? "subconv: not enough memory to read the command line"
+                                 : "subconv: " + line.in + ": not enough memory to convert it");
     return kConvertFailed;
   }
 }
