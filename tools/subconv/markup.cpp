@@ -32,11 +32,6 @@ struct ForwardFind {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-size_t SkipBlanks(std::string_view text, size_t at) {
-  while (at < text.size() && IsBlankChar(text[at])) ++at;
-  return at;
-}
-
 // Tags whose name may be followed by anything up to ">".
 bool TakesAnnotation(std::string_view name) {
   for (const char* tag : {"font", "c", "v", "lang"}) {

@@ -10,17 +10,8 @@ const char kArrow[] = "-->";
 
 // "start --> end", anything after the end time ignored.
 ClockResult ReadTimingLine(std::string_view line, int64_t& start, int64_t& end) {
-  size_t at = 0;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  const ClockResult first = ReadClock(line, at, kSubripClock, start);
-  if (first == kNoClock) return kNoClock;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  if (line.compare(at, 3, kArrow) != 0) return kNoClock;
-  at += 3;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  const ClockResult second = ReadClock(line, at, kSubripClock, end);
-  if (second == kNoClock) return kNoClock;
-  return first == kClockRead && second == kClockRead ? kClockRead : kClockOutOfRange;
+  size_t at = SkipBlanks(line, 0);
+  return ReadClockRange(line, at, kSubripClock, kArrow, start, end);
 }
 
 bool IsTimingLine(std::string_view line) {
