@@ -194,6 +194,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   ScopedTempDir dir;
   const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
   const std::string sub = dir.Write("in.sub", "{10}{20}\xC5\x81\xC3\xB3\x64\xC5\xBA\n");
+  const std::string prose = dir.Write("notes.txt", "Where are you going?\nHome.\n");
   const std::string out = dir.File("out.bis");
   const std::string missing = dir.File("missing.srt");
   const std::string nowhere = dir.File("no-such-dir/out.bis");
@@ -212,6 +213,8 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
       {{"--fps", "25", missing.c_str(), out.c_str()}, 2, "", "missing.srt cannot be read"},
       {{"--fps", "25", srt.c_str(), nowhere.c_str()}, 2, "", "out.bis cannot be written"},
       {{"--fps", "fast", srt.c_str(), out.c_str()}, 2, "", "--fps fast is no frame rate"},
+      {{"--input-fps=0", sub.c_str(), out.c_str()}, 2, "", "--input-fps 0 is no frame rate"},
+      {{"--fps", "25", prose.c_str(), out.c_str()}, 2, "", "not a subtitle format subconv reads"},
       {{"--codepage", "utf-8", srt.c_str(), out.c_str()}, 2, "", "unknown code page utf-8"},
       {{"--frames", srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --frames"},
       {{srt.c_str()}, 2, "", "subconv: OUT is required"},
