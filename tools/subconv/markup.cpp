@@ -56,8 +56,10 @@ size_t HtmlTagLength(std::string_view text, size_t at, ForwardFind& close) {
   size_t p = SkipBlanks(text, at + 1);
   if (p < end && text[p] == '/') p = SkipBlanks(text, p + 1);
   if (p < end && IsDigit(text[p])) {
-    while (p < end && (IsDigit(text[p]) || text[p] == ':' || text[p] == '.')) ++p;
-    return SkipBlanks(text, p) == end ? end - at + 1 : 0;
+    // A time tag has a colon at least: "<5>" is not one.
+    bool colon = false;
+    for (; p < end && (IsDigit(text[p]) || text[p] == ':' || text[p] == '.'); ++p) colon |= text[p] == ':';
+    return colon && SkipBlanks(text, p) == end ? end - at + 1 : 0;
   }
   const size_t name_at = p;
   while (p < end && p - name_at <= kMaxTagNameLength && IsLetter(text[p])) ++p;

@@ -393,6 +393,7 @@ const TextCase kMarkup[] = {
     {"frame-based control codes in any case", "{y:i}a{Y:b}{c:$0000FF}{F:Arial}{s:12}{P:1}b", "ab"},
     {"a slash that starts a line", "/a|/b", "a b"},
     {"not tags: words in angle brackets, other braces", "<i love you> {x:1} a<b {\\", "<i love you> {x:1} a<b {\\"},
+    {"not a time tag: a number without a colon", "1 <5> 9", "1 <5> 9"},
     {"a cue that was all markup", "<i></i>{\\an8}", nullptr},
 };
 
