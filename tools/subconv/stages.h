@@ -23,7 +23,7 @@
   X(kCueDropped, "cues dropped", true)                                           \
   X(kTextCut, "cue texts cut", true)                                             \
   X(kStartMoved, "cues moved to start on frame 1", false)                        \
-  X(kEndMoved, "cues that end on a frame of their own", false)                   \
+  X(kEndMoved, "cue ends moved", false)                                          \
   X(kCueSorted, "cues moved ahead of cues above them", false)                    \
   X(kCueJoined, "cues joined to one of the same start frame", false)            \
   X(kEndShortened, "cues ended where the next starts", false)
