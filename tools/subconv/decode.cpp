@@ -61,8 +61,8 @@ std::string FromCodePage(const std::string& bytes, const CodePage& page) {
 
 }  // namespace
 
-DecodedText Decode(std::string& input, const CodePage* input_page, Report& report) {
-  DecodedText decoded{std::string(), nullptr};
+InputText Decode(std::string& input, const CodePage* input_page, Report& report) {
+  InputText decoded{std::string(), nullptr};
   const bool little = input.compare(0, kUtf16MarkBytes, "\xFF\xFE") == 0;
   if (little || input.compare(0, kUtf16MarkBytes, "\xFE\xFF") == 0) {
     Note(report, 0, "text read as UTF-16 %s", little ? "LE" : "BE");

@@ -37,7 +37,7 @@ int ByteFor(const CodePage& page, char32_t c) {
 
 }  // namespace
 
-void Encode(std::string_view utf8, const DecodedText& decoded, const CodePage& output_page, uint32_t line,
+void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
             Report& report, std::string& out) {
   const std::string bytes(utf8);
   for (size_t at = 0; at < bytes.size();) {

@@ -47,7 +47,7 @@ bool HasWords(const SourceCue& cue) {
 const size_t kTextBlockBytes = 1 << 20;
 
 struct Reading {
-  const DecodedText& decoded;
+  const InputText& decoded;
   const SubtitleFormat& format;
   const ConvertOptions& options;
   Report& report;
@@ -136,7 +136,7 @@ std::string_view TextOf(const CueList& list, const WorkCue& cue) {
   return std::string_view(list.texts.blocks[cue.text_block]).substr(cue.text_at, cue.text_length);
 }
 
-CueList ReadCues(const DecodedText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
+CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
                  Report& report) {
   Reading r{decoded, format, options, report, CueList(), {0, 0}, 0, false, false, std::string(), std::string()};
   if (!format.frame_based) {

@@ -55,7 +55,7 @@ void FlushReport(Report& report);
 
 // --- 1. decode
 
-struct DecodedText {
+struct InputText {
   std::string utf8;
   // The 8-bit code page the text was read in, or null for UTF; where it
   // leaves a byte undefined the text holds U+FFFD.
@@ -64,7 +64,7 @@ struct DecodedText {
 
 // Decodes `input`, which it empties. The input code page is for text that is
 // neither UTF-8 nor UTF-16 with a byte-order mark.
-DecodedText Decode(std::string& input, const CodePage* input_page, Report& report);
+InputText Decode(std::string& input, const CodePage* input_page, Report& report);
 
 // --- 2. read
 
@@ -99,11 +99,11 @@ std::string_view TextOf(const CueList& list, const WorkCue& cue);
 void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, Report& report, std::string& out);
 
 // Appends `utf8` in the output code page to `out`.
-void Encode(std::string_view utf8, const DecodedText& decoded, const CodePage& output_page, uint32_t line,
+void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
             Report& report, std::string& out);
 
 // Reads the cues of `decoded` in `format`.
-CueList ReadCues(const DecodedText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
+CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
                  Report& report);
 
 // --- 3. schedule

@@ -116,7 +116,7 @@ ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& option
                                 Report& report) {
   CueList list;
   {
-    const DecodedText decoded = Decode(input, options.input_page, report);
+    const InputText decoded = Decode(input, options.input_page, report);
     const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.utf8);
     if (!format) {
       Note(report, 0, "not a subtitle format subconv reads (%s)", FormatNames().c_str());
