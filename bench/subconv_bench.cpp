@@ -59,7 +59,8 @@ void BM_SubconvTags(benchmark::State& state) {
   Convert(state, SubripFile(tags / kTagsPerCue, true), tags, "seconds_per_tag");
 }
 
-// One cue line of nothing but "<": every one a tag start without an end.
+// One cue line of nothing but "<": every one a tag start without an end
+// (200,000 took 7.9 s when each start searched the rest of the line).
 void BM_SubconvTagStarts(benchmark::State& state) {
   const int64_t starts = state.range(0);
   Convert(state, "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(starts, '<') + "\n", starts, "seconds_per_start");
@@ -78,12 +79,23 @@ std::string FrameBasedFile(uint64_t bytes) {
   return file;
 }
 
+// One SubRip cue of one line that fills the file, in words and tags.
+std::string OneLineFile(uint64_t bytes) {
+  std::string file = "1\n00:00:01,000 --> 00:00:02,000\n";
+  while (file.size() < bytes) file += "<i>abcdefghi</i> ";
+  return file + "\n";
+}
+
+enum HeapFile { kManySubripCues, kManyFrameCues, kOneLongLine };
+
 // The whole tool, file to file; the heap counted from before the input is read.
-void PeakHeap(benchmark::State& state, bool frame_based) {
+void PeakHeap(benchmark::State& state, HeapFile kind) {
   ScopedTempDir dir;
   const std::string in = dir.File("feature.srt"), out = dir.File("feature.bis");
-  if (frame_based) {
+  if (kind == kManyFrameCues) {
     dir.Write("feature.srt", FrameBasedFile(kHeapTargetFileBytes));
+  } else if (kind == kOneLongLine) {
+    dir.Write("feature.srt", OneLineFile(kHeapTargetFileBytes));
   } else {
     std::string file;
     for (int64_t i = 0; file.size() < kHeapTargetFileBytes; ++i) AppendCue(file, i, i % 2 == 0);
@@ -99,7 +111,7 @@ void PeakHeap(benchmark::State& state, bool frame_based) {
     size_t report_bytes = 0;
     std::string standard_output;
     if (RunSubconv(4, argv, standard_output,
-                   [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) != 0)
+                   [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) > 1)
       state.SkipWithError("subconv failed");
     benchmark::DoNotOptimize(report_bytes);
     peak = CurrentHeapCounts().peak_bytes - before.live_bytes;
@@ -110,13 +122,15 @@ void PeakHeap(benchmark::State& state, bool frame_based) {
   state.counters["goal_MB"] = static_cast<double>(kHeapGoalFactor * file_bytes + kHeapGoalExtraBytes) / 1e6;
 }
 
-void BM_SubconvPeakHeap100MBSubRip(benchmark::State& state) { PeakHeap(state, false); }
-void BM_SubconvPeakHeap100MBFrameBased(benchmark::State& state) { PeakHeap(state, true); }
+void BM_SubconvPeakHeap100MBSubRip(benchmark::State& state) { PeakHeap(state, kManySubripCues); }
+void BM_SubconvPeakHeap100MBFrameBased(benchmark::State& state) { PeakHeap(state, kManyFrameCues); }
+void BM_SubconvPeakHeap100MBOneLine(benchmark::State& state) { PeakHeap(state, kOneLongLine); }
 
 BENCHMARK(BM_SubconvTags)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SubconvTagStarts)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvTagStarts)->Arg(200000)->Arg(20000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubconvCues)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubconvPeakHeap100MBSubRip)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubconvPeakHeap100MBFrameBased)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvPeakHeap100MBOneLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

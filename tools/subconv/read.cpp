@@ -45,6 +45,7 @@ bool HasWords(const SourceCue& cue) {
 }
 
 const size_t kTextBlockBytes = 1 << 20;
+const size_t kMaxUtf8Bytes = 4;  // of one character
 
 struct Reading {
   const InputText& decoded;
@@ -103,11 +104,17 @@ void AddCue(Reading& r, const SourceCue& cue) {
   r.encoded.clear();
   for (const CueTextLine& line : cue.text) {
     r.clean.clear();
-    RemoveMarkup(line.text, r.format.line_break, line.number, r.report, r.clean);
+    if (r.encoded.size() >= kMaxCueTextChars) {
+      // Past the limit only the markup is still reported.
+      RemoveMarkup(line.text, r.format.line_break, line.number, 0, r.report, r.clean);
+      continue;
+    }
+    RemoveMarkup(line.text, r.format.line_break, line.number, kMaxCueTextChars * kMaxUtf8Bytes, r.report, r.clean);
     if (!r.encoded.empty()) r.encoded += ' ';
     Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.report, r.encoded);
   }
   CollapseSpaces(r.encoded);
+  if (r.encoded.size() > kMaxCueTextChars) r.encoded.resize(kMaxCueTextChars);
   if (r.encoded.empty() && HasWords(cue)) {
     Change(r.report, kCueDropped, cue.line, "cue left without text once its markup was removed; dropped");
     return;

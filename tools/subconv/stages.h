@@ -94,9 +94,16 @@ struct CueList {
 void StoreText(TextStore& store, const std::string& text, WorkCue& cue);
 std::string_view TextOf(const CueList& list, const WorkCue& cue);
 
-// Markup taken out of one line of a cue's text, the rest appended to `out`;
-// `line_break` (or null) is the format's break within a line.
-void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, Report& report, std::string& out);
+// Markup taken out of one line of a cue's text, the rest appended to `out`
+// up to `limit` bytes, blanks as one space between words; `line_break` (or
+// null) is the format's break within a line. Every tag is reported, also
+// past the limit.
+void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, size_t limit, Report& report,
+                  std::string& out);
+
+// No cue's text is kept longer than this: no line of the overlay holds more
+// (the writing cuts it to the room its line leaves).
+const size_t kMaxCueTextChars = 4095;
 
 // Appends `utf8` in the output code page to `out`.
 void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
