@@ -1,10 +1,8 @@
 // The platform's file operations behind the replaceable table.
 #include "file_io.h"
 
-#include <new>
-#include <stdexcept>
-
 #include "file_platform.h"
+#include "reserve.h"
 
 namespace {
 
@@ -25,16 +23,7 @@ bool Close(FILE* file) { return fclose(file) == 0; }
 
 bool Remove(const char* path) { return remove(path) == 0; }
 
-bool Reserve(std::string& text, size_t bytes) {
-  try {
-    text.reserve(bytes);
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
-}
+bool Reserve(std::string& text, size_t bytes) { return TryReserve(text, bytes); }
 
 const FileIo kPlatformFileIo = {OpenForReading, Read,  PlatformCreateNewFile, Write, Flush, PlatformSyncFile,
                                 Close,          PlatformRenameOver, Remove,   Reserve};
