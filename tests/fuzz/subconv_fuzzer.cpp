@@ -6,7 +6,7 @@
 // control characters, and no line longer than one read of the overlay.
 //
 // Input: one byte each choosing --fps, --input-fps, --codepage and
-// --input-codepage, then the file.
+// --input-codepage (or none), then the file.
 #include <stdlib.h>
 #include <string.h>
 
@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.fps = kRates[input.Byte() % kRateCount];
   options.input_fps = kRates[input.Byte() % kRateCount];
   options.output_page = &CodePageAt(input.Byte() % CodePageCount());
-  options.input_page = &CodePageAt(input.Byte() % CodePageCount());
+  // One choice past the known pages: none given, so it is detected.
+  const size_t input_page = input.Byte() % (CodePageCount() + 1);
+  options.input_page = input_page < CodePageCount() ? &CodePageAt(input_page) : nullptr;
   std::string output, report;
   const ConvertStatus status = ConvertSubtitles(input.Rest(), options, output, report);
   FUZZ_CHECK(status == kConverted || status == kConvertedWithLosses || status == kConvertFailed);

@@ -1,5 +1,8 @@
-// Stage 1, decode: the input's bytes as UTF-8 text.
+// Stage 1, decode: the input's bytes as UTF-8 text. The same reading as the
+// tools' DecodeSubtitleText, its page detection shared, but into UTF-8: a
+// whole file as UTF-32 would take four bytes a character.
 #include "stages.h"
+#include "text_decode.h"
 #include "utf8.h"
 
 namespace {
@@ -77,9 +80,10 @@ InputText Decode(std::string& input, const CodePage* input_page, Report& report)
       if (!ascii) Note(report, 0, "text read as UTF-8");
       decoded.utf8.swap(input);
     } else {
-      Note(report, 0, "text is not UTF-8; read as %s", input_page->name);
-      decoded.utf8 = FromCodePage(input, *input_page);
-      decoded.page = input_page;
+      const CodePage* page = input_page ? input_page : DetectCodePage(input);
+      Note(report, 0, "text is not UTF-8; read as %s%s", page->name, input_page ? "" : " (detected)");
+      decoded.utf8 = FromCodePage(input, *page);
+      decoded.page = page;
     }
   }
   std::string().swap(input);

@@ -46,6 +46,7 @@ bool HasWords(const SourceCue& cue) {
 
 const size_t kTextBlockBytes = 1 << 20;
 const size_t kMaxUtf8Bytes = 4;  // of one character
+const size_t kCharacterCount = 0x110000;
 
 struct Reading {
   const InputText& decoded;
@@ -59,6 +60,7 @@ struct Reading {
   bool rate_settled = false;
   bool retime = false;
   std::string clean, encoded;  // one cue's text, kept to spare allocations
+  CharactersSeen seen;
 };
 
 // Settles, once, the rate a frame-based file's frames are at and whether they
@@ -111,7 +113,7 @@ void AddCue(Reading& r, const SourceCue& cue) {
     }
     RemoveMarkup(line.text, r.format.line_break, line.number, kMaxCueTextChars * kMaxUtf8Bytes, r.report, r.clean);
     if (!r.encoded.empty()) r.encoded += ' ';
-    Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.report, r.encoded);
+    Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.seen, r.report, r.encoded);
   }
   CollapseSpaces(r.encoded);
   if (r.encoded.size() > kMaxCueTextChars) r.encoded.resize(kMaxCueTextChars);
@@ -145,7 +147,8 @@ std::string_view TextOf(const CueList& list, const WorkCue& cue) {
 
 CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
                  Report& report) {
-  Reading r{decoded, format, options, report, CueList(), {0, 0}, 0, false, false, std::string(), std::string()};
+  Reading r{decoded,       format,        options,       report, CueList(), {0, 0}, 0, false, false,
+            std::string(), std::string(), {std::vector<bool>(kCharacterCount), std::u32string(), false}};
   if (!format.frame_based) {
     Note(report, 0, "times become frames at %s fps", RateText(options.fps).c_str());
     if (options.input_fps.denominator)
@@ -159,6 +162,7 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
   };
   sink.frame_rate = [&r](uint32_t line, FrameRate rate) { SettleRate(r, &rate, line); };
   format.read(decoded.utf8, sink);
+  SuggestCodePage(r.seen, *options.output_page, report);
   if (format.frame_based) {
     SettleRate(r, nullptr, 0);
     if (options.fps.denominator && !r.source_rate.denominator)

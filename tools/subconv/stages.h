@@ -19,6 +19,7 @@
   X(kLineBreakJoined, "lines with line breaks that became spaces", false)        \
   X(kBlanksRemoved, "lines with blanks removed before the cue", false)           \
   X(kLinePassedOver, "lines passed over", true)                                  \
+  X(kCharacterTransliterated, "characters written in a readable form", false)            \
   X(kCharacterReplaced, "characters written as ?", true)                         \
   X(kCueDropped, "cues dropped", true)                                           \
   X(kTextCut, "cue texts cut", true)                                             \
@@ -63,7 +64,7 @@ struct InputText {
 };
 
 // Decodes `input`, which it empties. The input code page is for text that is
-// neither UTF-8 nor UTF-16 with a byte-order mark.
+// neither UTF-8 nor UTF-16 with a byte-order mark; null: detect it.
 InputText Decode(std::string& input, const CodePage* input_page, Report& report);
 
 // --- 2. read
@@ -105,9 +106,21 @@ void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number
 // (the writing cuts it to the room its line leaves).
 const size_t kMaxCueTextChars = 4095;
 
+// The characters beyond ASCII that the text holds, each once, and whether
+// any of them was not written as itself.
+struct CharactersSeen {
+  std::vector<bool> flags;  // by character
+  std::u32string beyond_ascii;
+  bool replaced;
+};
+
 // Appends `utf8` in the output code page to `out`.
 void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
-            Report& report, std::string& out);
+            CharactersSeen& seen, Report& report, std::string& out);
+
+// Where the output page lacked characters that another page has, all of
+// them, says so once, naming the options that serve the text.
+void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report);
 
 // Reads the cues of `decoded` in `format`.
 CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,

@@ -60,11 +60,11 @@ bool FindPage(const std::string& name, const CodePage*& page, const MessageSink&
 bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out,
                   const MessageSink& messages, int& exit_status) {
   CLI::App app(kDescription, "subconv");
-  std::string fps, input_fps, output_page = "iso-8859-1", input_page = "windows-1252";
+  std::string fps, input_fps, output_page = "iso-8859-1", input_page;
   app.add_option("--fps", fps, "the movie's frame rate: 25, 23.976 or 30000/1001; frame-based IN is re-timed to it");
   app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
   app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
-  app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default windows-1252)");
+  app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
   app.add_option("IN", line.in, "the subtitle file to convert")->required();
   app.add_option("OUT", line.out, "the overlay's subtitle file to write")->required();
   std::string err;
@@ -76,7 +76,7 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   return ParseRate("--fps", fps, line.options.fps, messages) &&
          ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
          FindPage(output_page, line.options.output_page, messages) &&
-         FindPage(input_page, line.options.input_page, messages);
+         (input_page.empty() || FindPage(input_page, line.options.input_page, messages));
 }
 
 int Convert(const CommandLine& line, const MessageSink& messages) {

@@ -45,7 +45,7 @@ int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to);
 struct ConvertOptions {
   FrameRate fps;                // denominator 0: no --fps given
   const CodePage* output_page;  // --codepage
-  const CodePage* input_page;   // --input-codepage, for text that is not UTF
+  const CodePage* input_page;   // --input-codepage, for text that is not UTF; null: detect it
   FrameRate input_fps;          // --input-fps; denominator 0: none given
 };
 

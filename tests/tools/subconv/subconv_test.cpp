@@ -136,10 +136,18 @@ const ConversionCase kConversions[] = {
     {"text that is not UTF-8 is read in the input code page", nullptr, "windows-1250", "windows-1250",
      "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\nformat: frame-based\n",
      kConverted},
-    {"windows-1252 by default, into iso-8859-1", nullptr, "iso-8859-1", "windows-1252",
-     "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 ?ol\xE9?\n",
-     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as ?\n"
-     "line 1: U+201D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
+    {"windows-1252 into iso-8859-1: curly quotes in a readable form, the page that has them named", nullptr,
+     "iso-8859-1", "windows-1252", "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 \"ol\xE9\"\n",
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as \"\n"
+     "line 1: U+201D is not in iso-8859-1; written as \"\n"
+     "the text's letters are all in windows-1252 (Western European): --codepage windows-1252, with a font made by "
+     "subfont --codepage windows-1252, shows them\n"
+     "characters written in a readable form: 2\n",
+     kConverted},
+    {"a character without a readable form, and a control character", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
+     "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
+     "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
     {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}a\x81z\n", "{10}{20}a?z\n",
@@ -207,7 +215,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   const Case cases[] = {
       {{"--fps", "25", "--codepage", "cp1250", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
-      {{"--fps", "25", srt.c_str(), out.c_str()}, 1, "{26}{51}Pchn??\n", "U+0105 is not in iso-8859-1"},
+      {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
       {{srt.c_str(), out.c_str()}, 2, "", "a SubRip file needs --fps"},
       {{"--fps", "25", missing.c_str(), out.c_str()}, 2, "", "missing.srt cannot be read"},
@@ -460,10 +468,10 @@ TEST(Subconv, TheSummaryCountsEachKindOfChange) {
   ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
   std::string output, report;
   EXPECT_EQ(kConvertedWithLosses,
-            ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC\n{5}{30}{y:i}b\nstray\n", options, output, report));
+            ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC \xE4\xB8\xAD\n{5}{30}{y:i}b\nstray\n", options, output, report));
   const char* const summary =
-      "tags removed: 3\nlines passed over: 1\ncharacters written as ?: 1\ncues moved ahead of cues above them: 1\n"
-      "cues ended where the next starts: 1\n";
+      "tags removed: 3\nlines passed over: 1\ncharacters written in a readable form: 1\ncharacters written as ?: 1\n"
+      "cues moved ahead of cues above them: 1\ncues ended where the next starts: 1\n";
   ASSERT_GE(report.size(), strlen(summary));
   EXPECT_EQ(summary, report.substr(report.size() - strlen(summary))) << report;
 }
@@ -517,6 +525,24 @@ TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
     for (uint32_t i = 1; i <= table->count; ++i) EXPECT_EQ(nullptr, strstr(table->entries[i].text, "INJECTED"));
     FreeCueTable(table);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's first command on an 8-bit Polish SubRip file, which names no
+// code page: it is detected, and the text comes out as it went in.
+TEST(Subconv, AnEightBitPolishFileNeedsNoInputCodePage) {
+  ScopedTempDir dir;
+  const std::string fixtures = std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subconv/";
+  const std::string in = fixtures + "polish-windows-1250.srt";
+  const std::string out = dir.File("intro.bis");
+  const char* const argv[] = {"--fps", "25", "--codepage", "windows-1250", in.c_str(), out.c_str()};
+  std::string standard_output, messages;
+  EXPECT_EQ(0, RunSubconv(6, argv, standard_output, messages)) << messages;
+  EXPECT_NE(std::string::npos, messages.find("text is not UTF-8; read as windows-1250 (detected)\n")) << messages;
+  EXPECT_EQ(ReadFileBytes(fixtures + "polish-windows-1250.bis"), ReadFileBytes(out));
 }
 
 }  // namespace
