@@ -1,5 +1,8 @@
-// Stage 1, decode: the input's bytes as UTF-8 text.
+// Stage 1, decode: the input's bytes as UTF-8 text. The same reading as the
+// tools' DecodeSubtitleText, its page detection shared, but into UTF-8: a
+// whole file as UTF-32 would take four bytes a character.
 #include "stages.h"
+#include "text_decode.h"
 #include "utf8.h"
 
 namespace {
@@ -9,23 +12,6 @@ const size_t kUtf8MarkBytes = 3;
 const size_t kUtf16MarkBytes = 2;
 const char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool IsUtf8(const std::string& bytes, bool& ascii) {
   ascii = true;
@@ -78,8 +64,8 @@ std::string FromCodePage(const std::string& bytes, const CodePage& page) {
 
 }  // namespace
 
-DecodedText Decode(std::string& input, const CodePage* input_page, Report& report) {
-  DecodedText decoded{std::string(), nullptr};
+InputText Decode(std::string& input, const CodePage* input_page, Report& report) {
+  InputText decoded{std::string(), nullptr};
   const bool little = input.compare(0, kUtf16MarkBytes, "\xFF\xFE") == 0;
   if (little || input.compare(0, kUtf16MarkBytes, "\xFE\xFF") == 0) {
     Note(report, 0, "text read as UTF-16 %s", little ? "LE" : "BE");
@@ -94,9 +80,10 @@ DecodedText Decode(std::string& input, const CodePage* input_page, Report& repor
       if (!ascii) Note(report, 0, "text read as UTF-8");
       decoded.utf8.swap(input);
     } else {
-      Note(report, 0, "text is not UTF-8; read as %s", input_page->name);
-      decoded.utf8 = FromCodePage(input, *input_page);
-      decoded.page = input_page;
+      const CodePage* page = input_page ? input_page : DetectCodePage(input);
+      Note(report, 0, "text is not UTF-8; read as %s%s", page->name, input_page ? "" : " (detected)");
+      decoded.utf8 = FromCodePage(input, *page);
+      decoded.page = page;
     }
   }
   std::string().swap(input);

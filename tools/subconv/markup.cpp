@@ -32,11 +32,6 @@ struct ForwardFind {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-size_t SkipBlanks(std::string_view text, size_t at) {
-  while (at < text.size() && IsBlankChar(text[at])) ++at;
-  return at;
-}
-
 // Tags whose name may be followed by anything up to ">".
 bool TakesAnnotation(std::string_view name) {
   for (const char* tag : {"font", "c", "v", "lang"}) {
@@ -61,8 +56,10 @@ size_t HtmlTagLength(std::string_view text, size_t at, ForwardFind& close) {
   size_t p = SkipBlanks(text, at + 1);
   if (p < end && text[p] == '/') p = SkipBlanks(text, p + 1);
   if (p < end && IsDigit(text[p])) {
-    while (p < end && (IsDigit(text[p]) || text[p] == ':' || text[p] == '.')) ++p;
-    return SkipBlanks(text, p) == end ? end - at + 1 : 0;
+    // A time tag has a colon at least: "<5>" is not one.
+    bool colon = false;
+    for (; p < end && (IsDigit(text[p]) || text[p] == ':' || text[p] == '.'); ++p) colon |= text[p] == ':';
+    return colon && SkipBlanks(text, p) == end ? end - at + 1 : 0;
   }
   const size_t name_at = p;
   while (p < end && p - name_at <= kMaxTagNameLength && IsLetter(text[p])) ++p;
@@ -89,8 +86,19 @@ size_t BraceTagLength(std::string_view text, size_t at, ForwardFind& close) {
   return letter && strchr("ycfspoh", letter) && text[p + 1] == ':' ? end - at + 1 : 0;
 }
 
+// Appends `c` unless `out` holds `limit` bytes; blanks become one space
+// between words.
+void Put(char c, size_t limit, std::string& out) {
+  if (IsBlankChar(c)) {
+    if (out.empty() || out.back() == ' ') return;
+    c = ' ';
+  }
+  if (out.size() < limit) out += c;
+}
+
 // One line of text, without the format's breaks.
-void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& break_spaced, std::string& out) {
+void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& break_spaced, size_t limit,
+                std::string& out) {
   ForwardFind angle{line, '>'}, brace{line, '}'};
   size_t at = SkipBlanks(line, 0);
   if (at < line.size() && line[at] == '/') {
@@ -106,10 +114,10 @@ void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& br
     } else if (c == '\\' && at + 1 < line.size() && line[at + 1] != '\0' && strchr("Nnh", line[at + 1])) {
       if (!break_spaced) Change(report, kLineBreakJoined, number, "\\%c became a space", line[at + 1]);
       break_spaced = true;
-      out += ' ';
+      Put(' ', limit, out);
       at += 2;
     } else {
-      out += c;
+      Put(c, limit, out);
       ++at;
     }
   }
@@ -117,10 +125,11 @@ void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& br
 
 }  // namespace
 
-void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, Report& report, std::string& out) {
+void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, size_t limit, Report& report,
+                  std::string& out) {
   bool break_spaced = false;
   if (!line_break) {
-    RemoveTags(line, number, report, break_spaced, out);
+    RemoveTags(line, number, report, break_spaced, limit, out);
     return;
   }
   const size_t break_length = strlen(line_break);
@@ -128,8 +137,8 @@ void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number
   for (size_t begin = 0;;) {
     size_t end = line.find(line_break, begin);
     if (end == std::string_view::npos) end = line.size();
-    if (broken) out += ' ';
-    RemoveTags(line.substr(begin, end - begin), number, report, break_spaced, out);
+    if (broken) Put(' ', limit, out);
+    RemoveTags(line.substr(begin, end - begin), number, report, break_spaced, limit, out);
     if (end == line.size()) break;
     if (!broken) Change(report, kLineBreakJoined, number, "%s became a space", line_break);
     broken = true;

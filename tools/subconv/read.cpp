@@ -2,6 +2,8 @@
 // frames and their text loses its markup and is encoded.
 #include <string.h>
 
+#include <algorithm>
+
 #include "format_lines.h"
 #include "stages.h"
 
@@ -42,8 +44,12 @@ bool HasWords(const SourceCue& cue) {
   return false;
 }
 
+const size_t kTextBlockBytes = 1 << 20;
+const size_t kMaxUtf8Bytes = 4;  // of one character
+const size_t kCharacterCount = 0x110000;
+
 struct Reading {
-  const DecodedText& decoded;
+  const InputText& decoded;
   const SubtitleFormat& format;
   const ConvertOptions& options;
   Report& report;
@@ -54,6 +60,7 @@ struct Reading {
   bool rate_settled = false;
   bool retime = false;
   std::string clean, encoded;  // one cue's text, kept to spare allocations
+  CharactersSeen seen;
 };
 
 // Settles, once, the rate a frame-based file's frames are at and whether they
@@ -99,26 +106,49 @@ void AddCue(Reading& r, const SourceCue& cue) {
   r.encoded.clear();
   for (const CueTextLine& line : cue.text) {
     r.clean.clear();
-    RemoveMarkup(line.text, r.format.line_break, line.number, r.report, r.clean);
+    if (r.encoded.size() >= kMaxCueTextChars) {
+      // Past the limit only the markup is still reported.
+      RemoveMarkup(line.text, r.format.line_break, line.number, 0, r.report, r.clean);
+      continue;
+    }
+    RemoveMarkup(line.text, r.format.line_break, line.number, kMaxCueTextChars * kMaxUtf8Bytes, r.report, r.clean);
     if (!r.encoded.empty()) r.encoded += ' ';
-    Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.report, r.encoded);
+    Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.seen, r.report, r.encoded);
   }
   CollapseSpaces(r.encoded);
+  if (r.encoded.size() > kMaxCueTextChars) r.encoded.resize(kMaxCueTextChars);
   if (r.encoded.empty() && HasWords(cue)) {
     Change(r.report, kCueDropped, cue.line, "cue left without text once its markup was removed; dropped");
     return;
   }
-  WorkCue work{0, 0, r.list.texts.size(), static_cast<uint32_t>(r.encoded.size()), cue.line, false};
+  WorkCue work{0, 0, 0, 0, 0, false, cue.line};
   Frames(r, cue, work.start, work.end);
-  r.list.texts += r.encoded;
+  StoreText(r.list.texts, r.encoded, work);
   r.list.cues.push_back(work);
 }
 
 }  // namespace
 
-CueList ReadCues(const DecodedText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
+void StoreText(TextStore& store, const std::string& text, WorkCue& cue) {
+  std::vector<std::string>& blocks = store.blocks;
+  if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
+    blocks.emplace_back();
+    blocks.back().reserve(std::max(kTextBlockBytes, text.size()));
+  }
+  cue.text_block = static_cast<uint32_t>(blocks.size() - 1);
+  cue.text_at = static_cast<uint32_t>(blocks.back().size());
+  cue.text_length = static_cast<uint32_t>(text.size());
+  blocks.back() += text;
+}
+
+std::string_view TextOf(const CueList& list, const WorkCue& cue) {
+  return std::string_view(list.texts.blocks[cue.text_block]).substr(cue.text_at, cue.text_length);
+}
+
+CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
                  Report& report) {
-  Reading r{decoded, format, options, report, CueList(), {0, 0}, 0, false, false, std::string(), std::string()};
+  Reading r{decoded,       format,        options,       report, CueList(), {0, 0}, 0, false, false,
+            std::string(), std::string(), {std::vector<bool>(kCharacterCount), std::u32string(), false}};
   if (!format.frame_based) {
     Note(report, 0, "times become frames at %s fps", RateText(options.fps).c_str());
     if (options.input_fps.denominator)
@@ -132,6 +162,7 @@ CueList ReadCues(const DecodedText& decoded, const SubtitleFormat& format, const
   };
   sink.frame_rate = [&r](uint32_t line, FrameRate rate) { SettleRate(r, &rate, line); };
   format.read(decoded.utf8, sink);
+  SuggestCodePage(r.seen, *options.output_page, report);
   if (format.frame_based) {
     SettleRate(r, nullptr, 0);
     if (options.fps.denominator && !r.source_rate.denominator)

@@ -1,8 +1,8 @@
 // The report: one line per change with its source line, then the counts.
 #include <stdarg.h>
-#include <stdio.h>
 
 #include "stages.h"
+#include "string_format.h"
 
 namespace {
 
@@ -17,14 +17,13 @@ const KindInfo kKinds[] = {
 #undef SUBCONV_KIND_INFO
 };
 
-const size_t kMessageBytes = 512;
+const size_t kFlushBytes = 65536;
 
 void AddLine(Report& report, uint32_t line, const char* format, va_list args) {
-  char text[kMessageBytes];
-  vsnprintf(text, sizeof text, format, args);
   if (line) report.text += "line " + std::to_string(line) + ": ";
-  report.text += text;
+  report.text += StringFormatList(format, args);
   report.text += '\n';
+  if (report.text.size() >= kFlushBytes) FlushReport(report);
 }
 
 }  // namespace
@@ -49,6 +48,11 @@ bool Lost(const Report& report) {
     if (kKinds[kind].lost && report.counts[kind]) return true;
   }
   return false;
+}
+
+void FlushReport(Report& report) {
+  if (!report.text.empty()) report.sink(report.text);
+  report.text.clear();
 }
 
 void Summarise(Report& report) {

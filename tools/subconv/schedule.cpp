@@ -40,14 +40,14 @@ bool FitFrames(WorkCue& cue, Report& report) {
 }
 
 void FitAllFrames(CueList& list, Report& report) {
-  std::vector<WorkCue>& cues = list.cues;
+  std::deque<WorkCue>& cues = list.cues;
   cues.erase(std::remove_if(cues.begin(), cues.end(), [&report](WorkCue& cue) { return !FitFrames(cue, report); }),
              cues.end());
 }
 
 // In file order: a cue that starts before one above it moves ahead of it.
 void SortByStart(CueList& list, Report& report) {
-  std::vector<WorkCue>& cues = list.cues;
+  std::deque<WorkCue>& cues = list.cues;
   const WorkCue* latest = nullptr;  // the latest-starting cue above
   bool sorted = true;
   for (const WorkCue& cue : cues) {

@@ -1,18 +1,18 @@
 // subconv's driver: the stages in order (see subconv.h), and its command line.
 #include "subconv.h"
 
-#include <stdio.h>
-
 #include <new>
 #include <string>
 #include <vector>
 
+#include "cli.h"
+#include "output_file.h"
+#include "read_file.h"
 #include "stages.h"
 
 namespace {
 
 const int64_t kMillisecondsPerSecond = 1000;
-const size_t kReadChunkBytes = 65536;
 
 // floor(a / b) for b > 0.
 int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -31,87 +31,65 @@ std::string FormatNames() {
   return names;
 }
 
-void AddLine(std::string& messages, const std::string& line) { messages += line + "\n"; }
+void AddLine(const MessageSink& messages, const std::string& line) { messages(line + "\n"); }
 
-const char kUsage[] =
-    "usage: subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT\n"
-    "  IN: a subtitle file: SubRip, WebVTT, ASS, SSA, MPL2, SubViewer 2, TMPlayer (their times need --fps)\n"
-    "      or frame-based {start}{end}text; UTF-8 with or without a byte-order mark, UTF-16 with one,\n"
-    "      or an 8-bit code page\n"
-    "  --fps: the movie's frame rate (25, 23.976 or 30000/1001); frame-based input is re-timed to it\n"
-    "  --input-fps: the frame rate of a frame-based IN that has no frame-rate line\n"
-    "  --codepage: the code page OUT is written in (default iso-8859-1)\n"
-    "  --input-codepage: how IN is read when it is not UTF (default windows-1252)\n";
+const char kDescription[] =
+    "Makes an overlay-ready subtitle file OUT from IN, a subtitle file in any of SubRip, WebVTT, ASS, SSA, MPL2, "
+    "SubViewer 2 and TMPlayer (whose times need --fps) or the frame-based {start}{end}text form, recognised by "
+    "content; read in UTF-8 with or without a byte-order mark, UTF-16 LE or BE with one, or an 8-bit code page.";
 
 struct CommandLine {
   ConvertOptions options;
-  std::vector<const char*> files;
+  std::string in, out;
 };
 
-bool ParseRate(const char* option, const char* value, FrameRate& rate, std::string& messages) {
-  if (ParseFrameRate(value, rate)) return true;
+bool ParseRate(const char* option, const std::string& value, FrameRate& rate, const MessageSink& messages) {
+  if (value.empty() || ParseFrameRate(value, rate)) return true;
   AddLine(messages, std::string("subconv: ") + option + " " + value + " is no frame rate (25, 23.976 or 30000/1001)");
   return false;
 }
 
-// False on a usage fault, which it reports.
-bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line, std::string& messages) {
-  line.options = {{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if ((arg == "--fps" || arg == "--input-fps") && has_value) {
-      ++i;
-      if (!ParseRate(argv[i - 1], argv[i], arg == "--fps" ? line.options.fps : line.options.input_fps, messages))
-        return false;
-    } else if ((arg == "--codepage" || arg == "--input-codepage") && has_value) {
-      const CodePage* page = FindCodePage(argv[++i]);
-      if (!page) {
-        AddLine(messages, std::string("subconv: unknown code page ") + argv[i] + "; known: " + CodePageNames());
-        return false;
-      }
-      (arg == "--codepage" ? line.options.output_page : line.options.input_page) = page;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return false;
-    } else {
-      line.files.push_back(argv[i]);
-    }
-  }
-  return line.files.size() == 2;
+bool FindPage(const std::string& name, const CodePage*& page, const MessageSink& messages) {
+  page = FindCodePage(name.c_str());
+  if (!page) AddLine(messages, "subconv: unknown code page " + name + "; known: " + CodePageNames());
+  return page != nullptr;
 }
 
-bool ReadInput(const char* path, std::string& input) {
-  FILE* in = fopen(path, "rb");
-  if (!in) return false;
-  char buffer[kReadChunkBytes];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) input.append(buffer, got);
-  const bool read_ok = !ferror(in);
-  fclose(in);
-  return read_ok;
+// False when the tool ends now, with `exit_status`: after --help or
+// --version, or on a fault of the command line, which it reports.
+bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out,
+                  const MessageSink& messages, int& exit_status) {
+  CLI::App app(kDescription, "subconv");
+  std::string fps, input_fps, output_page = "iso-8859-1", input_page;
+  app.add_option("--fps", fps, "the movie's frame rate: 25, 23.976 or 30000/1001; frame-based IN is re-timed to it");
+  app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
+  app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
+  app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
+  app.add_option("IN", line.in, "the subtitle file to convert")->required();
+  app.add_option("OUT", line.out, "the overlay's subtitle file to write")->required();
+  std::string err;
+  const bool go_on = ParseCommandLine(app, argc, argv, out, err, exit_status);
+  if (!err.empty()) messages(err);
+  if (!go_on) return false;
+  line.options = {{0, 0}, nullptr, nullptr, {0, 0}};
+  exit_status = kConvertFailed;
+  return ParseRate("--fps", fps, line.options.fps, messages) &&
+         ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
+         FindPage(output_page, line.options.output_page, messages) &&
+         (input_page.empty() || FindPage(input_page, line.options.input_page, messages));
 }
 
-bool WriteOutput(const char* path, const std::string& output) {
-  FILE* out = fopen(path, "wb");
-  bool written = out && fwrite(output.data(), 1, output.size(), out) == output.size();
-  if (out && fclose(out) != 0) written = false;
-  return written;
-}
-
-int Convert(const CommandLine& line, std::string& messages) {
-  const char* in = line.files[0];
-  const char* out = line.files[1];
-  std::string input;
-  if (!ReadInput(in, input)) {
-    AddLine(messages, std::string("subconv: ") + in + " cannot be read");
+int Convert(const CommandLine& line, const MessageSink& messages) {
+  std::string input, error;
+  if (!ReadWholeFile(line.in, input, error)) {
+    AddLine(messages, "subconv: " + error);
     return kConvertFailed;
   }
-  std::string output, report;
-  const ConvertStatus status = ConvertSubtitles(std::move(input), line.options, output, report);
-  messages += report;
+  std::string output;
+  const ConvertStatus status = ConvertSubtitles(std::move(input), line.options, output, messages);
   if (status == kConvertFailed) return status;
-  if (!WriteOutput(out, output)) {
-    AddLine(messages, std::string("subconv: ") + out + " cannot be written");
+  if (!WriteOutputFile(line.out, output, {line.in}, error)) {
+    AddLine(messages, "subconv: " + error);
     return kConvertFailed;
   }
   return status;
@@ -132,12 +110,13 @@ int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to) {
   return frames == INT64_MAX ? frames : frames + 1;
 }
 
-ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
-                               std::string& text) {
-  Report report{text, {}};
+namespace {
+
+ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& options, std::string& output,
+                                Report& report) {
   CueList list;
   {
-    const DecodedText decoded = Decode(input, options.input_page, report);
+    const InputText decoded = Decode(input, options.input_page, report);
     const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.utf8);
     if (!format) {
       Note(report, 0, "not a subtitle format subconv reads (%s)", FormatNames().c_str());
@@ -156,16 +135,36 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
   return Lost(report) ? kConvertedWithLosses : kConverted;
 }
 
-int RunSubconv(int argc, const char* const argv[], std::string& messages) {
+}  // namespace
+
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
+                               const MessageSink& sink) {
+  Report report{sink, std::string(), {}};
+  const ConvertStatus status = ConvertWithReport(input, options, output, report);
+  FlushReport(report);
+  return status;
+}
+
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
+                               std::string& report) {
+  return ConvertSubtitles(std::move(input), options, output, [&report](const std::string& lines) { report += lines; });
+}
+
+int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err) {
   CommandLine line;
-  if (!ParseCommandLine(argc, argv, line, messages)) {
-    messages += kUsage;
-    return kConvertFailed;
-  }
+  int exit_status = 0;
   try {
-    return Convert(line, messages);
+    if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
+    return Convert(line, err);
   } catch (const std::bad_alloc&) {
-    AddLine(messages, std::string("subconv: ") + line.files[0] + ": not enough memory to convert it");
+    // The report so far stays; the one line says what ended it. Before the
+    // command line is read there is no file to name.
+    AddLine(err, line.in.empty() ? "subconv: not enough memory to read the command line"
+                                 : "subconv: " + line.in + ": not enough memory to convert it");
     return kConvertFailed;
   }
+}
+
+int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err) {
+  return RunSubconv(argc, argv, out, [&err](const std::string& lines) { err += lines; });
 }

@@ -30,6 +30,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 
 #include "code_pages.h"
@@ -44,7 +45,7 @@ int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to);
 struct ConvertOptions {
   FrameRate fps;                // denominator 0: no --fps given
   const CodePage* output_page;  // --codepage
-  const CodePage* input_page;   // --input-codepage, for text that is not UTF
+  const CodePage* input_page;   // --input-codepage, for text that is not UTF; null: detect it
   FrameRate input_fps;          // --input-fps; denominator 0: none given
 };
 
@@ -54,13 +55,25 @@ enum ConvertStatus {
   kConvertFailed = 2,         // unreadable input, not a format subconv reads, or nothing to convert it with
 };
 
+// Takes the report and the messages piece by piece, whole lines each, as
+// they are made: a report of millions of lines need not be held.
+using MessageSink = std::function<void(const std::string& lines)>;
+
 // Converts the bytes of a subtitle file, which it takes over (so that they
 // can go as soon as they are decoded). Appends the converted file to `output`
-// and the report to `report`.
+// and hands the report to `report`.
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
+                               const MessageSink& report);
+// The same, the report appended to a string.
 ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
                                std::string& report);
 
-// The command line, without the program name; the report and any other
-// message go to `messages`. Returns the exit status (a ConvertStatus; 2 also
-// for a usage fault or an output that cannot be written).
-int RunSubconv(int argc, const char* const argv[], std::string& messages);
+// The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
+// [--input-codepage CP] IN OUT`, without the program name; what goes to
+// standard output (--help, --version) is appended to `out`, the report and
+// any other message handed to `err`. Returns the exit status (a
+// ConvertStatus; 2 also for a usage fault, an output that cannot be written
+// or memory that runs out). OUT is written whole or not at all, and never
+// over IN.
+int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
+int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);

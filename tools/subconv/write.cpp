@@ -1,6 +1,8 @@
 // Stage 4, write: one `{start}{end}text` line per cue.
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "stages.h"
 
 namespace {
@@ -12,15 +14,24 @@ namespace {
 const size_t kOverlayPieceChars = 4095;
 const size_t kFramesBytes = 48;
 
-std::string_view TextOf(const CueList& list, const WorkCue& cue) {
-  return std::string_view(list.texts).substr(cue.text_at, cue.text_length);
+// At most the bytes of all lines: for each cue the frames of the latest end,
+// twice, the line end and the space that joins its text to another, and the
+// texts.
+size_t OutputBound(const CueList& list) {
+  int64_t latest = 0;
+  for (const WorkCue& cue : list.cues) latest = std::max(latest, cue.end);
+  const size_t per_cue = 2 * (std::to_string(latest).size() + 2) + 2;
+  size_t bytes = list.cues.size() * per_cue;
+  for (const std::string& block : list.texts.blocks) bytes += block.size();
+  return bytes;
 }
 
 }  // namespace
 
 void Write(const CueList& list, Report& report, std::string& output) {
-  const std::vector<WorkCue>& cues = list.cues;
+  const std::deque<WorkCue>& cues = list.cues;
   std::string text;
+  output.reserve(output.size() + OutputBound(list));
   for (size_t i = 0; i < cues.size();) {
     const WorkCue& cue = cues[i];
     text.assign(TextOf(list, cue));

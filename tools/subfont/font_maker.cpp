@@ -240,10 +240,12 @@ bool ReadTables(FT_Face face, std::vector<Table>& tables) {
   return !tables.empty();
 }
 
-// The face that FreeType makes of the font at `path`, with its Unicode map
-// selected, and all its tables; false with the reason in `report`.
-bool OpenFont(FT_Library library, const char* path, FT_Face& face, std::vector<Table>& tables, std::string& report) {
-  if (FT_New_Face(library, path, 0, &face) != 0) {
+// The face that FreeType makes of the font that `source` opens, with its
+// Unicode map selected, and all its tables; false with the reason, naming the
+// font as `path`, in `report`.
+bool OpenFont(FT_Library library, const FT_Open_Args& source, const char* path, FT_Face& face,
+              std::vector<Table>& tables, std::string& report) {
+  if (FT_Open_Face(library, &source, 0, &face) != 0) {
     face = nullptr;
     AddLine(report, StringFormat("subfont: %s is not a font that FreeType can read", path));
   } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
@@ -305,13 +307,13 @@ bool HasCffOutlines(const std::vector<Table>& tables) {
 }
 
 // The made font's file, in memory: what MakeCodePageFont writes.
-FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const char* in_path, Bytes& file,
-                              std::string& report) {
+FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const FT_Open_Args& source,
+                              const char* in_path, Bytes& file, std::string& report) {
   FT_Face face = nullptr;
   std::vector<Table> tables, written;
   std::vector<uint16_t> glyph_of_code;
   FontMakerStatus status = kFontFailed;
-  if (OpenFont(library, in_path, face, tables, report)) {
+  if (OpenFont(library, source, in_path, face, tables, report)) {
     const bool complete = MapBytesToGlyphs(face, page, in_path, glyph_of_code, report);
     if (RebuildTables(tables, page, glyph_of_code, in_path, written, report)) {
       file = WriteSfnt(written, HasCffOutlines(tables) ? kSfntCff : kSfntTrueType);
@@ -322,24 +324,46 @@ FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const ch
   return status;
 }
 
-}  // namespace
-
-FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
+// The font made from what `source` opens, or kFontFailed.
+FontMakerStatus MakeWithFreetype(const CodePage& page, const FT_Open_Args& source, const char* in_path, Bytes& file,
                                  std::string& report) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     AddLine(report, "subfont: FreeType cannot be started");
     return kFontFailed;
   }
-  Bytes file;
-  FontMakerStatus status = MakeFontBytes(library, page, in_path, file, report);
+  const FontMakerStatus status = MakeFontBytes(library, page, source, in_path, file, report);
   FT_Done_FreeType(library);
+  return status;
+}
+
+}  // namespace
+
+FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
+                                 std::string& report) {
+  FT_Open_Args source = {};
+  source.flags = FT_OPEN_PATHNAME;
+  source.pathname = const_cast<char*>(in_path);
+  Bytes file;
+  const FontMakerStatus status = MakeWithFreetype(page, source, in_path, file, report);
   if (status == kFontFailed) return status;
   std::string error;
   if (!WriteOutputFile(out_path, std::string(file.begin(), file.end()), {in_path}, error)) {
     AddLine(report, "subfont: " + error);
     return kFontFailed;
   }
+  return status;
+}
+
+FontMakerStatus MakeCodePageFontInMemory(const CodePage& page, const std::string& font, const char* name,
+                                         std::string& made, std::string& report) {
+  FT_Open_Args source = {};
+  source.flags = FT_OPEN_MEMORY;
+  source.memory_base = reinterpret_cast<const FT_Byte*>(font.data());
+  source.memory_size = static_cast<FT_Long>(font.size());
+  Bytes file;
+  const FontMakerStatus status = MakeWithFreetype(page, source, name, file, report);
+  made.assign(file.begin(), file.end());
   return status;
 }
 

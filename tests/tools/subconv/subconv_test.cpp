@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cue_file.h"
+#include "file_io.h"
 #include "test_support.h"
 
 namespace {
@@ -135,10 +136,18 @@ const ConversionCase kConversions[] = {
     {"text that is not UTF-8 is read in the input code page", nullptr, "windows-1250", "windows-1250",
      "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\nformat: frame-based\n",
      kConverted},
-    {"windows-1252 by default, into iso-8859-1", nullptr, "iso-8859-1", "windows-1252",
-     "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 ?ol\xE9?\n",
-     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as ?\n"
-     "line 1: U+201D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
+    {"windows-1252 into iso-8859-1: curly quotes in a readable form, the page that has them named", nullptr,
+     "iso-8859-1", "windows-1252", "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 \"ol\xE9\"\n",
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as \"\n"
+     "line 1: U+201D is not in iso-8859-1; written as \"\n"
+     "the text's letters are all in windows-1252 (Western European): --codepage windows-1252, with a font made by "
+     "subfont --codepage windows-1252, shows them\n"
+     "characters written in a readable form: 2\n",
+     kConverted},
+    {"a character without a readable form, and a control character", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
+     "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
+     "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
     {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}a\x81z\n", "{10}{20}a?z\n",
@@ -193,6 +202,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   ScopedTempDir dir;
   const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
   const std::string sub = dir.Write("in.sub", "{10}{20}\xC5\x81\xC3\xB3\x64\xC5\xBA\n");
+  const std::string prose = dir.Write("notes.txt", "Where are you going?\nHome.\n");
   const std::string out = dir.File("out.bis");
   const std::string missing = dir.File("missing.srt");
   const std::string nowhere = dir.File("no-such-dir/out.bis");
@@ -205,23 +215,55 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   const Case cases[] = {
       {{"--fps", "25", "--codepage", "cp1250", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
-      {{"--fps", "25", srt.c_str(), out.c_str()}, 1, "{26}{51}Pchn??\n", "U+0105 is not in iso-8859-1"},
+      {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
       {{srt.c_str(), out.c_str()}, 2, "", "a SubRip file needs --fps"},
       {{"--fps", "25", missing.c_str(), out.c_str()}, 2, "", "missing.srt cannot be read"},
       {{"--fps", "25", srt.c_str(), nowhere.c_str()}, 2, "", "out.bis cannot be written"},
       {{"--fps", "fast", srt.c_str(), out.c_str()}, 2, "", "--fps fast is no frame rate"},
+      {{"--input-fps=0", sub.c_str(), out.c_str()}, 2, "", "--input-fps 0 is no frame rate"},
+      {{"--fps", "25", prose.c_str(), out.c_str()}, 2, "", "not a subtitle format subconv reads"},
       {{"--codepage", "utf-8", srt.c_str(), out.c_str()}, 2, "", "unknown code page utf-8"},
-      {{"--frames", srt.c_str(), out.c_str()}, 2, "", "usage: subconv"},
-      {{srt.c_str()}, 2, "", "usage: subconv"},
+      {{"--frames", srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --frames"},
+      {{srt.c_str()}, 2, "", "subconv: OUT is required"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     remove(out.c_str());
-    std::string messages;
-    EXPECT_EQ(c.status, RunSubconv(static_cast<int>(c.args.size()), c.args.data(), messages));
+    std::string standard_output, messages;
+    EXPECT_EQ(c.status, RunSubconv(static_cast<int>(c.args.size()), c.args.data(), standard_output, messages));
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ(c.written, ReadFileBytes(out));
+  }
+}
+
+// A conversion that fails to write leaves the old output whole, and the
+// input is never the output.
+TEST(Subconv, NoFileThatExistedIsLostOrCut) {
+  ScopedTempDir dir;
+  const std::string subrip = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
+  const std::string srt = dir.Write("in.srt", subrip);
+  const std::string old_output = dir.Write("old.bis", "{1}{2}old\n");
+  FileIo failing = PlatformFileIo();
+  failing.write = [](FILE*, const char*, size_t) { return false; };
+  const struct {
+    std::string out;
+    const FileIo* io;
+    std::string message;
+  } cases[] = {
+      {srt, nullptr, "subconv: " + srt + " is both the input and the output; nothing written\n"},
+      {old_output, &failing, "subconv: " + old_output + " cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const char* const args[] = {"--fps", "25", srt.c_str(), c.out.c_str()};
+    std::string standard_output, messages;
+    SetFileIoForTesting(c.io);
+    EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
+    SetFileIoForTesting(nullptr);
+    EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+    EXPECT_EQ(subrip, ReadFileBytes(srt));
+    EXPECT_EQ("{1}{2}old\n", ReadFileBytes(old_output));
   }
 }
 
@@ -359,6 +401,7 @@ const TextCase kMarkup[] = {
     {"frame-based control codes in any case", "{y:i}a{Y:b}{c:$0000FF}{F:Arial}{s:12}{P:1}b", "ab"},
     {"a slash that starts a line", "/a|/b", "a b"},
     {"not tags: words in angle brackets, other braces", "<i love you> {x:1} a<b {\\", "<i love you> {x:1} a<b {\\"},
+    {"not a time tag: a number without a colon", "1 <5> 9", "1 <5> 9"},
     {"a cue that was all markup", "<i></i>{\\an8}", nullptr},
 };
 
@@ -425,10 +468,10 @@ TEST(Subconv, TheSummaryCountsEachKindOfChange) {
   ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
   std::string output, report;
   EXPECT_EQ(kConvertedWithLosses,
-            ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC\n{5}{30}{y:i}b\nstray\n", options, output, report));
+            ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC \xE4\xB8\xAD\n{5}{30}{y:i}b\nstray\n", options, output, report));
   const char* const summary =
-      "tags removed: 3\nlines passed over: 1\ncharacters written as ?: 1\ncues moved ahead of cues above them: 1\n"
-      "cues ended where the next starts: 1\n";
+      "tags removed: 3\nlines passed over: 1\ncharacters written in a readable form: 1\ncharacters written as ?: 1\n"
+      "cues moved ahead of cues above them: 1\ncues ended where the next starts: 1\n";
   ASSERT_GE(report.size(), strlen(summary));
   EXPECT_EQ(summary, report.substr(report.size() - strlen(summary))) << report;
 }
@@ -473,8 +516,8 @@ TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
     const std::string in = dir.Write("in.srt", c.input);
     const std::string out = dir.File("out.bis");
     const char* argv[] = {"--fps", "25", in.c_str(), out.c_str()};
-    std::string messages;
-    EXPECT_EQ(c.status, RunSubconv(4, argv, messages));
+    std::string standard_output, messages;
+    EXPECT_EQ(c.status, RunSubconv(4, argv, standard_output, messages));
     EXPECT_NE(std::string::npos, messages.find(c.reported)) << messages.substr(0, 2000);
     CueTable* table = LoadCueFile(out.c_str());
     ASSERT_NE(nullptr, table);
@@ -482,6 +525,24 @@ TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
     for (uint32_t i = 1; i <= table->count; ++i) EXPECT_EQ(nullptr, strstr(table->entries[i].text, "INJECTED"));
     FreeCueTable(table);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's first command on an 8-bit Polish SubRip file, which names no
+// code page: it is detected, and the text comes out as it went in.
+TEST(Subconv, AnEightBitPolishFileNeedsNoInputCodePage) {
+  ScopedTempDir dir;
+  const std::string fixtures = std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subconv/";
+  const std::string in = fixtures + "polish-windows-1250.srt";
+  const std::string out = dir.File("intro.bis");
+  const char* const argv[] = {"--fps", "25", "--codepage", "windows-1250", in.c_str(), out.c_str()};
+  std::string standard_output, messages;
+  EXPECT_EQ(0, RunSubconv(6, argv, standard_output, messages)) << messages;
+  EXPECT_NE(std::string::npos, messages.find("text is not UTF-8; read as windows-1250 (detected)\n")) << messages;
+  EXPECT_EQ(ReadFileBytes(fixtures + "polish-windows-1250.bis"), ReadFileBytes(out));
 }
 
 }  // namespace

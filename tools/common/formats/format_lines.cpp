@@ -20,6 +20,11 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
+size_t SkipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && IsBlankChar(text[at])) ++at;
+  return at;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlankChar(text[begin])) ++begin;
@@ -93,6 +98,18 @@ ClockResult ReadClock(std::string_view text, size_t& at, const ClockForm& form, 
   milliseconds = ((hours * kSecondsPerMinute + minutes) * kSecondsPerMinute + seconds) * kMillisecondsPerSecond +
                  fraction;
   return kClockRead;
+}
+
+ClockResult ReadClockRange(std::string_view text, size_t& at, const ClockForm& form, std::string_view separator,
+                           int64_t& start, int64_t& end) {
+  const ClockResult first = ReadClock(text, at, form, start);
+  if (first == kNoClock) return kNoClock;
+  at = SkipBlanks(text, at);
+  if (text.compare(at, separator.size(), separator) != 0) return kNoClock;
+  at = SkipBlanks(text, at + separator.size());
+  const ClockResult second = ReadClock(text, at, form, end);
+  if (second == kNoClock) return kNoClock;
+  return first == kClockRead && second == kClockRead ? kClockRead : kClockOutOfRange;
 }
 
 size_t FirstLineWhere(const std::string& text, bool (*shows)(std::string_view line)) {

@@ -22,6 +22,8 @@ struct LineCursor {
 
 inline bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 bool IsBlankLine(std::string_view line);
+// The first offset from `at` on that holds no blank.
+size_t SkipBlanks(std::string_view text, size_t at);
 std::string_view TrimBlanks(std::string_view text);
 bool StartsWithNoCase(std::string_view text, std::string_view word);
 bool EqualsNoCase(std::string_view text, std::string_view word);
@@ -48,6 +50,11 @@ enum ClockResult { kNoClock, kClockRead, kClockOutOfRange };
 // is there, but minutes or seconds are above 59; `at` is passed either way
 // unless the result is kNoClock.
 ClockResult ReadClock(std::string_view text, size_t& at, const ClockForm& form, int64_t& milliseconds);
+
+// Two clock times at `at` with `separator` ("-->", ",") and any blanks
+// between them: kClockRead when both are read and in range.
+ClockResult ReadClockRange(std::string_view text, size_t& at, const ClockForm& form, std::string_view separator,
+                           int64_t& start, int64_t& end);
 
 // The offset of the first line for which `shows` is true, or npos.
 size_t FirstLineWhere(const std::string& text, bool (*shows)(std::string_view line));

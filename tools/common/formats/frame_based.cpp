@@ -14,28 +14,22 @@ bool ReadFrames(std::string_view line, size_t at, int64_t& start, int64_t& end, 
   int64_t* numbers[2] = {&start, &end};
   for (int64_t* number : numbers) {
     if (!Expect(line, at, '{')) return false;
-    while (at < line.size() && IsBlankChar(line[at])) ++at;
+    at = SkipBlanks(line, at);
     bool negative = false;
     if (at < line.size() && (line[at] == '-' || line[at] == '+')) negative = line[at++] == '-';
     if (!ReadDigits(line, at, 1, kMaxFrameDigits, *number)) return false;
     if (negative) *number = -*number;
-    while (at < line.size() && IsBlankChar(line[at])) ++at;
+    at = SkipBlanks(line, at);
     if (!Expect(line, at, '}')) return false;
   }
   text_at = at;
   return true;
 }
 
-size_t BlanksBefore(std::string_view line) {
-  size_t at = 0;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  return at;
-}
-
 bool ShowsFrameBased(std::string_view line) {
   int64_t start, end;
   size_t text_at;
-  return ReadFrames(line, BlanksBefore(line), start, end, text_at);
+  return ReadFrames(line, SkipBlanks(line, 0), start, end, text_at);
 }
 
 size_t RecogniseFrameBased(const std::string& text) { return FirstLineWhere(text, ShowsFrameBased); }
@@ -47,7 +41,7 @@ void ReadFrameBased(const std::string& text, const ReadSink& sink) {
   bool first_cue_line = true;
   while (lines.Next(line)) {
     if (IsBlankLine(line)) continue;
-    const size_t at = BlanksBefore(line);
+    const size_t at = SkipBlanks(line, 0);
     if (line[at] != '{') {
       sink.note(lines.number, kNoteLinePassedOver, "not a cue line; passed over");
       continue;

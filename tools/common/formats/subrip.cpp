@@ -10,17 +10,8 @@ const char kArrow[] = "-->";
 
 // "start --> end", anything after the end time ignored.
 ClockResult ReadTimingLine(std::string_view line, int64_t& start, int64_t& end) {
-  size_t at = 0;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  const ClockResult first = ReadClock(line, at, kSubripClock, start);
-  if (first == kNoClock) return kNoClock;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  if (line.compare(at, 3, kArrow) != 0) return kNoClock;
-  at += 3;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  const ClockResult second = ReadClock(line, at, kSubripClock, end);
-  if (second == kNoClock) return kNoClock;
-  return first == kClockRead && second == kClockRead ? kClockRead : kClockOutOfRange;
+  size_t at = SkipBlanks(line, 0);
+  return ReadClockRange(line, at, kSubripClock, kArrow, start, end);
 }
 
 bool IsTimingLine(std::string_view line) {
@@ -44,53 +35,57 @@ bool IsAllDigits(std::string_view line) {
 
 size_t RecogniseSubrip(const std::string& text) { return FirstLineWhere(text, ShowsSubrip); }
 
-// The lines are looked at with one line of look-ahead, since a number line
-// is the cue's index only when a timing line follows it.
+struct SubripReading {
+  const ReadSink& sink;
+  SourceCue cue;
+  bool in_cue;
+};
+
+void EndCue(SubripReading& r) {
+  if (r.in_cue) r.sink.cue(r.cue);
+  r.in_cue = false;
+}
+
+// One line, with what the next one is: a number line is the cue's index
+// only when a timing line follows it.
+void ReadLine(SubripReading& r, std::string_view line, uint32_t number, bool timing_line_next) {
+  if (IsBlankLine(line)) {
+    EndCue(r);
+    return;
+  }
+  int64_t start, end;
+  const ClockResult timing = ReadTimingLine(line, start, end);
+  if (timing == kClockRead) {
+    EndCue(r);
+    r.cue.start = start, r.cue.end = end, r.cue.line = number;
+    r.cue.text.clear();
+    r.in_cue = true;
+  } else if (IsAllDigits(line) && timing_line_next) {
+    // A cue without its blank line after it: the index line before the next
+    // timing line begins the next cue.
+    EndCue(r);
+  } else if (timing == kClockOutOfRange) {
+    EndCue(r);
+    r.sink.note(number, kNoteLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
+  } else if (r.in_cue) {
+    r.cue.text.push_back({number, line});
+  } else {
+    r.sink.note(number, kNoteLinePassedOver, "not part of a cue; passed over");
+  }
+}
+
 void ReadSubrip(const std::string& text, const ReadSink& sink) {
+  SubripReading r{sink, {0, 0, 0, {}}, false};
   LineCursor lines(text);
   std::string_view line, next;
   bool have_next = lines.Next(next);
-  uint32_t next_number = lines.number;
-  SourceCue cue{0, 0, 0, {}};
-  bool in_cue = false;
-  auto end_cue = [&] {
-    if (in_cue) sink.cue(cue);
-    in_cue = false;
-  };
   while (have_next) {
     line = next;
-    const uint32_t number = next_number;
+    const uint32_t number = lines.number;
     have_next = lines.Next(next);
-    next_number = lines.number;
-    if (IsBlankLine(line)) {
-      end_cue();
-      continue;
-    }
-    int64_t start, end;
-    const ClockResult timing = ReadTimingLine(line, start, end);
-    if (timing == kClockRead) {
-      end_cue();
-      cue.start = start, cue.end = end, cue.line = number;
-      cue.text.clear();
-      in_cue = true;
-      continue;
-    }
-    // A cue without its blank line after it: the index line before the next
-    // timing line begins the next cue.
-    if (IsAllDigits(line) && have_next && IsTimingLine(next)) {
-      end_cue();
-      continue;
-    }
-    if (timing == kClockOutOfRange) {
-      end_cue();
-      sink.note(number, kNoteLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
-    } else if (in_cue) {
-      cue.text.push_back({number, line});
-    } else {
-      sink.note(number, kNoteLinePassedOver, "not part of a cue; passed over");
-    }
+    ReadLine(r, line, number, have_next && IsTimingLine(next));
   }
-  end_cue();
+  EndCue(r);
 }
 
 }  // namespace

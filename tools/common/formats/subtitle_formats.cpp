@@ -1,6 +1,8 @@
 // The table of formats and recognition by content.
 #include "subtitle_formats.h"
 
+#include "utf8.h"
+
 extern const SubtitleFormat kWebvttFormat, kSsaFormat, kAssFormat, kSubviewerFormat, kSubripFormat, kMpl2Format,
     kTmplayerFormat, kFrameBasedFormat;
 
@@ -19,23 +21,6 @@ const int kMaxRateDecimals = 6;
 const size_t kMaxWholeDigits = 7;
 const size_t kMaxDenominatorDigits = 6;
 
-void AppendCharacter(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -55,7 +40,7 @@ const SubtitleFormat* RecognizeSubtitleFormat(const std::string& utf8_text) {
 
 const SubtitleFormat* RecognizeSubtitleFormat(const std::u32string& text) {
   std::string utf8;
-  for (char32_t c : text) AppendCharacter(utf8, c);
+  for (char32_t c : text) AppendUtf8(utf8, c);
   return RecognizeSubtitleFormat(utf8);
 }
 

@@ -11,11 +11,8 @@ const ClockForm kSubviewerClock = {2, false, ".", 1, 3};
 ClockResult ReadTimingLine(std::string_view line, int64_t& start, int64_t& end) {
   line = TrimBlanks(line);
   size_t at = 0;
-  const ClockResult first = ReadClock(line, at, kSubviewerClock, start);
-  if (first == kNoClock || !Expect(line, at, ',')) return kNoClock;
-  const ClockResult second = ReadClock(line, at, kSubviewerClock, end);
-  if (second == kNoClock || at != line.size()) return kNoClock;
-  return first == kClockRead && second == kClockRead ? kClockRead : kClockOutOfRange;
+  const ClockResult times = ReadClockRange(line, at, kSubviewerClock, ",", start, end);
+  return at == line.size() ? times : kNoClock;
 }
 
 bool ShowsSubviewer(std::string_view line) {

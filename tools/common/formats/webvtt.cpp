@@ -25,17 +25,11 @@ size_t RecogniseWebvtt(const std::string& text) {
   return header ? 0 : std::string::npos;
 }
 
+// The times, then nothing or blanks and the cue settings.
 ClockResult ReadTimingLine(std::string_view line, int64_t& start, int64_t& end) {
   size_t at = 0;
-  const ClockResult first = ReadClock(line, at, kWebvttClock, start);
-  if (first == kNoClock) return kNoClock;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  if (line.compare(at, 3, kArrow) != 0) return kNoClock;
-  at += 3;
-  while (at < line.size() && IsBlankChar(line[at])) ++at;
-  const ClockResult second = ReadClock(line, at, kWebvttClock, end);
-  if (second == kNoClock || (at < line.size() && !IsBlankChar(line[at]))) return kNoClock;
-  return first == kClockRead && second == kClockRead ? kClockRead : kClockOutOfRange;
+  const ClockResult times = ReadClockRange(line, at, kWebvttClock, kArrow, start, end);
+  return at < line.size() && !IsBlankChar(line[at]) ? kNoClock : times;
 }
 
 // One block: its lines from `first` to the blank line after them.
