@@ -12,28 +12,8 @@ set -e
 LC_ALL=C
 export LC_ALL
 
-# Our name of each code page, then glibc's. Our names are the ones the
-# tools' --codepage options take.
-CODE_PAGES="
-windows-1250 WINDOWS-1250
-windows-1251 WINDOWS-1251
-windows-1252 WINDOWS-1252
-windows-1253 WINDOWS-1253
-windows-1254 WINDOWS-1254
-windows-1257 WINDOWS-1257
-iso-8859-1 ISO-8859-1
-iso-8859-2 ISO-8859-2
-iso-8859-4 ISO-8859-4
-iso-8859-5 ISO-8859-5
-iso-8859-7 ISO-8859-7
-iso-8859-9 ISO-8859-9
-iso-8859-10 ISO-8859-10
-iso-8859-13 ISO-8859-13
-iso-8859-15 ISO-8859-15
-iso-8859-16 ISO-8859-16
-koi8-r KOI8-R
-koi8-u KOI8-U
-"
+# The code pages: name, glibc's name, Windows page, script.
+. "$(dirname "$0")/code_pages.sh"
 
 # One line per byte 0..255: the character's UTF-32BE code as eight hex
 # digits, or nothing when iconv refuses the byte.
@@ -60,11 +40,13 @@ cat <<'HEAD'
 
 HEAD
 
-echo "$CODE_PAGES" | while read -r name iconv_name; do
+echo "$CODE_PAGES" | while read -r name iconv_name windows script; do
   [ -n "$name" ] || continue
-  ident=$(echo "$name" | tr -c 'a-z0-9\n' '_')
+  ident=$(page_ident "$name")
   echo "static const CodePage kCodePage_${ident} = {"
   echo "  \"${name}\","
+  echo "  \"${script}\","
+  if [ "$windows" = "-" ]; then echo "  nullptr,"; else echo "  \"${windows}\","; fi
   echo "  {"
   byte_codes "$iconv_name" | awk '
     {
@@ -85,9 +67,5 @@ echo "$CODE_PAGES" | while read -r name iconv_name; do
 done
 
 echo "static const CodePage* const kCodePageList[] = {"
-echo "$CODE_PAGES" | while read -r name iconv_name; do
-  [ -n "$name" ] || continue
-  ident=$(echo "$name" | tr -c 'a-z0-9\n' '_')
-  echo "  &kCodePage_${ident},"
-done
+page_idents | sed 's/.*/  \&kCodePage_&,/'
 echo "};"

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "code_page_tables.h"
+#include "text_decode.h"
+#include "transliteration.h"
 
 namespace {
 
 const size_t kCodePageTotal = sizeof kCodePageList / sizeof kCodePageList[0];
+const char32_t kFirstNonAscii = 0x80;
 
 bool SameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -62,4 +65,31 @@ int EncodeInCodePage(const CodePage& page, uint32_t character) {
 
 bool IsControlCharacter(uint32_t character) {
   return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+const CodePage* CodePageCovering(const std::u32string& text) {
+  static const char* const kPreference[] = {"windows-1252", "windows-1250", "windows-1251",
+                                            "windows-1253", "windows-1254", "windows-1257"};
+  // Each page's verdict is kept as the text is read once.
+  const size_t kPages = sizeof kPreference / sizeof kPreference[0];
+  const CodePage* pages[kPages];
+  bool covers[kPages];
+  for (size_t i = 0; i < kPages; ++i) {
+    pages[i] = FindCodePage(kPreference[i]);
+    covers[i] = true;
+  }
+  size_t remaining = kPages;
+  for (char32_t c : text) {
+    if (c < kFirstNonAscii || c == kUndecodable) continue;
+    for (size_t i = 0; i < kPages; ++i) {
+      if (covers[i] && FastEncodeInCodePage(*pages[i], c) < 0) {
+        covers[i] = false;
+        if (--remaining == 0) return nullptr;
+      }
+    }
+  }
+  for (size_t i = 0; i < kPages; ++i) {
+    if (covers[i]) return pages[i];
+  }
+  return nullptr;
 }

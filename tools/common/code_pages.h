@@ -7,12 +7,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 // Marks a byte that its code page leaves undefined. Every character of these
 // code pages lies in the Basic Multilingual Plane, and U+FFFF is none of them.
 enum : uint16_t { kNoCharacter = 0xFFFF };
 
 struct CodePage {
   const char* name;          // lower case, as the --codepage options take it
+  const char* script;        // for messages: "Central European", "Cyrillic"
+  const char* windows_page;  // the Windows page of the same script; null for a Windows page
   uint16_t to_unicode[256];  // byte -> character, or kNoCharacter
 };
 
@@ -34,3 +38,13 @@ int EncodeInCodePage(const CodePage& page, uint32_t character);
 // Whether a character is a C0 or C1 control (U+0000..U+001F, U+007F..U+009F):
 // a code that no font needs to draw.
 bool IsControlCharacter(uint32_t character);
+
+// The Windows code page that writes every character of `text` beyond ASCII,
+// or null when none does (CJK, emoji, or scripts mixed beyond one page).
+// Where several do, the first of windows-1252 (Western European), -1250
+// (Central European), -1251 (Cyrillic), -1253 (Greek), -1254 (Turkish) and
+// -1257 (Baltic) is taken: Western first, as text that all of these write
+// (German, say) is most often Western; then Central European before the
+// Turkish and Baltic pages, which share some of its letters. The page's
+// `script` describes it for messages.
+const CodePage* CodePageCovering(const std::u32string& text);

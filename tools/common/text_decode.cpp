@@ -1,0 +1,134 @@
+// The encodings of subtitle files, and uchardet for the 8-bit ones.
+#include "text_decode.h"
+
+#include <uchardet/uchardet.h>
+
+#include "reserve.h"
+#include "utf8.h"
+
+namespace {
+
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+const size_t kUtf8BomBytes = 3;
+const size_t kUtf16BomBytes = 2;
+const unsigned char kFirstC1Byte = 0x80, kLastC1Byte = 0x9F;
+const char kFallbackPage[] = "windows-1252";
+const char32_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kLastLowSurrogate = 0xDFFF;
+const char32_t kFirstSupplementary = 0x10000;
+
+bool HasPrefix(const std::string& bytes, const char* prefix, size_t length) {
+  return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+  char32_t c;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = DecodeUtf8At(bytes, at, &c);
+    if (!length) return false;
+    at += length;
+  }
+  return true;
+}
+
+// Each invalid byte decodes to kUndecodable, and decoding goes on after it.
+void DecodeUtf8From(const std::string& bytes, size_t at, std::u32string& text) {
+  while (at < bytes.size()) {
+    char32_t c;
+    const size_t length = DecodeUtf8At(bytes, at, &c);
+    text += length ? c : kUndecodable;
+    at += length ? length : 1;
+  }
+}
+
+void DecodeUtf16From(const std::string& bytes, size_t at, bool big_endian, std::u32string& text) {
+  auto unit_at = [&](size_t i) {
+    const unsigned char first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+    return big_endian ? char32_t(first << 8 | second) : char32_t(second << 8 | first);
+  };
+  while (at + 1 < bytes.size()) {
+    const char32_t unit = unit_at(at);
+    at += 2;
+    if (unit < kFirstHighSurrogate || unit > kLastLowSurrogate) {
+      text += unit;
+    } else if (unit < kFirstLowSurrogate && at + 1 < bytes.size() && unit_at(at) >= kFirstLowSurrogate &&
+               unit_at(at) <= kLastLowSurrogate) {
+      text += kFirstSupplementary + ((unit - kFirstHighSurrogate) << 10) + (unit_at(at) - kFirstLowSurrogate);
+      at += 2;
+    } else {
+      text += kUndecodable;  // a surrogate without its other half
+    }
+  }
+  if (at < bytes.size()) text += kUndecodable;  // half a code unit at the end
+}
+
+void Decode8Bit(const std::string& bytes, const CodePage& page, std::u32string& text) {
+  for (unsigned char byte : bytes) {
+    const uint16_t c = page.to_unicode[byte];
+    text += c == kNoCharacter ? kUndecodable : char32_t(c);
+  }
+}
+
+bool HasC1Bytes(const std::string& bytes) {
+  for (unsigned char byte : bytes) {
+    if (byte >= kFirstC1Byte && byte <= kLastC1Byte) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const CodePage* DetectCodePage(const std::string& bytes) {
+  const CodePage* fallback = FindCodePage(kFallbackPage);
+  uchardet_t detector = uchardet_new();
+  if (!detector) return fallback;
+  const CodePage* page = nullptr;
+  if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
+    uchardet_data_end(detector);
+    page = FindCodePage(uchardet_get_charset(detector));
+  }
+  uchardet_delete(detector);
+  if (!page) return fallback;
+  if (page->windows_page && HasC1Bytes(bytes)) return FindCodePage(page->windows_page);
+  return page;
+}
+
+bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, DecodedText& out) {
+  out.text.clear();
+  out.page = nullptr;
+  out.page_detected = false;
+  // No encoding makes more characters than bytes.
+  if (!TryReserve(out.text, bytes.size())) return false;
+  if (HasPrefix(bytes, kUtf8Bom, kUtf8BomBytes)) {
+    out.encoding = kTextUtf8WithBom;
+    DecodeUtf8From(bytes, kUtf8BomBytes, out.text);
+  } else if (HasPrefix(bytes, "\xFF\xFE", kUtf16BomBytes) || HasPrefix(bytes, "\xFE\xFF", kUtf16BomBytes)) {
+    const bool big_endian = bytes[0] == '\xFE';
+    out.encoding = big_endian ? kTextUtf16Be : kTextUtf16Le;
+    DecodeUtf16From(bytes, kUtf16BomBytes, big_endian, out.text);
+  } else if (IsValidUtf8(bytes)) {
+    out.encoding = kTextUtf8;
+    DecodeUtf8From(bytes, 0, out.text);
+  } else {
+    out.encoding = kText8Bit;
+    out.page_detected = input_page == nullptr;
+    out.page = input_page ? input_page : DetectCodePage(bytes);
+    Decode8Bit(bytes, *out.page, out.text);
+  }
+  return true;
+}
+
+std::string EncodingName(const DecodedText& decoded) {
+  switch (decoded.encoding) {
+    case kTextUtf8:
+      return "UTF-8";
+    case kTextUtf8WithBom:
+      return "UTF-8 with a byte-order mark";
+    case kTextUtf16Le:
+      return "UTF-16 LE";
+    case kTextUtf16Be:
+      return "UTF-16 BE";
+    case kText8Bit:
+      break;
+  }
+  return decoded.page ? decoded.page->name : "an 8-bit code page";
+}
