@@ -1,0 +1,145 @@
+// zamocheck's report, as lines and as JSON, and its command line.
+#include <stdio.h>
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "utf8.h"
+#include "zamocheck.h"
+
+namespace {
+
+const char kTool[] = "zamocheck";
+const char kVersion[] = "1.0";
+
+const char* LevelName(LineLevel level) {
+  switch (level) {
+    case kLevelOk:
+      return "ok";
+    case kLevelWarning:
+      return "warning";
+    case kLevelError:
+      break;
+  }
+  return "error";
+}
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case kVerdictStarts:
+      return "starts";
+    case kVerdictStartsWithWarnings:
+      return "starts-with-warnings";
+    case kVerdictWillNotStart:
+      break;
+  }
+  return "will-not-start";
+}
+
+const char* StateName(SoftwareState state) {
+  switch (state) {
+    case kStateUnpatched:
+      return "unpatched";
+    case kStatePatched:
+      return "patched";
+    case kStateUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+std::string VerdictText(const SoftwareReport& report) {
+  const std::string once = report.state == kStateUnpatched ? "once patched, " : "";
+  switch (VerdictOf(report)) {
+    case kVerdictStarts:
+      return once + "the software will start with subtitles";
+    case kVerdictStartsWithWarnings:
+      return once + "the software will start, with the warnings above";
+    case kVerdictWillNotStart:
+      break;
+  }
+  return once + "the software will not start";
+}
+
+// A JSON string of bytes: valid UTF-8 kept, every other byte taken as the
+// character of its code; quotes, backslashes and controls escaped.
+std::string JsonString(const std::string& bytes) {
+  std::string out = "\"";
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t c;
+    size_t length = DecodeUtf8At(bytes, i, &c);
+    if (length == 0) {
+      c = static_cast<unsigned char>(bytes[i]);
+      length = 1;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else if (length > 1 || c < 0x80) {
+      out.append(bytes, i, length);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += length;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string FormatReportText(const SoftwareReport& report) {
+  std::string out;
+  for (const ReportLine& line : report.lines) {
+    out += std::string(kTool) + ": " + LevelName(line.level) + ": " + line.text + "\n";
+  }
+  return out + kTool + ": verdict: " + VerdictText(report) + "\n";
+}
+
+std::string FormatReportJson(const SoftwareReport& report) {
+  const Verdict verdict = VerdictOf(report);
+  std::string out = "{\n  \"software\": " + JsonString(report.binary) + ",\n";
+  out += std::string("  \"state\": \"") + StateName(report.state) + "\",\n  \"findings\": [";
+  for (size_t i = 0; i < report.lines.size(); ++i) {
+    out += std::string(i ? ",\n" : "\n") + "    {\"level\": \"" + LevelName(report.lines[i].level) +
+           "\", \"message\": " + JsonString(report.lines[i].text) + "}";
+  }
+  out += std::string(report.lines.empty() ? "" : "\n  ") + "],\n";
+  out += std::string("  \"verdict\": \"") + VerdictName(verdict) + "\",\n";
+  out += "  \"verdict_text\": " + JsonString(VerdictText(report)) + ",\n";
+  out += "  \"exit_status\": " + std::to_string(ExitStatusOf(verdict)) + "\n}\n";
+  return out;
+}
+
+int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err) {
+  CLI::App app{"Says, before the patcher runs, whether the software will start once patched and show "
+               "subtitles, and what the patch will change. Changes nothing."};
+  app.name(kTool);
+  std::string directory = ".", binary;
+  bool json = false;
+  app.add_option("-d", directory, "the software directory, as the patcher takes it (default: .)");
+  app.add_flag("--json", json, "the report as one JSON document");
+  app.add_option("binary", binary, "the software's program, in the directory")->required();
+  app.set_version_flag("--version", kVersion);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    *out += app.help();
+    return kExitStarts;
+  } catch (const CLI::CallForVersion&) {
+    *out += std::string(kTool) + " " + kVersion + "\n";
+    return kExitStarts;
+  } catch (const CLI::ParseError& e) {
+    *err += std::string(kTool) + ": error: " + e.what() + "\n";
+    return kExitWillNotStart;
+  }
+  SoftwareReport report;
+  CheckSoftware(io, directory, binary, &report);
+  *out += json ? FormatReportJson(report) : FormatReportText(report);
+  return ExitStatusOf(VerdictOf(report));
+}
