@@ -487,12 +487,15 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
       ++without;
       continue;
     }
+    // Named as the patcher names the files it looks for: directory, "/",
+    // and the rest.
+    const std::string shown = Shown(directory + "/" + subtitle.lexically_relative(directory).generic_string());
     size_t warnings = 0;
     std::string error;
     if (!CountSubtitleWarnings(font_path, subtitle.string(), &warnings, &error)) {
-      out->Warning(Shown(error) + ": its movie will play without subtitles");
+      out->Warning(shown + ": subcheck cannot check it (" + Shown(error) + "): its movie may play without subtitles");
     } else if (warnings > 0) {
-      out->Warning(Shown(subtitle.string()) + ": " + std::to_string(warnings) +
+      out->Warning(shown + ": " + std::to_string(warnings) +
                    (warnings == 1 ? " warning" : " warnings") + " from subcheck (run subcheck on it for them)");
     } else {
       ++clean;

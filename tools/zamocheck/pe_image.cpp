@@ -132,7 +132,7 @@ bool ReadSections(const ImageBytes& file, uint64_t table, uint16_t count, uint32
       for (size_t k = 1; k < section.name.size(); ++k) {
         char c = section.name[k];
         if (c < '0' || c > '9') return Fail(error, "section table: section " + std::to_string(i + 1) +
-                                                       " has the long name \"" + section.name + "\", not a number");
+                                                       "'s long name is not \"/\" and a number");
         offset = offset * 10 + uint64_t(c - '0');
       }
       PeName long_name;
@@ -174,7 +174,7 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
       const uint64_t thunk_rva = thunks + k * 4;
       FileSpan thunk;
       if (thunk_rva > UINT32_MAX || !FindRva(file, *image, uint32_t(thunk_rva), &thunk) || thunk.bytes < 4) {
-        return Fail(error, "import directory: the function list of " + import.dll.text + " at RVA " +
+        return Fail(error, "import directory: entry " + std::to_string(entry + 1) + "'s function list at RVA " +
                                Hex(thunks) + " runs outside the file");
       }
       const uint32_t value = file.U32(thunk.offset);
@@ -190,8 +190,8 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
         FileSpan hint;
         if (!FindRva(file, *image, value, &hint) || hint.bytes <= kHintBytes ||
             !ReadText(file, hint.offset + kHintBytes, hint.bytes - kHintBytes, &function.name)) {
-          return Fail(error, "import directory: function " + std::to_string(k + 1) + " of " + import.dll.text +
-                                 " has its name at RVA " + Hex(value) + ", outside the file or without an end");
+          return Fail(error, "import directory: function " + std::to_string(k + 1) + " of entry " +
+                                 std::to_string(entry + 1) + " has its name at RVA " + Hex(value) + ", outside the file or without an end");
         }
       }
       import.functions.push_back(function);

@@ -354,27 +354,31 @@ TEST(ZamocheckReport, ReadThatFailsIsAnErrorNamingTheFile) {
   }
 }
 
-// The JSON document of a folder whose program's name holds a control
-// character and a byte that is no UTF-8: the same findings, names as
-// UTF-8 and controls escaped.
+// Any file is the two bytes "MZ", too short for a program.
+bool ReadTooShort(const std::string&, std::string* bytes, bool*, std::string*) {
+  *bytes = "MZ";
+  return true;
+}
+
+// The JSON document of a program whose name holds a control character and
+// a byte that is no UTF-8: the same findings, names as UTF-8 and controls
+// escaped.
 TEST(ZamocheckReport, JsonDocumentCarriesTheSameFindings) {
-  ScopedTempDir dir;
-  const std::string name = "sp\xE9l\x01.exe";
-  dir.Write(name, "MZ");
-  RunResult run = RunTool(kFileZamocheckIo, {"--json", "-d", dir.path(), name});
+  const ZamocheckIo io = {ReadTooShort};
+  RunResult run = RunTool(io, {"--json", "-d", "soft", "sp\xE9l\x01.exe"});
   EXPECT_EQ(run.status, 2);
-  const std::string path = dir.path() + "/sp\xC3\xA9l\\\\x01.exe";
-  EXPECT_EQ(run.out, "{\n"
-                     "  \"software\": \"" + dir.path() + "/sp\xC3\xA9l\\u0001.exe\",\n"
-                     "  \"state\": \"unknown\",\n"
-                     "  \"findings\": [\n"
-                     "    {\"level\": \"error\", \"message\": \"" + path +
-                     " is not a 32-bit Windows program: DOS header: missing, this is not a Windows program\"}\n"
-                     "  ],\n"
-                     "  \"verdict\": \"will-not-start\",\n"
-                     "  \"verdict_text\": \"the software will not start\",\n"
-                     "  \"exit_status\": 2\n"
-                     "}\n");
+  EXPECT_EQ(run.out,
+            "{\n"
+            "  \"software\": \"soft/sp\xC3\xA9l\\u0001.exe\",\n"
+            "  \"state\": \"unknown\",\n"
+            "  \"findings\": [\n"
+            "    {\"level\": \"error\", \"message\": \"soft/sp\xC3\xA9l\\\\x01.exe is not a 32-bit Windows "
+            "program: DOS header: missing, this is not a Windows program\"}\n"
+            "  ],\n"
+            "  \"verdict\": \"will-not-start\",\n"
+            "  \"verdict_text\": \"the software will not start\",\n"
+            "  \"exit_status\": 2\n"
+            "}\n");
 }
 
 TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
