@@ -153,7 +153,10 @@ bool InsideOne(const std::vector<NameRange>& ranges, uint64_t first, uint64_t en
 std::string PlaceOf(const PeImage& image, uint64_t offset) {
   if (const PeSection* section = SectionAtOffset(image, offset)) return "in section " + Shown(section->name);
   if (offset < image.headers_size) return "in the headers";
-  return "outside every section";
+  for (const PeSection& section : image.sections) {
+    if (offset < uint64_t(section.raw_offset) + section.raw_size) return "between sections";
+  }
+  return "in the data after the last section";
 }
 
 // The printable bytes around a match, each other byte shown as "."; within
@@ -289,22 +292,21 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
   // anywhere else a change the user should know of.
   const std::vector<NameRange> names = OverlayNameRanges(image, to_overlay);
   size_t in_names = 0;
-  const std::string change = patched ? std::string("the revert (-u) would change it to \"") + words.replacement +
-                                           "\" too"
-                                     : std::string("the patch would change it to \"") + words.replacement + "\" too";
-  for (uint64_t start : matches) {
-    if (InsideOne(names, start, start + kPatchWordLetters)) {
-      ++in_names;
-      continue;
-    }
-    // A match is four letters, so it can be shown as it stands.
-    out->Warning("\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " + PlaceOf(image, start) + ", outside the import names: " +
-                 change + ": \"" + Context(image, bytes, start) + "\"");
-  }
+  for (uint64_t start : matches) in_names += InsideOne(names, start, start + kPatchWordLetters);
   if (in_names > 0) {
     out->Ok(std::string(patched ? "the revert (-u) would change " : "the patch will change ") +
             std::to_string(in_names) + " places in the import names" +
             (in_names == matches.size() ? ", and nothing else" : ""));
+  }
+  const std::string change = std::string(patched ? "the revert (-u) would change it to \""
+                                                 : "the patch would change it to \"") +
+                             words.replacement + "\" too";
+  for (uint64_t start : matches) {
+    if (InsideOne(names, start, start + kPatchWordLetters)) continue;
+    // A match is four letters, so it can be shown as it stands.
+    out->Warning("\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
+                 PlaceOf(image, start) + ", outside the import names: " + change + ": \"" +
+                 Context(image, bytes, start) + "\"");
   }
   return true;
 }
@@ -496,7 +498,8 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
       out->Warning(shown + ": subcheck cannot check it (" + Shown(error) + "): its movie may play without subtitles");
     } else if (warnings > 0) {
       out->Warning(shown + ": " + std::to_string(warnings) +
-                   (warnings == 1 ? " warning" : " warnings") + " from subcheck (run subcheck on it for them)");
+                   (warnings == 1 ? " warning from subcheck (run subcheck on it to see it)"
+                                   : " warnings from subcheck (run subcheck on it to see them)"));
     } else {
       ++clean;
     }

@@ -191,7 +191,8 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
         if (!FindRva(file, *image, value, &hint) || hint.bytes <= kHintBytes ||
             !ReadText(file, hint.offset + kHintBytes, hint.bytes - kHintBytes, &function.name)) {
           return Fail(error, "import directory: function " + std::to_string(k + 1) + " of entry " +
-                                 std::to_string(entry + 1) + " has its name at RVA " + Hex(value) + ", outside the file or without an end");
+                                 std::to_string(entry + 1) + " has its name at RVA " + Hex(value) +
+                                 ", outside the file or without an end");
         }
       }
       import.functions.push_back(function);
