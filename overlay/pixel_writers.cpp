@@ -38,68 +38,98 @@ struct Grey565 {
 int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
 int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
 
-template <typename Pixel>
-void WriteGlyph(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int32_t band_row) {
+// Where a glyph's bitmap lands: the bitmap columns i with
+// 0 <= column + i < width and rows j with 0 <= first destination row + j <
+// height, and the byte offset of bitmap pixel (i, j) from the destination's
+// start, which grows with i and with j.
+struct GlyphPlacement {
+  int64_t first_column, end_column, first_row, end_row;
+  int64_t band_start;  // the band's first byte, from the destination's start
+  int64_t width, bytes_per_pixel;
+  int32_t column, band_row;
+  size_t stride;       // bytes from one bitmap row to the next
+  int64_t Offset(int64_t i, int64_t j) const {
+    return band_start + ((band_row + j) * width + column + i) * bytes_per_pixel;
+  }
+};
+
+// The part of the glyph that the destination's geometry holds; false when
+// nothing of it is to be written.
+bool PlaceGlyph(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int32_t band_row,
+                GlyphPlacement& place) {
   // Only 8-bit coverage is read, one byte per pixel with the bitmap width as
   // row stride; a pitch narrower than that would read past the buffer.
-  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !bitmap.buffer) return;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || !bitmap.buffer) return false;
   const int64_t bitmap_width = bitmap.width;
   const int64_t bitmap_rows = bitmap.rows;
   const int64_t pitch = bitmap.pitch;
-  if ((pitch < 0 ? -pitch : pitch) < bitmap_width) return;
+  if ((pitch < 0 ? -pitch : pitch) < bitmap_width) return false;
 
   const int64_t width = layout.width;
-  const int64_t bytes_per_pixel = layout.bytes_per_pixel;
-  const int64_t row_bytes = width * bytes_per_pixel;
-  if (row_bytes == 0 || !layout.band_pointer || !layout.destination) return;
-  const int64_t band_first_row = layout.band_offset / row_bytes;
+  const int64_t row_bytes = width * layout.bytes_per_pixel;
+  if (row_bytes == 0 || !layout.band_pointer || !layout.destination) return false;
+  const int64_t top = layout.band_offset / row_bytes + band_row;
 
-  // Bitmap columns i with 0 <= column + i < width, rows j with
-  // 0 <= band_first_row + band_row + j < height.
-  const int64_t first_column = Max(0, -int64_t(column));
-  const int64_t end_column = Min(bitmap_width, width - column);
-  const int64_t top = band_first_row + band_row;
-  const int64_t first_row = Max(0, -top);
-  const int64_t end_row = Min(bitmap_rows, int64_t(layout.height) - top);
-  if (first_column >= end_column || first_row >= end_row) return;
+  place.first_column = Max(0, -int64_t(column));
+  place.end_column = Min(bitmap_width, width - column);
+  place.first_row = Max(0, -top);
+  place.end_row = Min(bitmap_rows, int64_t(layout.height) - top);
+  place.band_start = int64_t(uintptr_t(layout.band_pointer)) - int64_t(uintptr_t(layout.destination));
+  place.width = width;
+  place.bytes_per_pixel = layout.bytes_per_pixel;
+  place.column = column;
+  place.band_row = band_row;
+  place.stride = size_t(bitmap_width);
+  return place.first_column < place.end_column && place.first_row < place.end_row;
+}
 
-  // Byte offset, from the destination's start, of the pixel at bitmap column
-  // i and row j. It grows with i and with j, so the clipped rectangle lies
-  // inside the destination when its first and last pixels do.
-  const int64_t band_start = int64_t(uintptr_t(layout.band_pointer)) - int64_t(uintptr_t(layout.destination));
-  const int64_t limit = int64_t(layout.destination_bytes) - int64_t(Pixel::kBytes);
-  auto offset = [&](int64_t i, int64_t j) {
-    return band_start + ((band_row + j) * width + column + i) * bytes_per_pixel;
-  };
-  const bool inside = offset(first_column, first_row) >= 0 && offset(end_column - 1, end_row - 1) <= limit;
-
-  if (inside) {
-    // Every index below now lies inside the bitmap and the destination, so
-    // native-width arithmetic is enough (this matters on the 32-bit build).
-    const size_t stride = size_t(bitmap_width);
-    const size_t pixel_stride = size_t(row_bytes);
-    const size_t rows = size_t(end_row - first_row);
-    const uint8_t* source_start = bitmap.buffer + size_t(first_row) * stride;
-    uint8_t* pixel_start = layout.destination + size_t(offset(first_column, first_row));
-    for (size_t i = size_t(first_column), n = 0; i < size_t(end_column); ++i, ++n) {
-      const uint8_t* source = source_start + i;
-      uint8_t* pixel = pixel_start + n * size_t(bytes_per_pixel);
-      for (size_t j = 0; j < rows; ++j) {
-        const uint8_t cov = source[j * stride];
-        if (cov) Pixel::Store(pixel + j * pixel_stride, cov);
-      }
+// The placed rectangle, when all of it lies inside the destination. Every
+// index here lies inside the bitmap and the destination, so native-width
+// arithmetic is enough (this matters on the 32-bit build).
+template <typename Pixel>
+void WriteWholeRectangle(const OverlayLayout& layout, const FT_Bitmap& bitmap, const GlyphPlacement& place) {
+  const size_t stride = place.stride;
+  const size_t pixel_stride = size_t(place.width * place.bytes_per_pixel);
+  const size_t rows = size_t(place.end_row - place.first_row);
+  const uint8_t* source_start = bitmap.buffer + size_t(place.first_row) * stride;
+  uint8_t* pixel_start = layout.destination + size_t(place.Offset(place.first_column, place.first_row));
+  for (size_t i = size_t(place.first_column), n = 0; i < size_t(place.end_column); ++i, ++n) {
+    const uint8_t* source = source_start + i;
+    uint8_t* pixel = pixel_start + n * size_t(place.bytes_per_pixel);
+    for (size_t j = 0; j < rows; ++j) {
+      const uint8_t cov = source[j * stride];
+      if (cov) Pixel::Store(pixel + j * pixel_stride, cov);
     }
-    return;
   }
-  // Only a destination smaller than the layout's geometry gets here: each
-  // pixel is tested on its own, and no address outside the destination is
-  // ever formed.
-  for (int64_t i = first_column; i < end_column; ++i) {
-    for (int64_t j = first_row; j < end_row; ++j) {
-      const uint8_t cov = bitmap.buffer[j * bitmap_width + i];
-      const int64_t at = offset(i, j);
+}
+
+// Only a destination smaller than the layout's geometry needs this: each
+// pixel is tested on its own, and no address outside the destination is
+// ever formed.
+template <typename Pixel>
+void WriteEachPixelInside(const OverlayLayout& layout, const FT_Bitmap& bitmap, const GlyphPlacement& place,
+                          int64_t limit) {
+  for (int64_t i = place.first_column; i < place.end_column; ++i) {
+    for (int64_t j = place.first_row; j < place.end_row; ++j) {
+      const uint8_t cov = bitmap.buffer[j * int64_t(place.stride) + i];
+      const int64_t at = place.Offset(i, j);
       if (cov != 0 && at >= 0 && at <= limit) Pixel::Store(layout.destination + at, cov);
     }
+  }
+}
+
+template <typename Pixel>
+void WriteGlyph(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int32_t band_row) {
+  GlyphPlacement place;
+  if (!PlaceGlyph(layout, bitmap, column, band_row, place)) return;
+  // The offsets grow with column and row, so the rectangle lies inside the
+  // destination when its first and last pixels do.
+  const int64_t limit = int64_t(layout.destination_bytes) - int64_t(Pixel::kBytes);
+  if (place.Offset(place.first_column, place.first_row) >= 0 &&
+      place.Offset(place.end_column - 1, place.end_row - 1) <= limit) {
+    WriteWholeRectangle<Pixel>(layout, bitmap, place);
+  } else {
+    WriteEachPixelInside<Pixel>(layout, bitmap, place, limit);
   }
 }
 

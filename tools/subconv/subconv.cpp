@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
+#include "output_file.h"
+#include "read_file.h"
+#include "string_format.h"
 #include "utf8.h"
 
 namespace {
@@ -42,18 +46,12 @@ struct Work {
 
 void Note(Work& w, uint32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void Note(Work& w, uint32_t line, const char* format, ...) {
-  char text[512];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (line) {
-    char prefix[32];
-    snprintf(prefix, sizeof prefix, "line %u: ", line);
-    w.report += prefix;
-  }
-  w.report += text;
+  if (line) w.report += StringFormat("line %u: ", line);
+  w.report += StringFormatList(format, args);
   w.report += '\n';
+  va_end(args);
 }
 
 // floor(a / b) for b > 0.
@@ -148,24 +146,7 @@ bool IsBlankLine(const std::u32string& line) { return std::all_of(line.begin(), 
 // For the report, which is UTF-8 whatever the files are in.
 std::string Utf8(const std::u32string& text) {
   std::string out;
-  for (char32_t c : text) {
-    if (c == kUndecodable) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : text) AppendUtf8(out, c == kUndecodable ? 0xFFFD : c);
   return out;
 }
 
@@ -559,64 +540,41 @@ ConvertStatus ConvertSubtitles(const std::string& input, const ConvertOptions& o
   return w.lost ? kConvertedWithLosses : kConverted;
 }
 
-int RunSubconv(int argc, const char* const argv[], std::string& messages) {
-  ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252")};
-  std::vector<const char*> files;
-  bool usage = false;
-  for (int i = 0; i < argc && !usage; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--fps" && has_value) {
-      if (!ParseFrameRate(argv[++i], options.fps)) {
-        AddLine(messages, std::string("subconv: --fps ") + argv[i] + " is no frame rate (25, 23.976 or 30000/1001)");
-        usage = true;
-      }
-    } else if ((arg == "--codepage" || arg == "--input-codepage") && has_value) {
-      const CodePage* page = FindCodePage(argv[++i]);
-      if (!page) {
-        AddLine(messages, std::string("subconv: unknown code page ") + argv[i] + "; known: " + CodePageNames());
-        usage = true;
-      }
-      (arg == "--codepage" ? options.output_page : options.input_page) = page;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      usage = true;
-    } else {
-      files.push_back(argv[i]);
+int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err) {
+  CLI::App app("Makes an overlay-ready subtitle file OUT from IN: a SubRip (.srt) file, which needs --fps, or a "
+               "frame-based {start}{end}text file.",
+               "subconv");
+  std::string fps_text, output_page_name = "iso-8859-1", input_page_name = "windows-1252", in_path, out_path;
+  app.add_option("--fps", fps_text, "the movie's frame rate: 25, 23.976 or 30000/1001");
+  app.add_option("--codepage", output_page_name, "the code page OUT is written in (default iso-8859-1)");
+  app.add_option("--input-codepage", input_page_name, "how IN is read when it is not UTF-8 (default windows-1252)");
+  app.add_option("IN", in_path, "the subtitle file to convert")->required();
+  app.add_option("OUT", out_path, "the overlay's subtitle file to write")->required();
+  int exit_status = 0;
+  if (!ParseCommandLine(app, argc, argv, out, err, exit_status)) return exit_status;
+
+  ConvertOptions options{{0, 0}, FindCodePage(output_page_name.c_str()), FindCodePage(input_page_name.c_str())};
+  if (!fps_text.empty() && !ParseFrameRate(fps_text, options.fps)) {
+    AddLine(err, "subconv: --fps " + fps_text + " is no frame rate (25, 23.976 or 30000/1001)");
+    return kConvertFailed;
+  }
+  for (const std::string* name : {&output_page_name, &input_page_name}) {
+    if (!FindCodePage(name->c_str())) {
+      AddLine(err, "subconv: unknown code page " + *name + "; known: " + CodePageNames());
+      return kConvertFailed;
     }
   }
-  if (usage || files.size() != 2) {
-    AddLine(messages, "usage: subconv [--fps N] [--codepage CP] [--input-codepage CP] IN OUT");
-    AddLine(messages, "  IN: a SubRip (.srt) file, which needs --fps, or a frame-based {start}{end}text file");
-    AddLine(messages, "  --codepage: the code page OUT is written in (default iso-8859-1)");
-    AddLine(messages, "  --input-codepage: how IN is read when it is not UTF-8 (default windows-1252)");
+
+  std::string input, error;
+  if (!ReadWholeFile(in_path, input, error)) {
+    AddLine(err, "subconv: " + error);
     return kConvertFailed;
   }
-
-  FILE* in = fopen(files[0], "rb");
-  std::string input;
-  bool read_ok = in != nullptr;
-  if (in) {
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) input.append(buffer, got);
-    read_ok = !ferror(in);
-    fclose(in);
-  }
-  if (!read_ok) {
-    AddLine(messages, std::string("subconv: ") + files[0] + " cannot be read");
-    return kConvertFailed;
-  }
-
-  std::string output, report;
-  const ConvertStatus status = ConvertSubtitles(input, options, output, report);
-  messages += report;
+  std::string output;
+  const ConvertStatus status = ConvertSubtitles(input, options, output, err);
   if (status == kConvertFailed) return status;
-
-  FILE* out = fopen(files[1], "wb");
-  bool written = out && fwrite(output.data(), 1, output.size(), out) == output.size();
-  if (out && fclose(out) != 0) written = false;
-  if (!written) {
-    AddLine(messages, std::string("subconv: ") + files[1] + " cannot be written");
+  if (!WriteOutputFile(out_path, output, {in_path}, error)) {
+    AddLine(err, "subconv: " + error);
     return kConvertFailed;
   }
   return status;

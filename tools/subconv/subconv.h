@@ -65,7 +65,9 @@ ConvertStatus ConvertSubtitles(const std::string& input, const ConvertOptions& o
                                std::string& report);
 
 // The command line `subconv [--fps N] [--codepage CP] [--input-codepage CP]
-// IN OUT`, without the program name; the report and any other message go to
-// `messages`. Returns the exit status (a ConvertStatus; 2 also for a usage
-// fault or an output that cannot be written).
-int RunSubconv(int argc, const char* const argv[], std::string& messages);
+// IN OUT`, without the program name; what goes to standard output (--help,
+// --version) is appended to `out`, the report and any other message to
+// `err`. Returns the exit status (a ConvertStatus; 2 also for a usage fault
+// or an output that cannot be written). OUT is written whole or not at all,
+// and never over IN.
+int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);

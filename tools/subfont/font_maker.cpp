@@ -2,7 +2,6 @@
 // again as one sfnt file with a new character map and new names.
 #include "font_maker.h"
 
-#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -15,6 +14,10 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+
+#include "cli.h"
+#include "output_file.h"
+#include "string_format.h"
 
 namespace {
 
@@ -216,13 +219,7 @@ Bytes WriteSfnt(std::vector<Table> tables, uint32_t sfnt_version) {
   return out;
 }
 
-void AddLine(std::string& report, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void AddLine(std::string& report, const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
+void AddLine(std::string& report, const std::string& line) {
   report += line;
   report += '\n';
 }
@@ -243,100 +240,123 @@ bool ReadTables(FT_Face face, std::vector<Table>& tables) {
   return !tables.empty();
 }
 
+// The face that FreeType makes of the font at `path`, with its Unicode map
+// selected, and all its tables; false with the reason in `report`.
+bool OpenFont(FT_Library library, const char* path, FT_Face& face, std::vector<Table>& tables, std::string& report) {
+  if (FT_New_Face(library, path, 0, &face) != 0) {
+    face = nullptr;
+    AddLine(report, StringFormat("subfont: %s is not a font that FreeType can read", path));
+  } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    AddLine(report, StringFormat("subfont: %s has no Unicode character map", path));
+  } else if (!ReadTables(face, tables)) {
+    AddLine(report, StringFormat("subfont: %s is not a TrueType font whose tables can be read", path));
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// For each mapped byte of `page`, the glyph of the character it stands for;
+// each character the font lacks is named in `report`. False when any lacks.
+bool MapBytesToGlyphs(FT_Face face, const CodePage& page, const char* in_path, std::vector<uint16_t>& glyph_of_code,
+                      std::string& report) {
+  bool complete = true;
+  glyph_of_code.assign(kLastMappedByte + 1, 0);
+  for (unsigned byte = kFirstMappedByte; byte <= kLastMappedByte; ++byte) {
+    const uint16_t character = page.to_unicode[byte];
+    // Undefined bytes and C1 controls stay unmapped: they are no text.
+    if (character == kNoCharacter || IsControlCharacter(character)) continue;
+    const FT_UInt glyph = FT_Get_Char_Index(face, character);
+    if (!glyph) {
+      AddLine(report, StringFormat("subfont: %s has no glyph for U+%04X (byte 0x%02X of %s)", in_path, character,
+                                   byte, page.name));
+      complete = false;
+    }
+    glyph_of_code[byte] = static_cast<uint16_t>(glyph);
+  }
+  return complete;
+}
+
+// The tables of the made font: the input's, less its map and its signature,
+// with the names carrying the code page's and the new map. False when the
+// name table cannot be read.
+bool RebuildTables(const std::vector<Table>& tables, const CodePage& page, const std::vector<uint16_t>& glyph_of_code,
+                   const char* in_path, std::vector<Table>& written, std::string& report) {
+  for (const Table& t : tables) {
+    // A digital signature no longer fits the changed file.
+    if (t.tag == kTagDsig || t.tag == kTagCmap) continue;
+    if (t.tag != kTagName) {
+      written.push_back(t);
+      continue;
+    }
+    Table renamed{kTagName, {}};
+    if (!RenameFont(t.data, std::string(" ") + page.name, std::string("-") + page.name, renamed.data)) {
+      AddLine(report, StringFormat("subfont: the name table of %s cannot be read", in_path));
+      return false;
+    }
+    written.push_back(renamed);
+  }
+  written.push_back(Table{kTagCmap, MakeCmap(glyph_of_code)});
+  return true;
+}
+
+bool HasCffOutlines(const std::vector<Table>& tables) {
+  return std::any_of(tables.begin(), tables.end(), [](const Table& t) { return t.tag == kTagCff; });
+}
+
+// The made font's file, in memory: what MakeCodePageFont writes.
+FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const char* in_path, Bytes& file,
+                              std::string& report) {
+  FT_Face face = nullptr;
+  std::vector<Table> tables, written;
+  std::vector<uint16_t> glyph_of_code;
+  FontMakerStatus status = kFontFailed;
+  if (OpenFont(library, in_path, face, tables, report)) {
+    const bool complete = MapBytesToGlyphs(face, page, in_path, glyph_of_code, report);
+    if (RebuildTables(tables, page, glyph_of_code, in_path, written, report)) {
+      file = WriteSfnt(written, HasCffOutlines(tables) ? kSfntCff : kSfntTrueType);
+      status = complete ? kFontMade : kFontMadeLacking;
+    }
+  }
+  if (face) FT_Done_Face(face);
+  return status;
+}
+
 }  // namespace
 
 FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
                                  std::string& report) {
   FT_Library library = nullptr;
-  FT_Face face = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     AddLine(report, "subfont: FreeType cannot be started");
     return kFontFailed;
   }
-  FontMakerStatus status = kFontFailed;
-  std::vector<Table> tables;
-  if (FT_New_Face(library, in_path, 0, &face) != 0) {
-    AddLine(report, "subfont: %s is not a font that FreeType can read", in_path);
-  } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-    AddLine(report, "subfont: %s has no Unicode character map", in_path);
-  } else if (!ReadTables(face, tables)) {
-    AddLine(report, "subfont: %s is not a TrueType font whose tables can be read", in_path);
-  } else {
-    status = kFontMade;
-    std::vector<uint16_t> glyph_of_code(kLastMappedByte + 1, 0);
-    for (unsigned byte = kFirstMappedByte; byte <= kLastMappedByte; ++byte) {
-      uint16_t character = page.to_unicode[byte];
-      // Undefined bytes and C1 controls stay unmapped: they are no text.
-      if (character == kNoCharacter || IsControlCharacter(character)) continue;
-      FT_UInt glyph = FT_Get_Char_Index(face, character);
-      if (!glyph) {
-        AddLine(report, "subfont: %s has no glyph for U+%04X (byte 0x%02X of %s)", in_path, character,
-                byte, page.name);
-        status = kFontMadeLacking;
-      }
-      glyph_of_code[byte] = static_cast<uint16_t>(glyph);
-    }
-
-    std::vector<Table> written;
-    bool has_cff = false;
-    for (const Table& t : tables) {
-      has_cff = has_cff || t.tag == kTagCff;
-      // A digital signature no longer fits the changed file.
-      if (t.tag == kTagDsig || t.tag == kTagCmap) continue;
-      if (t.tag == kTagName) {
-        Table renamed{kTagName, {}};
-        const std::string suffix = std::string(" ") + page.name;
-        const std::string postscript_suffix = std::string("-") + page.name;
-        if (!RenameFont(t.data, suffix, postscript_suffix, renamed.data)) {
-          AddLine(report, "subfont: the name table of %s cannot be read", in_path);
-          status = kFontFailed;
-        }
-        written.push_back(renamed);
-        continue;
-      }
-      written.push_back(t);
-    }
-    written.push_back(Table{kTagCmap, MakeCmap(glyph_of_code)});
-
-    if (status != kFontFailed) {
-      Bytes file = WriteSfnt(written, has_cff ? kSfntCff : kSfntTrueType);
-      FILE* out = fopen(out_path, "wb");
-      bool written_ok = out && fwrite(file.data(), 1, file.size(), out) == file.size();
-      if (out && fclose(out) != 0) written_ok = false;
-      if (!written_ok) {
-        AddLine(report, "subfont: %s cannot be written", out_path);
-        if (out) remove(out_path);
-        status = kFontFailed;
-      }
-    }
-  }
-  if (face) FT_Done_Face(face);
+  Bytes file;
+  FontMakerStatus status = MakeFontBytes(library, page, in_path, file, report);
   FT_Done_FreeType(library);
+  if (status == kFontFailed) return status;
+  std::string error;
+  if (!WriteOutputFile(out_path, std::string(file.begin(), file.end()), {in_path}, error)) {
+    AddLine(report, "subfont: " + error);
+    return kFontFailed;
+  }
   return status;
 }
 
-int RunSubfont(int argc, const char* const argv[], std::string& messages) {
-  const char* page_name = nullptr;
-  std::vector<const char*> files;
-  for (int i = 0; i < argc; ++i) {
-    if (strcmp(argv[i], "--codepage") == 0 && i + 1 < argc) {
-      page_name = argv[++i];
-    } else if (strncmp(argv[i], "--codepage=", 11) == 0) {
-      page_name = argv[i] + 11;
-    } else {
-      files.push_back(argv[i]);
-    }
-  }
-  if (!page_name || files.size() != 2 || files[0][0] == '-' || files[1][0] == '-') {
-    AddLine(messages, "usage: subfont --codepage CP IN.ttf OUT.ttf");
-    AddLine(messages, "  writes OUT.ttf, a copy of IN.ttf whose bytes 0x20 to 0xFF show the");
-    AddLine(messages, "  characters of code page CP; known code pages: %s", CodePageNames());
-    return kFontFailed;
-  }
-  const CodePage* page = FindCodePage(page_name);
+int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
+  CLI::App app("Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
+               "a code page.",
+               "subfont");
+  std::string page_name, in_path, out_path;
+  app.add_option("--codepage", page_name, "the code page; known: " + std::string(CodePageNames()))->required();
+  app.add_option("IN", in_path, "the font to copy")->required();
+  app.add_option("OUT", out_path, "the font to write")->required();
+  int status = 0;
+  if (!ParseCommandLine(app, argc, argv, out, err, status)) return status;
+  const CodePage* page = FindCodePage(page_name.c_str());
   if (!page) {
-    AddLine(messages, "subfont: unknown code page %s; known: %s", page_name, CodePageNames());
+    AddLine(err, StringFormat("subfont: unknown code page %s; known: %s", page_name.c_str(), CodePageNames()));
     return kFontFailed;
   }
-  return MakeCodePageFont(*page, files[0], files[1], messages);
+  return MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err);
 }

@@ -30,6 +30,8 @@ FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, cons
                                  std::string& report);
 
 // The whole command line `subfont --codepage CP IN.ttf OUT.ttf`, without the
-// program name; messages for standard error go to `messages`. Returns the
-// exit status: 0 made, 1 made with characters lacking, 2 usage or failure.
-int RunSubfont(int argc, const char* const argv[], std::string& messages);
+// program name; what goes to standard output (--help, --version) is appended
+// to `out`, messages for standard error to `err`. Returns the exit status:
+// 0 made, 1 made with characters lacking, 2 usage or failure. OUT is written
+// whole or not at all, and never over IN.
+int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err);

@@ -1,13 +1,11 @@
 // subfont --codepage CP IN.ttf OUT.ttf
-#include <stdio.h>
-
 #include <string>
 
 #include "font_maker.h"
+#include "output_file.h"
 
 int main(int argc, char** argv) {
-  std::string messages;
-  int status = RunSubfont(argc - 1, argv + 1, messages);
-  fputs(messages.c_str(), stderr);
-  return status;
+  std::string out, err;
+  const int status = RunSubfont(argc - 1, argv + 1, out, err);
+  return FinishTool("subfont", out, err, status);
 }

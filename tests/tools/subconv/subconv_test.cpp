@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "test_support.h"
 
 namespace {
@@ -196,16 +197,46 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
       {{"--fps", "25", srt.c_str(), nowhere.c_str()}, 2, "", "out.bis cannot be written"},
       {{"--fps", "fast", srt.c_str(), out.c_str()}, 2, "", "--fps fast is no frame rate"},
       {{"--codepage", "utf-8", srt.c_str(), out.c_str()}, 2, "", "unknown code page utf-8"},
-      {{"--frames", srt.c_str(), out.c_str()}, 2, "", "usage: subconv"},
-      {{srt.c_str()}, 2, "", "usage: subconv"},
+      {{"--frames", srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --frames"},
+      {{srt.c_str()}, 2, "", "subconv: OUT is required"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     remove(out.c_str());
-    std::string messages;
-    EXPECT_EQ(c.status, RunSubconv(static_cast<int>(c.args.size()), c.args.data(), messages));
+    std::string standard_output, messages;
+    EXPECT_EQ(c.status, RunSubconv(static_cast<int>(c.args.size()), c.args.data(), standard_output, messages));
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ(c.written, ReadFileBytes(out));
+  }
+}
+
+// A conversion that fails to write leaves the old output whole, and the
+// input is never the output.
+TEST(Subconv, NoFileThatExistedIsLostOrCut) {
+  ScopedTempDir dir;
+  const std::string subrip = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
+  const std::string srt = dir.Write("in.srt", subrip);
+  const std::string old_output = dir.Write("old.bis", "{1}{2}old\n");
+  FileIo failing = PlatformFileIo();
+  failing.write = [](FILE*, const char*, size_t) { return false; };
+  const struct {
+    std::string out;
+    const FileIo* io;
+    std::string message;
+  } cases[] = {
+      {srt, nullptr, "subconv: " + srt + " is both the input and the output; nothing written\n"},
+      {old_output, &failing, "subconv: " + old_output + " cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const char* const args[] = {"--fps", "25", srt.c_str(), c.out.c_str()};
+    std::string standard_output, messages;
+    SetFileIoForTesting(c.io);
+    EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
+    SetFileIoForTesting(nullptr);
+    EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+    EXPECT_EQ(subrip, ReadFileBytes(srt));
+    EXPECT_EQ("{1}{2}old\n", ReadFileBytes(old_output));
   }
 }
 

@@ -42,11 +42,11 @@ TEST(AuthoringWorkflow, PolishSubripAndARemappedFontShowThePolishLetters) {
   const std::string font = dir.File("subfont.ttf");
   const std::string committed = CommittedFontPath();
 
-  std::string messages;
+  std::string standard_output, messages;
   const char* const subconv[] = {"--fps", "25", "--codepage", "windows-1250", srt.c_str(), cues.c_str()};
-  ASSERT_EQ(0, RunSubconv(6, subconv, messages)) << messages;
+  ASSERT_EQ(0, RunSubconv(6, subconv, standard_output, messages)) << messages;
   const char* const subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
-  ASSERT_EQ(0, RunSubfont(4, subfont, messages)) << messages;
+  ASSERT_EQ(0, RunSubfont(4, subfont, standard_output, messages)) << messages;
 
   // The overlay as the software drives it: open beside the movie, then a copy
   // on the cue's frame.
@@ -109,11 +109,11 @@ TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
   const std::string font = dir.File("subfont.ttf");
   const std::string committed = CommittedFontPath();
 
-  std::string messages;
+  std::string standard_output, messages;
   const char* const subconv[] = {"--codepage", "windows-1250", input.c_str(), cues.c_str()};
-  ASSERT_EQ(1, RunSubconv(4, subconv, messages)) << messages;  // the cue at frame 0 is dropped
+  ASSERT_EQ(1, RunSubconv(4, subconv, standard_output, messages)) << messages;  // the cue at frame 0 is dropped
   const char* const subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
-  ASSERT_EQ(0, RunSubfont(4, subfont, messages)) << messages;
+  ASSERT_EQ(0, RunSubfont(4, subfont, standard_output, messages)) << messages;
 
   const char* const subcheck[] = {"subcheck", "--json", "--codepage", "windows-1250", "--font", font.c_str(),
                                   cues.c_str()};

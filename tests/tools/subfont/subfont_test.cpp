@@ -13,6 +13,7 @@
 #include FT_FREETYPE_H
 
 #include "code_pages.h"
+#include "file_io.h"
 #include "font_reference.h"
 #include "layout.h"
 #include "lifecycle.h"
@@ -156,14 +157,14 @@ TEST(Subfont, CharactersTheInputLacksAreNamedWithStatusOne) {
   ScopedTempDir dir;
   const std::string western = dir.File("western.ttf");
   const std::string font = CommittedFontPath();
-  std::string report;
+  std::string standard_output, report;
   const char* const make_western[] = {"--codepage", "windows-1252", font.c_str(), western.c_str()};
-  ASSERT_EQ(0, RunSubfont(4, make_western, report)) << report;
+  ASSERT_EQ(0, RunSubfont(4, make_western, standard_output, report)) << report;
 
   report.clear();
   const std::string polish = dir.File("polish.ttf");
   const char* const make_polish[] = {"--codepage", "windows-1250", western.c_str(), polish.c_str()};
-  EXPECT_EQ(1, RunSubfont(4, make_polish, report));
+  EXPECT_EQ(1, RunSubfont(4, make_polish, standard_output, report));
   EXPECT_NE(std::string::npos,
             report.find(western + " has no glyph for U+0104 (byte 0xA5 of windows-1250)\n"))
       << report;
@@ -201,8 +202,8 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {{font.c_str(), out.c_str()}, "usage: subfont --codepage CP IN.ttf OUT.ttf"},
-      {{"--codepage", "windows-1250", font.c_str()}, "usage:"},
+      {{font.c_str(), out.c_str()}, "subfont: --codepage is required"},
+      {{"--codepage", "windows-1250", font.c_str()}, "subfont: OUT is required"},
       {{"--codepage", "klingon", font.c_str(), out.c_str()}, "unknown code page klingon; known: windows-1250,"},
       {{"--codepage", "cp1250", not_a_font.c_str(), out.c_str()}, "is not a font that FreeType can read"},
       {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "is not a font"},
@@ -210,10 +211,44 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    std::string messages;
-    EXPECT_EQ(2, RunSubfont(static_cast<int>(c.args.size()), c.args.data(), messages));
+    std::string standard_output, messages;
+    EXPECT_EQ(2, RunSubfont(static_cast<int>(c.args.size()), c.args.data(), standard_output, messages));
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ("", ReadFileBytes(out));
+  }
+}
+
+bool FailWriting(FILE*, const char*, size_t) { return false; }
+
+// Nothing that existed is lost: not the input named as the output, not an
+// old output when the new one cannot be written.
+TEST(Subfont, AFailedOrRefusedWriteLeavesEveryFileAsItWas) {
+  ScopedTempDir dir;
+  const std::string font = dir.CopyFont();
+  const std::string original = ReadFileBytes(font);
+  const std::string old_output = dir.Write("old.ttf", "an older font");
+  struct Case {
+    const char* name;
+    std::string out;
+    bool write_fails;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"input as output", font, false, font + " is both the input and the output; nothing written"},
+      {"write fails", old_output, true, old_output + " cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileIo io = PlatformFileIo();
+    io.write = FailWriting;
+    if (c.write_fails) SetFileIoForTesting(&io);
+    const char* const args[] = {"--codepage", "windows-1250", font.c_str(), c.out.c_str()};
+    std::string standard_output, messages;
+    EXPECT_EQ(2, RunSubfont(4, args, standard_output, messages));
+    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(0u, messages.find("subfont: " + c.message)) << messages;
+    EXPECT_TRUE(original == ReadFileBytes(font));
+    EXPECT_EQ("an older font", ReadFileBytes(old_output));
   }
 }
 

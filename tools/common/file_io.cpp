@@ -1,0 +1,50 @@
+// The platform's file operations behind the replaceable table.
+#include "file_io.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "file_platform.h"
+
+namespace {
+
+FILE* OpenForReading(const char* path) { return fopen(path, "rb"); }
+
+bool Read(FILE* file, char* buffer, size_t capacity, size_t& got) {
+  got = fread(buffer, 1, capacity, file);
+  return got > 0 || !ferror(file);
+}
+
+bool Write(FILE* file, const char* bytes, size_t count) {
+  return fwrite(bytes, 1, count, file) == count;
+}
+
+bool Flush(FILE* file) { return fflush(file) == 0; }
+
+bool Close(FILE* file) { return fclose(file) == 0; }
+
+bool Remove(const char* path) { return remove(path) == 0; }
+
+bool Reserve(std::string& text, size_t bytes) {
+  try {
+    text.reserve(bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+const FileIo kPlatformFileIo = {OpenForReading, Read,  PlatformCreateNewFile, Write, Flush, PlatformSyncFile,
+                                Close,          PlatformRenameOver, Remove,   Reserve};
+
+const FileIo* g_file_io = &kPlatformFileIo;
+
+}  // namespace
+
+const FileIo& CurrentFileIo() { return *g_file_io; }
+
+const FileIo& PlatformFileIo() { return kPlatformFileIo; }
+
+void SetFileIoForTesting(const FileIo* io) { g_file_io = io ? io : &kPlatformFileIo; }

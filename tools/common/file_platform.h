@@ -1,0 +1,38 @@
+// What the tools need of the platform's file system, beyond the C library:
+// the one place that knows POSIX from Windows (file_platform_posix.cpp,
+// file_platform_win32.cpp).
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+// Which file a path names, so that two names of one file compare equal:
+// device and inode on POSIX, volume serial and file index on Windows.
+struct FileIdentity {
+  uint64_t volume;
+  uint64_t file;
+};
+
+enum PathKind {
+  kPathMissing = 0,      // nothing of that name (a missing directory too)
+  kPathRegularFile = 1,
+  kPathOther = 2,        // a directory, a device, a pipe: nothing to replace
+};
+
+// What `path` names, following links; `identity` is set for a regular file.
+PathKind InspectPath(const char* path, FileIdentity& identity);
+
+// Creates `path` for writing in binary; null when it exists already or
+// cannot be made. A file that replaces `like` (null: none) takes its
+// permissions where the platform has them.
+FILE* PlatformCreateNewFile(const char* path, const char* like);
+
+// Pushes what the system holds of `file` to the disk.
+bool PlatformSyncFile(FILE* file);
+
+// Renames `from` to `to`, replacing a file of that name in one step.
+bool PlatformRenameOver(const char* from, const char* to);
+
+// A number that differs between processes running at once, for names of
+// temporary files.
+unsigned long PlatformProcessId();

@@ -1,0 +1,41 @@
+// The tools' file system on POSIX.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_platform.h"
+
+namespace {
+
+// rw for all, less the umask: what fopen would give a new file.
+const mode_t kNewFileMode = 0666;
+
+}  // namespace
+
+PathKind InspectPath(const char* path, FileIdentity& identity) {
+  struct stat st;
+  if (stat(path, &st) != 0) return kPathMissing;
+  if (!S_ISREG(st.st_mode)) return kPathOther;
+  identity.volume = static_cast<uint64_t>(st.st_dev);
+  identity.file = static_cast<uint64_t>(st.st_ino);
+  return kPathRegularFile;
+}
+
+FILE* PlatformCreateNewFile(const char* path, const char* like) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  // The replaced file's readers keep their access; failing that changes only
+  // the permissions, never the bytes, so it is not an error.
+  if (like && stat(like, &st) == 0 && S_ISREG(st.st_mode)) (void)fchmod(fd, st.st_mode & 07777);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+bool PlatformSyncFile(FILE* file) { return fsync(fileno(file)) == 0; }
+
+bool PlatformRenameOver(const char* from, const char* to) { return rename(from, to) == 0; }
+
+unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid()); }
