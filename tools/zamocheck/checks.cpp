@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +27,8 @@
 #include "patch_file.h"
 #include "patch_scan.h"
 #include "pe_image.h"
+#include "read_file.h"
+#include "string_format.h"
 #include "subcheck.h"
 #include "video_library.h"
 #include "zamocheck.h"
@@ -70,9 +71,7 @@ std::string Shown(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {
     if (c < 0x20 || c == 0x7F) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
+      out += StringFormat("\\x%02X", c);
     } else {
       out += static_cast<char>(c);
     }
@@ -80,11 +79,7 @@ std::string Shown(const std::string& bytes) {
   return out;
 }
 
-std::string Hex(uint64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
+std::string Hex(uint64_t value) { return StringFormat("0x%llx", static_cast<unsigned long long>(value)); }
 
 struct Lines {
   std::vector<ReportLine>* lines;
@@ -323,7 +318,7 @@ bool ReadDll(const ZamocheckIo& io, const std::string& directory, const char* na
       out->Error(Shown(path) + " is missing: the patched software will not start without it");
       return false;
     case kFileNotRead:
-      out->Error(Shown(path) + ": cannot be read: " + Shown(why));
+      out->Error(Shown(why));
       return false;
     case kFileRead:
       break;
@@ -458,7 +453,7 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
     return;
   }
   if (read == kFileNotRead) {
-    out->Warning(Shown(font_path) + ": cannot be read (" + Shown(why) + "): the movies will play without subtitles");
+    out->Warning(Shown(why) + ": the movies will play without subtitles");
     return;
   }
   if (!OpensAsFont(bytes, &font_error)) {
@@ -519,20 +514,10 @@ bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, st
   *missing = !fs::exists(path, failed) && !failed;
   if (*missing) return false;
   if (fs::is_directory(path, failed)) {
-    *error = "a directory";
+    *error = path + " is a directory";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = strerror(errno);
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *error = "a read failed";
-    return false;
-  }
-  return true;
+  return ReadWholeFile(path, *bytes, *error);
 }
 
 }  // namespace
@@ -557,7 +542,7 @@ void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const st
       out.Error(Shown(path) + ": no such file");
       return;
     case kFileNotRead:
-      out.Error(Shown(path) + ": cannot be read: " + Shown(why));
+      out.Error(Shown(why));
       return;
     case kFileRead:
       break;

@@ -3,8 +3,9 @@
 // the bounds checks of ImageBytes.
 #include "pe_image.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "string_format.h"
 
 namespace {
 
@@ -100,11 +101,7 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-std::string Hex(uint64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-  return text;
-}
+std::string Hex(uint64_t value) { return StringFormat("0x%llx", static_cast<unsigned long long>(value)); }
 
 bool ReadSections(const ImageBytes& file, uint64_t table, uint16_t count, uint32_t symbols_offset,
                   uint32_t symbol_count, PeImage* image, std::string* error) {

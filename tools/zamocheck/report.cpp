@@ -3,15 +3,14 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "cli.h"
+#include "string_format.h"
 #include "utf8.h"
 #include "zamocheck.h"
 
 namespace {
 
 const char kTool[] = "zamocheck";
-const char kVersion[] = "1.0";
 
 const char* LevelName(LineLevel level) {
   switch (level) {
@@ -77,14 +76,11 @@ std::string JsonString(const std::string& bytes) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      out += escape;
+      out += StringFormat("\\u%04x", static_cast<unsigned>(c));
     } else if (length > 1 || c < 0x80) {
       out.append(bytes, i, length);
     } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      AppendUtf8(out, c);
     }
     i += length;
   }
@@ -118,26 +114,15 @@ std::string FormatReportJson(const SoftwareReport& report) {
 
 int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err) {
   CLI::App app{"Says, before the patcher runs, whether the software will start once patched and show "
-               "subtitles, and what the patch will change. Changes nothing."};
-  app.name(kTool);
+               "subtitles, and what the patch will change. Changes nothing.",
+               kTool};
   std::string directory = ".", binary;
   bool json = false;
-  app.add_option("-d", directory, "the software directory, as the patcher takes it (default: .)");
+  app.add_option("-d,--directory", directory, "the software directory, as the patcher takes it (default: .)");
   app.add_flag("--json", json, "the report as one JSON document");
   app.add_option("binary", binary, "the software's program, in the directory")->required();
-  app.set_version_flag("--version", kVersion);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    *out += app.help();
-    return kExitStarts;
-  } catch (const CLI::CallForVersion&) {
-    *out += std::string(kTool) + " " + kVersion + "\n";
-    return kExitStarts;
-  } catch (const CLI::ParseError& e) {
-    *err += std::string(kTool) + ": error: " + e.what() + "\n";
-    return kExitWillNotStart;
-  }
+  int exit_status = 0;
+  if (!ParseCommandLine(app, argc - 1, argv + 1, *out, *err, exit_status)) return exit_status;
   SoftwareReport report;
   CheckSoftware(io, directory, binary, &report);
   *out += json ? FormatReportJson(report) : FormatReportText(report);

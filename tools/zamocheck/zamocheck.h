@@ -40,7 +40,7 @@ struct SoftwareReport {
 // The file reads zamocheck makes, so that a test can make one fail.
 struct ZamocheckIo {
   // Reads the whole file. False with `*missing` true when there is no file
-  // of that name, else with `error` saying why it couldn't be read.
+  // of that name, else with `error` set to a one-line reason that names it.
   bool (*read_file)(const std::string& path, std::string* bytes, bool* missing, std::string* error);
 };
 
