@@ -3,9 +3,9 @@
 // counter, and the table of figures that the run prints at its end.
 //
 // Glossary
-//   reference  what a figure is measured against, in the same run: a memcpy
-//              or memset of the frame, FreeType's calls alone, a plain read
-//              of the file
+//   reference  what a figure is measured against, timed in turn with it in
+//              the same benchmark: a memcpy or memset of the frame,
+//              FreeType's calls alone, a plain read of the file
 //   overhead   the overlay's own time in a copy call: the export's time less
 //              the stand-in video library's own copy call
 #pragma once
@@ -14,6 +14,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,20 @@ bool AddFigure(const Figure& figure);
 // one least disturbed by other processes, for the measured call and its
 // reference alike.
 void WithMinimum(benchmark::internal::Benchmark* benchmark);
+
+// Both sides of a ratio are timed in turn within each iteration of one
+// benchmark, each over a batch of calls long enough for the clock, so that
+// both see the same clock speed, the same caches and the same neighbours on
+// the machine. TimeCalls times one batch; NsPerCall makes the counter of a
+// side from its total time and its calls per iteration.
+typedef std::chrono::steady_clock BenchClock;
+template <class Call>
+BenchClock::duration TimeCalls(int calls, Call call) {
+  const BenchClock::time_point start = BenchClock::now();
+  for (int i = 0; i < calls; ++i) call();
+  return BenchClock::now() - start;
+}
+benchmark::Counter NsPerCall(BenchClock::duration total, int calls_per_iteration);
 
 // A benchmark's name from a printf format, for the operands of a Figure.
 std::string BenchName(const char* format, ...) __attribute__((format(printf, 1, 2)));

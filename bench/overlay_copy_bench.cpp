@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,32 +32,49 @@ void CountAllocationsPerCall(benchmark::State& state, const HeapCounts& before) 
       double(after.allocations - before.allocations), benchmark::Counter::kAvgIterations);
 }
 
-// The least a video library's own copy of the frame costs.
-void FrameMemcpy(benchmark::State& state) {
-  const FrameSize frame = FrameOf(state);
-  std::vector<uint8_t> source(frame.Bytes(), 0x5A), destination(frame.Bytes());
-  for (auto _ : state) {
-    memcpy(destination.data(), source.data(), source.size());
-    benchmark::DoNotOptimize(destination.data());
+// The least a video library's own copy of the frame costs: a memcpy into the
+// movie's destination, which the copy benchmarks time in turn with their copy
+// calls. Into that destination, as the video library writes the frame that
+// the overlay then draws on, so that the copy call finds the destination where
+// it finds it in the software.
+class FrameMemcpy {
+ public:
+  FrameMemcpy(const FrameSize& frame, BenchMovie& movie) : source_(frame.Bytes(), 0x5A), movie_(movie) {}
+  void operator()() {
+    memcpy(movie_.destination(), source_.data(), source_.size());
+    benchmark::DoNotOptimize(movie_.destination());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.Bytes()));
-}
-BENCHMARK(FrameMemcpy)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
-// The stand-in's own copy call: what the export's time includes that isn't
-// the overlay's.
-void StandinCopyAlone(benchmark::State& state) {
-  BenchMovie movie(FrameOf(state), nullptr);
-  for (auto _ : state) benchmark::DoNotOptimize(movie.CopyWithoutOverlay());
+ private:
+  std::vector<uint8_t> source_;
+  BenchMovie& movie_;
+};
+
+// Copy calls per timed batch where a call takes some tens or hundreds of ns,
+// so that the clock's own cost stays far below a batch's time.
+const int kShortCallBatch = 1000;
+
+// Copy calls with nothing to draw, in turn with a memcpy of the frame.
+void TimeCopyAgainstMemcpy(benchmark::State& state, BenchMovie& movie) {
+  FrameMemcpy frame_copy(FrameOf(state), movie);
+  BenchClock::duration copy{}, reference{};
+  uint64_t copy_allocations = 0;
+  for (auto _ : state) {
+    const uint64_t allocations = CurrentHeapCounts().allocations;
+    copy += TimeCalls(kShortCallBatch, [&] { benchmark::DoNotOptimize(movie.Copy()); });
+    copy_allocations += CurrentHeapCounts().allocations - allocations;
+    reference += TimeCalls(1, frame_copy);
+  }
+  state.counters["copy_ns"] = NsPerCall(copy, kShortCallBatch);
+  state.counters["memcpy_ns"] = NsPerCall(reference, 1);
+  state.counters["allocs_per_call"] =
+      benchmark::Counter(double(copy_allocations) / kShortCallBatch, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(StandinCopyAlone)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
 void CopyNoSubtitleFile(benchmark::State& state) {
   BenchMovie movie(FrameOf(state), nullptr);
-  const HeapCounts before = CurrentHeapCounts();
-  for (auto _ : state) benchmark::DoNotOptimize(movie.Copy());
-  CountAllocationsPerCall(state, before);
+  TimeCopyAgainstMemcpy(state, movie);
 }
 BENCHMARK(CopyNoSubtitleFile)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {32}})->ArgNames({"rows", "bits"});
 
@@ -78,28 +94,11 @@ void CopyBetweenCues(benchmark::State& state) {
   BenchMovie movie(FrameOf(state), CuesWithGaps(kCuesBetween).c_str());
   movie.SetFrame(kFrameBetweenCues);
   movie.Copy();
-  const HeapCounts before = CurrentHeapCounts();
-  for (auto _ : state) benchmark::DoNotOptimize(movie.Copy());
-  CountAllocationsPerCall(state, before);
+  TimeCopyAgainstMemcpy(state, movie);
 }
 BENCHMARK(CopyBetweenCues)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {32}})->ArgNames({"rows", "bits"});
 
 std::string CueShowingLines(int lines) { return std::string(kCueForever) + CueTextForLines(lines) + "\n"; }
-
-// The cue started on the first call; every further call draws it again.
-void CopyShowingCue(benchmark::State& state) {
-  BenchMovie movie(FrameOf(state), CueShowingLines(int(state.range(2))).c_str());
-  movie.SetFrame(kFrameInsideCue);
-  const HeapCounts before = CurrentHeapCounts();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(movie.Copy());
-    benchmark::ClobberMemory();
-  }
-  CountAllocationsPerCall(state, before);
-}
-BENCHMARK(CopyShowingCue)->Apply(WithMinimum)
-    ->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})
-    ->ArgNames({"rows", "bits", "lines"});
 
 // The glyphs of the line set that the drawing loads, line by line.
 struct DrawnGlyphs {
@@ -149,39 +148,83 @@ void FreeTypeSameGlyphs(benchmark::State& state) {
 }
 BENCHMARK(FreeTypeSameGlyphs)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {1, 2, 3}})->ArgNames({"rows", "lines"});
 
+// A movie with a cue showing, the cue started on the first call: every
+// further copy call draws it again.
+class MovieShowingCue {
+ public:
+  explicit MovieShowingCue(const benchmark::State& state)
+      : movie_(FrameOf(state), CueShowingLines(int(state.range(2))).c_str()) {
+    movie_.SetFrame(kFrameInsideCue);
+    drawn_ = GlyphsOfLineSet(g_overlay);
+  }
+  bool ready() const { return g_overlay.font.face && drawn_.line_count != 0; }
+  BenchMovie& movie() { return movie_; }
+  const DrawnGlyphs& drawn() const { return drawn_; }
+  // Times one copy call, adding the heap blocks it allocates to `*allocations`.
+  BenchClock::duration TimeCopy(uint64_t* allocations) {
+    const uint64_t before = CurrentHeapCounts().allocations;
+    const BenchClock::duration time = TimeCalls(1, [&] {
+      benchmark::DoNotOptimize(movie_.Copy());
+      benchmark::ClobberMemory();
+    });
+    *allocations += CurrentHeapCounts().allocations - before;
+    return time;
+  }
+  BenchClock::duration TimeStandinCopy() {
+    return TimeCalls(kShortCallBatch, [&] { benchmark::DoNotOptimize(movie_.CopyWithoutOverlay()); });
+  }
+
+ private:
+  BenchMovie movie_;
+  DrawnGlyphs drawn_;
+};
+
 // The split of a copy call with a cue showing: each iteration makes one copy
-// call and then FreeType's calls alone for the same glyphs, each timed on
-// its own, so that both see the same clock speed and the same caches. The
-// counters give the time per copy call and per replay of FreeType's calls.
-void CopySplit(benchmark::State& state) {
-  BenchMovie movie(FrameOf(state), CueShowingLines(int(state.range(2))).c_str());
-  movie.SetFrame(kFrameInsideCue);
-  const FT_Face face = g_overlay.font.face;
-  const DrawnGlyphs drawn = GlyphsOfLineSet(g_overlay);
-  if (!face || drawn.line_count == 0) {
+// call, then the stand-in's own copy call and FreeType's calls alone for the
+// same glyphs, each timed on its own, so that they see the same clock speed
+// and the same caches. The counters give the time per call of each.
+void CopyShowingCue(benchmark::State& state) {
+  MovieShowingCue cue(state);
+  if (!cue.ready()) {
     state.SkipWithError("no font or no lines");
     return;
   }
-  typedef std::chrono::steady_clock Clock;
-  Clock::duration copy{}, freetype{};
+  const FT_Face face = g_overlay.font.face;
+  BenchClock::duration copy{}, standin{}, freetype{};
+  uint64_t copy_allocations = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    benchmark::DoNotOptimize(movie.Copy());
-    benchmark::ClobberMemory();
-    const Clock::time_point middle = Clock::now();
-    LoadGlyphsAsDrawn(face, drawn);
-    freetype += Clock::now() - middle;
-    copy += middle - start;
+    copy += cue.TimeCopy(&copy_allocations);
+    standin += cue.TimeStandinCopy();
+    freetype += TimeCalls(1, [&] { LoadGlyphsAsDrawn(face, cue.drawn()); });
   }
-  auto per_call = [](Clock::duration total) {
-    return benchmark::Counter(double(std::chrono::duration_cast<std::chrono::nanoseconds>(total).count()),
-                              benchmark::Counter::kAvgIterations);
-  };
-  state.counters["copy_ns"] = per_call(copy);
-  state.counters["freetype_ns"] = per_call(freetype);
-  state.counters["glyphs"] = drawn.glyphs;
+  state.counters["copy_ns"] = NsPerCall(copy, 1);
+  state.counters["standin_ns"] = NsPerCall(standin, kShortCallBatch);
+  state.counters["freetype_ns"] = NsPerCall(freetype, 1);
+  state.counters["allocs_per_call"] = benchmark::Counter(double(copy_allocations), benchmark::Counter::kAvgIterations);
+  state.counters["glyphs"] = cue.drawn().glyphs;
 }
-BENCHMARK(CopySplit)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
+BENCHMARK(CopyShowingCue)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
+
+// The same copy call in turn with the stand-in's and a memcpy of the frame.
+void CopyShowingCueAgainstMemcpy(benchmark::State& state) {
+  MovieShowingCue cue(state);
+  if (!cue.ready()) {
+    state.SkipWithError("no font or no lines");
+    return;
+  }
+  FrameMemcpy frame_copy(FrameOf(state), cue.movie());
+  BenchClock::duration copy{}, standin{}, reference{};
+  uint64_t copy_allocations = 0;
+  for (auto _ : state) {
+    reference += TimeCalls(1, frame_copy);
+    copy += cue.TimeCopy(&copy_allocations);
+    standin += cue.TimeStandinCopy();
+  }
+  state.counters["copy_ns"] = NsPerCall(copy, 1);
+  state.counters["standin_ns"] = NsPerCall(standin, kShortCallBatch);
+  state.counters["memcpy_ns"] = NsPerCall(reference, 1);
+}
+BENCHMARK(CopyShowingCueAgainstMemcpy)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
 
 const double kNothingToDrawGoal = 0.01;   // of the frame's memcpy
 const double kOwnCodeGoal = 0.10;         // on top of FreeType's calls
@@ -190,23 +233,24 @@ bool RegisterCopyFigures() {
   for (int rows : {480, 768, 1200}) {
     // The whole export call, the stand-in's few ns of bookkeeping included:
     // the overlay's own share is too small to take a difference of.
-    const std::string memcpy_frame = BenchName("FrameMemcpy/rows:%d/bits:32", rows);
-    AddFigure({BenchName("copy, no subtitle file, %d rows: whole call / memcpy", rows),
-               BenchName("CopyNoSubtitleFile/rows:%d/bits:32", rows), {}, memcpy_frame, kNothingToDrawGoal, false});
+    const std::string none = BenchName("CopyNoSubtitleFile/rows:%d/bits:32", rows);
+    AddFigure({BenchName("copy, no subtitle file, %d rows: whole call / memcpy", rows), none + "@copy_ns", {},
+               none + "@memcpy_ns", kNothingToDrawGoal, false});
+    const std::string between = BenchName("CopyBetweenCues/rows:%d/bits:32", rows);
     AddFigure({BenchName("copy, between %d cues, %d rows: whole call / memcpy", kCuesBetween, rows),
-               BenchName("CopyBetweenCues/rows:%d/bits:32", rows), {}, memcpy_frame, kNothingToDrawGoal, false});
+               between + "@copy_ns", {}, between + "@memcpy_ns", kNothingToDrawGoal, false});
   }
   for (int rows : {480, 1200})
     for (int bits : {16, 32})
       for (int lines : {1, 2, 3}) {
-        const std::string copy = BenchName("CopyShowingCue/rows:%d/bits:%d/lines:%d", rows, bits, lines);
-        const std::string standin = BenchName("StandinCopyAlone/rows:%d/bits:%d", rows, bits);
-        const std::string split = BenchName("CopySplit/rows:%d/bits:%d/lines:%d", rows, bits, lines);
+        const char* kArgs = "/rows:%d/bits:%d/lines:%d";
+        const std::string split = BenchName("CopyShowingCue") + BenchName(kArgs, rows, bits, lines);
         AddFigure({BenchName("copy, cue of %d line(s), %d rows %d-bit: own code / FreeType", lines, rows, bits),
-                   split + "@copy_ns", {standin, split + "@freetype_ns"}, split + "@freetype_ns", kOwnCodeGoal,
-                   false});
-        AddFigure({BenchName("copy, cue of %d line(s), %d rows %d-bit: per call / memcpy", lines, rows, bits), copy,
-                   {standin}, BenchName("FrameMemcpy/rows:%d/bits:%d", rows, bits), 0, true});
+                   split + "@copy_ns", {split + "@standin_ns", split + "@freetype_ns"}, split + "@freetype_ns",
+                   kOwnCodeGoal, false});
+        const std::string frame = BenchName("CopyShowingCueAgainstMemcpy") + BenchName(kArgs, rows, bits, lines);
+        AddFigure({BenchName("copy, cue of %d line(s), %d rows %d-bit: per call / memcpy", lines, rows, bits),
+                   frame + "@copy_ns", {frame + "@standin_ns"}, frame + "@memcpy_ns", 0, true});
       }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cue_file.h"
 #include "overlay_bench.h"
@@ -17,6 +18,8 @@ namespace {
 const int kCueSpacing = 100, kCueLength = 60, kFirstCueStart = 10;  // frames
 const uint32_t kFrameOfNoCue = 5;  // before the first cue: the search finds nothing
 const size_t kReadChunkBytes = 65536;  // the loader's own read size
+// The frame whose memcpy the lookup is measured against.
+const uint32_t kReferenceFrameRows = 1200, kReferenceFrameBytesPerPixel = 4;
 
 // Texts of the lengths a film's cues have, taken in turn.
 const char* const kCueTexts[] = {
@@ -48,32 +51,40 @@ struct CueTableDeleter {
 };
 typedef std::unique_ptr<CueTable, CueTableDeleter> CueTablePtr;
 
-// Between cues the frame hook searches the whole table on every copy call.
+// Between cues the frame hook searches the whole table on every copy call;
+// in turn with a memcpy of a 1200-row 32-bit frame, the largest measured.
 void FindCueNoMatch(benchmark::State& state) {
   CueTablePtr table(LoadCueFile(CueFile(int(state.range(0))).c_str()));
   if (!table || table->count != uint32_t(state.range(0))) {
     state.SkipWithError("cue file not loaded");
     return;
   }
+  const FrameSize frame = FrameFor(kReferenceFrameRows, kReferenceFrameBytesPerPixel);
+  std::vector<uint8_t> source(frame.Bytes(), 0x5A), destination(frame.Bytes());
+  BenchClock::duration lookup{}, reference{};
   const HeapCounts before = CurrentHeapCounts();
-  for (auto _ : state) benchmark::DoNotOptimize(FindCue(table.get(), kFrameOfNoCue));
+  for (auto _ : state) {
+    lookup += TimeCalls(1, [&] { benchmark::DoNotOptimize(FindCue(table.get(), kFrameOfNoCue)); });
+    reference += TimeCalls(1, [&] {
+      memcpy(destination.data(), source.data(), source.size());
+      benchmark::ClobberMemory();
+    });
+  }
   state.counters["allocs"] = double(CurrentHeapCounts().allocations - before.allocations);
+  state.counters["lookup_ns"] = NsPerCall(lookup, 1);
+  state.counters["memcpy_ns"] = NsPerCall(reference, 1);
 }
 BENCHMARK(FindCueNoMatch)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName("cues");
 
-// The reference of the loading: reading the same file's bytes once.
-void ReadFileChunks(benchmark::State& state) {
-  const std::string& path = CueFile(int(state.range(0)));
-  std::unique_ptr<char[]> chunk(new char[kReadChunkBytes]);
-  for (auto _ : state) {
-    FILE* file = fopen(path.c_str(), "rb");
-    size_t total = 0;
-    for (size_t got; file && (got = fread(chunk.get(), 1, kReadChunkBytes, file)) != 0;) total += got;
-    if (file) fclose(file);
-    benchmark::DoNotOptimize(total);
-  }
+// The reference of the loading: reading the same file's bytes once, in the
+// loader's read size.
+void ReadFileChunks(const std::string& path, char* chunk) {
+  FILE* file = fopen(path.c_str(), "rb");
+  size_t total = 0;
+  for (size_t got; file && (got = fread(chunk, 1, kReadChunkBytes, file)) != 0;) total += got;
+  if (file) fclose(file);
+  benchmark::DoNotOptimize(total);
 }
-BENCHMARK(ReadFileChunks)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName("cues")->Unit(benchmark::kMicrosecond);
 
 // Heap blocks of a loaded table, as requested and as the allocator keeps them.
 void TableBytes(const CueTable* table, double* requested, double* usable) {
@@ -85,15 +96,19 @@ void TableBytes(const CueTable* table, double* requested, double* usable) {
   }
 }
 
+// The loading, in turn with reading the same file.
 void LoadCueFileOnce(benchmark::State& state) {
   const std::string& path = CueFile(int(state.range(0)));
+  std::unique_ptr<char[]> chunk(new char[kReadChunkBytes]);
+  BenchClock::duration load{}, reference{};
   for (auto _ : state) {
-    CueTable* table = LoadCueFile(path.c_str());
-    benchmark::DoNotOptimize(table);
-    state.PauseTiming();
+    CueTable* table = nullptr;
+    load += TimeCalls(1, [&] { benchmark::DoNotOptimize(table = LoadCueFile(path.c_str())); });
     FreeCueTable(table);
-    state.ResumeTiming();
+    reference += TimeCalls(1, [&] { ReadFileChunks(path, chunk.get()); });
   }
+  state.counters["load_ns"] = NsPerCall(load, 1);
+  state.counters["read_ns"] = NsPerCall(reference, 1);
   // One more load, outside the timing, for the heap it takes at its peak.
   const HeapCounts before = CurrentHeapCounts();
   ResetHeapPeak();
@@ -115,13 +130,13 @@ void LoadCueFileOnce(benchmark::State& state) {
 BENCHMARK(LoadCueFileOnce)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName("cues")->Unit(benchmark::kMillisecond);
 
 bool RegisterCueFigures() {
-  const std::string memcpy_frame = "FrameMemcpy/rows:1200/bits:32";
   for (int cues : {10000, 200000}) {
-    AddFigure({BenchName("cue lookup, %d cues, no match / memcpy 1200 rows", cues),
-               BenchName("FindCueNoMatch/cues:%d", cues), {}, memcpy_frame, 0, true});
+    const std::string lookup = BenchName("FindCueNoMatch/cues:%d", cues);
+    AddFigure({BenchName("cue lookup, %d cues, no match / memcpy 1200 rows", cues), lookup + "@lookup_ns", {},
+               lookup + "@memcpy_ns", 0, true});
     const std::string load = BenchName("LoadCueFileOnce/cues:%d", cues);
-    AddFigure({BenchName("load file of %d cues / reading it", cues), load, {},
-               BenchName("ReadFileChunks/cues:%d", cues), 0, false});
+    AddFigure({BenchName("load file of %d cues / reading it", cues), load + "@load_ns", {}, load + "@read_ns", 0,
+               false});
     // The table and its texts are all that may stay, and all the loading
     // may take besides its read buffers, whose size doesn't grow with the file.
     AddFigure({BenchName("load file of %d cues: peak heap / table heap", cues), load + "@peak_bytes", {},

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <string.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -68,26 +67,21 @@ void LayoutAgainstMemset(benchmark::State& state) {
     state.SkipWithError("font not opened");
     return;
   }
-  typedef std::chrono::steady_clock Clock;
-  Clock::duration layout{}, blank{};
+  BenchClock::duration layout{}, blank{};
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    memset(destination.data(), 0, destination.size());
-    benchmark::ClobberMemory();
-    const Clock::time_point middle = Clock::now();
-    ReleaseLineSet(s);
-    ComputeLayout(s, destination.data(), frame.pitch, frame.rows);
-    benchmark::ClobberMemory();
-    layout += Clock::now() - middle;
-    blank += middle - start;
+    blank += TimeCalls(1, [&] {
+      memset(destination.data(), 0, destination.size());
+      benchmark::ClobberMemory();
+    });
+    layout += TimeCalls(1, [&] {
+      ReleaseLineSet(s);
+      ComputeLayout(s, destination.data(), frame.pitch, frame.rows);
+      benchmark::ClobberMemory();
+    });
   }
   OverlayClose(s);
-  auto per_call = [](Clock::duration total) {
-    return benchmark::Counter(double(std::chrono::duration_cast<std::chrono::nanoseconds>(total).count()),
-                              benchmark::Counter::kAvgIterations);
-  };
-  state.counters["layout_ns"] = per_call(layout);
-  state.counters["memset_ns"] = per_call(blank);
+  state.counters["layout_ns"] = NsPerCall(layout, 1);
+  state.counters["memset_ns"] = NsPerCall(blank, 1);
 }
 BENCHMARK(LayoutAgainstMemset)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 

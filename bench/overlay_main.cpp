@@ -106,6 +106,11 @@ std::string BenchName(const char* format, ...) {
   return text;
 }
 
+benchmark::Counter NsPerCall(BenchClock::duration total, int calls_per_iteration) {
+  const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(total).count());
+  return benchmark::Counter(ns / calls_per_iteration, benchmark::Counter::kAvgIterations);
+}
+
 void WithMinimum(benchmark::internal::Benchmark* benchmark) {
   benchmark->ComputeStatistics("min", [](const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());

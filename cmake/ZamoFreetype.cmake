@@ -1,23 +1,99 @@
-# FreeType: Debian's libfreetype-dev on the host. The Windows build's FreeType
-# (freetype6.dll) is made from Debian's source package of the same version by
-# scripts/build-freetype-windows, once, into the build tree, where it stays as
-# a cache: configuring again finds it and fetches nothing.
+# FreeType: Debian's libfreetype-dev on the host. The Windows build makes its
+# FreeType, freetype6.dll, at build time from Debian's source package of the
+# same version, which scripts/setup fetches into build/sources/freetype; once
+# built it stays in the build tree, and a rebuild neither fetches nor builds it
+# again.
+#
+# Left in ZAMO_FREETYPE_CACHE_DIR:
+#   include/freetype2/      the headers of this build (its own ftoption.h)
+#   lib/libfreetype6.dll.a  import library naming freetype6.dll
+#   bin/freetype6.dll       the DLL: imports only KERNEL32 and msvcrt
+#   FTL.TXT                 FreeType's licence, which ships with the DLL
+#   VERSION                 the Debian version it was built from
+#
+# FreeType's own CMake build makes a static library of the default modules,
+# without zlib, bzip2, PNG, HarfBuzz or Brotli, compiled with DLL_EXPORT so
+# that exactly the public FT_EXPORT functions carry an export directive. The
+# DLL is then linked from that library by a step of ours, because only then do
+# we choose its file name (FreeType's build would call it libfreetype.dll) and
+# link the compiler's runtime statically (a plain MinGW build imports
+# libgcc_s_dw2-1.dll).
 if(NOT WIN32)
   find_package(Freetype REQUIRED)
-else()
-  set(ZAMO_FREETYPE_CACHE_DIR ${CMAKE_BINARY_DIR}/freetype CACHE PATH
-      "Where the Windows FreeType build is made and kept")
-  execute_process(
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-freetype-windows ${ZAMO_FREETYPE_CACHE_DIR}
-    RESULT_VARIABLE freetype_result)
-  if(NOT freetype_result EQUAL 0)
-    message(FATAL_ERROR "building freetype6.dll failed (scripts/build-freetype-windows)")
-  endif()
-  # The DLL that a Windows program of this build needs beside it.
-  set(ZAMO_FREETYPE_DLL ${ZAMO_FREETYPE_CACHE_DIR}/bin/freetype6.dll)
-  add_library(Freetype::Freetype SHARED IMPORTED GLOBAL)
-  set_target_properties(Freetype::Freetype PROPERTIES
-    IMPORTED_LOCATION ${ZAMO_FREETYPE_DLL}
-    IMPORTED_IMPLIB ${ZAMO_FREETYPE_CACHE_DIR}/lib/libfreetype6.dll.a
-    INTERFACE_INCLUDE_DIRECTORIES ${ZAMO_FREETYPE_CACHE_DIR}/include/freetype2)
+  return()
 endif()
+
+include(ExternalProject)
+
+set(ZAMO_SOURCES_DIR ${PROJECT_SOURCE_DIR}/build/sources CACHE PATH
+    "Where scripts/setup puts the Debian source packages that the Windows build compiles")
+set(ZAMO_FREETYPE_CACHE_DIR ${CMAKE_BINARY_DIR}/freetype CACHE PATH
+    "Where the Windows FreeType build is made and kept")
+set(freetype_source ${ZAMO_SOURCES_DIR}/freetype)
+set(freetype_dir ${ZAMO_FREETYPE_CACHE_DIR})
+
+# The source must be the host's version; reading dpkg's database changes nothing.
+execute_process(COMMAND dpkg-query -W -f=\${source:Version} libfreetype-dev
+  OUTPUT_VARIABLE freetype_host_version RESULT_VARIABLE freetype_query ERROR_QUIET)
+if(EXISTS ${ZAMO_SOURCES_DIR}/freetype.version)
+  file(STRINGS ${ZAMO_SOURCES_DIR}/freetype.version freetype_version LIMIT_COUNT 1)
+endif()
+if(NOT freetype_query EQUAL 0 OR NOT EXISTS ${freetype_source}/CMakeLists.txt
+   OR NOT "${freetype_version}" STREQUAL "${freetype_host_version}")
+  message(FATAL_ERROR "FreeType's source ${freetype_host_version} is not in ${freetype_source}: run scripts/setup")
+endif()
+
+# No SSE or SSE2: the DLL runs on any i686 CPU (see cmake/mingw-i686.cmake).
+set(freetype_cpu_flags -march=i686 -mfpmath=387)
+string(REPLACE ";" " " freetype_c_flags "${freetype_cpu_flags} -DDLL_EXPORT")
+set(freetype_stage ${freetype_dir}/stage)
+set(ZAMO_FREETYPE_DLL ${freetype_dir}/bin/freetype6.dll)
+set(freetype_import ${freetype_dir}/lib/libfreetype6.dll.a)
+
+ExternalProject_Add(freetype_windows
+  SOURCE_DIR ${freetype_source}
+  PREFIX ${freetype_dir}
+  BINARY_DIR ${freetype_dir}/build
+  INSTALL_DIR ${freetype_stage}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_FLAGS=${freetype_c_flags}
+    -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+    -DBUILD_SHARED_LIBS=OFF
+    -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE
+    -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+  LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+# Built again only when scripts/setup has fetched another version.
+ExternalProject_Add_StepDependencies(freetype_windows configure ${ZAMO_SOURCES_DIR}/freetype.version)
+
+ExternalProject_Add_Step(freetype_windows dll
+  COMMENT "Linking freetype6.dll"
+  DEPENDEES install
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${freetype_dir}/bin ${freetype_dir}/lib
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${freetype_stage}/include ${freetype_dir}/include
+  COMMAND ${CMAKE_C_COMPILER} -shared ${freetype_cpu_flags} -s -static-libgcc -static
+    -o ${ZAMO_FREETYPE_DLL}
+    -Wl,--whole-archive ${freetype_stage}/lib/libfreetype.a -Wl,--no-whole-archive
+    -Wl,--out-implib,${freetype_import}
+  COMMAND ${CMAKE_COMMAND} -E copy ${freetype_source}/docs/FTL.TXT ${freetype_dir}/FTL.TXT
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZAMO_SOURCES_DIR}/freetype.version ${freetype_dir}/VERSION
+  BYPRODUCTS ${ZAMO_FREETYPE_DLL} ${freetype_import}
+  LOG ON)
+
+# What the rest of the build links: the import library and the headers, made
+# by the step above before anything that links them is built.
+add_library(zamo_freetype INTERFACE)
+target_include_directories(zamo_freetype INTERFACE ${freetype_dir}/include/freetype2)
+target_link_libraries(zamo_freetype INTERFACE ${freetype_import})
+add_dependencies(zamo_freetype freetype_windows)
+add_library(Freetype::Freetype ALIAS zamo_freetype)
+
+# zamo_freetype_dll_beside(<target> <folder>): a target, built by default,
+# that copies freetype6.dll into <folder> for the Windows programs there.
+function(zamo_freetype_dll_beside target folder)
+  add_custom_command(OUTPUT ${folder}/freetype6.dll
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZAMO_FREETYPE_DLL} ${folder}/freetype6.dll
+    DEPENDS freetype_windows ${ZAMO_FREETYPE_DLL})
+  add_custom_target(${target} ALL DEPENDS ${folder}/freetype6.dll)
+endfunction()

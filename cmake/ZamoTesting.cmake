@@ -20,7 +20,7 @@ else()
 
   set(ZAMO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests/bin)
   file(MAKE_DIRECTORY ${ZAMO_TEST_BIN_DIR})
-  file(COPY ${ZAMO_FREETYPE_DLL} DESTINATION ${ZAMO_TEST_BIN_DIR})
+  zamo_freetype_dll_beside(freetype_beside_tests ${ZAMO_TEST_BIN_DIR})
 
   find_program(ZAMO_WINE wine REQUIRED)
   set(ZAMO_WINE_TEST ${CMAKE_CURRENT_LIST_DIR}/wine-test.sh)

@@ -23,28 +23,9 @@ constexpr size_t kPatchWordLetters = 4;
 // the chunk and sets `*matched` to the letters matched at its end. Calling it
 // again from the returned index + 1 finds the next match.
 //
-// It skips quickly over bytes where no match can start, a block at a time,
-// and compares byte by byte only around the rare places where the word's first
-// two letters stand side by side; the result is that of the plain comparison.
-// It skips with the widest vectors the processor has.
+// It skips quickly over bytes where no match can start, a machine word at a
+// time, and compares byte by byte only around the rare places where the word's
+// first two letters stand side by side; the result is that of the plain
+// comparison.
 size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from,
                     const char* search_word, uint32_t* matched);
-
-// The same with the skip done in machine words only. It is what FindMatchEnd
-// does on a target without vector registers (the 32-bit Windows build), and is
-// here so that the host build can test it too.
-size_t FindMatchEndInWords(const unsigned char* chunk, size_t bytes, size_t from,
-                           const char* search_word, uint32_t* matched);
-
-// The same with the skip done in 16-byte vectors, which the host's baseline
-// instruction set carries (in machine words where it doesn't).
-size_t FindMatchEndInVectors(const unsigned char* chunk, size_t bytes, size_t from,
-                             const char* search_word, uint32_t* matched);
-
-// Whether the processor has 32-byte vectors, and a build that may use them.
-bool PatchScanHasWideVectors();
-
-// The same with the skip done in 32-byte vectors where PatchScanHasWideVectors
-// is true, else as FindMatchEndInVectors.
-size_t FindMatchEndInWideVectors(const unsigned char* chunk, size_t bytes, size_t from,
-                                 const char* search_word, uint32_t* matched);

@@ -1,9 +1,9 @@
 // Fuzz harness of the patcher's scan and patch pass: arbitrary content,
 // arbitrary chunk sizes, against a plain reference scan written here.
 //
-// 1. The scan functions (the fast one and the machine-word one) over the
-//    content cut into chunks of arbitrary sizes, the matched count carried
-//    from chunk to chunk, must find exactly the reference's match ends.
+// 1. The scan over the content cut into chunks of arbitrary sizes, the
+//    matched count carried from chunk to chunk, must find exactly the
+//    reference's match ends.
 // 2. The patch pass over the content as a memory file, read through a chunk
 //    of arbitrary size (and reads that may come back short, and one write
 //    that may fail after some of its bytes), must leave exactly the
@@ -49,9 +49,7 @@ std::vector<size_t> ReferenceMatchEnds(const std::string& content, const char* w
   return ends;
 }
 
-typedef size_t (*ScanFunction)(const unsigned char*, size_t, size_t, const char*, uint32_t*);
-
-std::vector<size_t> ScanInChunks(ScanFunction scan, const std::string& content, const char* word,
+std::vector<size_t> ScanInChunks(const std::string& content, const char* word,
                                  const size_t sizes[kScanChunkSizes]) {
   std::vector<size_t> ends;
   uint32_t matched = 0;
@@ -62,8 +60,8 @@ std::vector<size_t> ScanInChunks(ScanFunction scan, const std::string& content, 
     // A chunk of its own, so that a read past its end is caught.
     std::vector<unsigned char> chunk(content.begin() + std::ptrdiff_t(start),
                                      content.begin() + std::ptrdiff_t(start + bytes));
-    for (size_t end = scan(chunk.data(), bytes, 0, word, &matched); end < bytes;
-         end = scan(chunk.data(), bytes, end + 1, word, &matched)) {
+    for (size_t end = FindMatchEnd(chunk.data(), bytes, 0, word, &matched); end < bytes;
+         end = FindMatchEnd(chunk.data(), bytes, end + 1, word, &matched)) {
       FUZZ_CHECK(matched == 0);
       ends.push_back(start + end);
     }
@@ -144,10 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content = in.Rest();
 
   const std::vector<size_t> expected = ReferenceMatchEnds(content, words.search);
-  FUZZ_CHECK(ScanInChunks(FindMatchEnd, content, words.search, scan_sizes) == expected);
-  FUZZ_CHECK(ScanInChunks(FindMatchEndInWords, content, words.search, scan_sizes) == expected);
-  FUZZ_CHECK(ScanInChunks(FindMatchEndInVectors, content, words.search, scan_sizes) == expected);
-  FUZZ_CHECK(ScanInChunks(FindMatchEndInWideVectors, content, words.search, scan_sizes) == expected);
+  FUZZ_CHECK(ScanInChunks(content, words.search, scan_sizes) == expected);
 
   g_file = MemoryFile{content, 0, read_limit, 0, write_that_fails, failing_write_bytes};
   unsigned char* chunk = static_cast<unsigned char*>(malloc(pass_chunk_bytes));

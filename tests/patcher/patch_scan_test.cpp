@@ -1,4 +1,4 @@
-// The fast scan against the plainest possible comparison, on random input
+// The scan against the plainest possible comparison, on random input
 // cut into random chunks.
 #include "patch_scan.h"
 
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-using FindFunction = size_t (*)(const unsigned char*, size_t, size_t, const char*, uint32_t*);
 
 unsigned char Upper(unsigned char byte) { return byte >= 'a' && byte <= 'z' ? byte - 32 : byte; }
 
@@ -32,7 +30,7 @@ std::vector<uint64_t> PlainMatchStarts(const std::string& bytes, const char* wor
 
 // The scan as the patch pass drives it, chunk by chunk, each chunk of a
 // random size from 1 to `largest_chunk` bytes.
-std::vector<uint64_t> ScannedMatchStarts(FindFunction find, const std::string& bytes, const char* word,
+std::vector<uint64_t> ScannedMatchStarts(const std::string& bytes, const char* word,
                                          std::mt19937& random, size_t largest_chunk) {
   std::vector<uint64_t> starts;
   std::uniform_int_distribution<size_t> chunk_size(1, largest_chunk);
@@ -42,8 +40,8 @@ std::vector<uint64_t> ScannedMatchStarts(FindFunction find, const std::string& b
     // A copy of exactly n bytes, so that a read past the chunk is caught
     // under the sanitizers.
     std::vector<unsigned char> chunk(bytes.begin() + offset, bytes.begin() + offset + n);
-    for (size_t end = find(chunk.data(), n, 0, word, &matched); end < n;
-         end = find(chunk.data(), n, end + 1, word, &matched)) {
+    for (size_t end = FindMatchEnd(chunk.data(), n, 0, word, &matched); end < n;
+         end = FindMatchEnd(chunk.data(), n, end + 1, word, &matched)) {
       EXPECT_EQ(matched, 0u);
       starts.push_back(offset + end - 3);
     }
@@ -68,22 +66,7 @@ std::string RandomBytes(std::mt19937& random, size_t count, int letter_percent) 
   return bytes;
 }
 
-struct ScanUnderTest {
-  const char* name;
-  FindFunction find;
-  bool (*available)();  // null: always
-};
-
-void PrintTo(const ScanUnderTest& scan, std::ostream* os) { *os << scan.name; }
-
-class FastScanTest : public ::testing::TestWithParam<ScanUnderTest> {
- protected:
-  void SetUp() override {
-    if (GetParam().available && !GetParam().available()) GTEST_SKIP() << "not on this processor";
-  }
-};
-
-TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
+TEST(PatchScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
   std::mt19937 random(20261222);
   const int kLetterPercents[] = {0, 2, 30, 90};
   const size_t kLargestChunks[] = {1, 5, 70, 300, 65536};
@@ -97,7 +80,7 @@ TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
           SCOPED_TRACE(testing::Message() << "word " << word << ", letters " << letter_percent
                                           << "%, chunks up to " << largest_chunk << ", round " << round);
           std::vector<uint64_t> expected = PlainMatchStarts(bytes, word);
-          std::vector<uint64_t> found = ScannedMatchStarts(GetParam().find, bytes, word, random, largest_chunk);
+          std::vector<uint64_t> found = ScannedMatchStarts(bytes, word, random, largest_chunk);
           ASSERT_EQ(found.size(), expected.size());
           if (!found.empty()) {
             EXPECT_EQ(0, memcmp(found.data(), expected.data(), found.size() * sizeof(uint64_t)));
@@ -111,7 +94,7 @@ TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
 // Two matches placed at every pair of offsets around the blocks the skip
 // works in, the first after every kind of partial match, in an otherwise
 // empty chunk.
-TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsAroundEveryBlockEdge) {
+TEST(PatchScanTest, FindsWhatThePlainComparisonFindsAroundEveryBlockEdge) {
   const char* kPrefixes[] = {"", "B", "b", "Bi", "BIn", "BB", "BBB", "Bk", "\xc2"};
   const unsigned char* chunk = nullptr;
   for (const char* prefix : kPrefixes) {
@@ -125,8 +108,8 @@ TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsAroundEveryBlockEdge) {
         std::vector<uint64_t> found;
         uint32_t matched = 0;
         chunk = reinterpret_cast<const unsigned char*>(bytes.data());
-        for (size_t end = GetParam().find(chunk, bytes.size(), 0, "Bink", &matched); end < bytes.size();
-             end = GetParam().find(chunk, bytes.size(), end + 1, "Bink", &matched)) {
+        for (size_t end = FindMatchEnd(chunk, bytes.size(), 0, "Bink", &matched); end < bytes.size();
+             end = FindMatchEnd(chunk, bytes.size(), end + 1, "Bink", &matched)) {
           found.push_back(end - 3);
         }
         ASSERT_EQ(found, expected) << "\"" << first << "\" at " << at << ", \"BBink\" at " << second_at;
@@ -135,24 +118,16 @@ TEST_P(FastScanTest, FindsWhatThePlainComparisonFindsAroundEveryBlockEdge) {
   }
 }
 
-TEST_P(FastScanTest, CarriesAPartialMatchOutOfTheChunk) {
+TEST(PatchScanTest, CarriesAPartialMatchOutOfTheChunk) {
   const unsigned char chunk[] = {'x', 'B', 'i', 'n'};
   uint32_t matched = 0;
-  EXPECT_EQ(GetParam().find(chunk, sizeof chunk, 0, "Bink", &matched), sizeof chunk);
+  EXPECT_EQ(FindMatchEnd(chunk, sizeof chunk, 0, "Bink", &matched), sizeof chunk);
   EXPECT_EQ(matched, 3u);
   const unsigned char next[] = {'K', 'B', 'i'};
-  EXPECT_EQ(GetParam().find(next, sizeof next, 0, "Bink", &matched), 0u);
+  EXPECT_EQ(FindMatchEnd(next, sizeof next, 0, "Bink", &matched), 0u);
   EXPECT_EQ(matched, 0u);
-  EXPECT_EQ(GetParam().find(next, sizeof next, 1, "Bink", &matched), sizeof next);
+  EXPECT_EQ(FindMatchEnd(next, sizeof next, 1, "Bink", &matched), sizeof next);
   EXPECT_EQ(matched, 2u);
 }
-
-INSTANTIATE_TEST_SUITE_P(Scans, FastScanTest,
-                         ::testing::Values(ScanUnderTest{"Program", FindMatchEnd, nullptr},
-                                           ScanUnderTest{"Words", FindMatchEndInWords, nullptr},
-                                           ScanUnderTest{"Vectors", FindMatchEndInVectors, nullptr},
-                                           ScanUnderTest{"WideVectors", FindMatchEndInWideVectors,
-                                                         PatchScanHasWideVectors}),
-                         [](const ::testing::TestParamInfo<ScanUnderTest>& info) { return info.param.name; });
 
 }  // namespace

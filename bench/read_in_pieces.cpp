@@ -1,0 +1,28 @@
+// The reference the patcher's speed is measured against: reading a file
+// through the patcher's own I/O, in pieces of the patcher's chunk into a
+// buffer allocated as the patcher allocates it, with no scan and no write.
+// Built for both builds, so that patcher.exe under Wine is compared with the
+// same reading under Wine.
+//
+//   read_in_pieces <file>    prints the bytes read; exit status 1 on failure
+#include <stdio.h>
+
+#include "patch_file.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: read_in_pieces <file>\n");
+    return 2;
+  }
+  const PatchIo& io = kStdioPatchIo;
+  void* file = io.open_for_reading(argv[1]);
+  void* chunk = io.allocate(kChunkBytes);
+  if (!file || !chunk) return 1;
+  unsigned long long total = 0;
+  bool failed = false;
+  for (size_t got; (got = io.read(file, chunk, kChunkBytes, &failed)) != 0;) total += got;
+  io.release(chunk);
+  if (!io.close(file) || failed) return 1;
+  printf("%llu\n", total);
+  return 0;
+}
