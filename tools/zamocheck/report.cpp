@@ -12,41 +12,10 @@ namespace {
 
 const char kTool[] = "zamocheck";
 
-const char* LevelName(LineLevel level) {
-  switch (level) {
-    case kLevelOk:
-      return "ok";
-    case kLevelWarning:
-      return "warning";
-    case kLevelError:
-      break;
-  }
-  return "error";
-}
-
-const char* VerdictName(Verdict verdict) {
-  switch (verdict) {
-    case kVerdictStarts:
-      return "starts";
-    case kVerdictStartsWithWarnings:
-      return "starts-with-warnings";
-    case kVerdictWillNotStart:
-      break;
-  }
-  return "will-not-start";
-}
-
-const char* StateName(SoftwareState state) {
-  switch (state) {
-    case kStateUnpatched:
-      return "unpatched";
-    case kStatePatched:
-      return "patched";
-    case kStateUnknown:
-      break;
-  }
-  return "unknown";
-}
+// Names in the JSON document, in the order of the enumerations.
+const char* const kLevelNames[] = {"ok", "warning", "error"};
+const char* const kVerdictNames[] = {"starts", "starts-with-warnings", "will-not-start"};
+const char* const kStateNames[] = {"unknown", "unpatched", "patched"};
 
 std::string VerdictText(const SoftwareReport& report) {
   const std::string once = report.state == kStateUnpatched ? "once patched, " : "";
@@ -92,7 +61,7 @@ std::string JsonString(const std::string& bytes) {
 std::string FormatReportText(const SoftwareReport& report) {
   std::string out;
   for (const ReportLine& line : report.lines) {
-    out += std::string(kTool) + ": " + LevelName(line.level) + ": " + line.text + "\n";
+    out += std::string(kTool) + ": " + kLevelNames[line.level] + ": " + line.text + "\n";
   }
   return out + kTool + ": verdict: " + VerdictText(report) + "\n";
 }
@@ -100,13 +69,13 @@ std::string FormatReportText(const SoftwareReport& report) {
 std::string FormatReportJson(const SoftwareReport& report) {
   const Verdict verdict = VerdictOf(report);
   std::string out = "{\n  \"software\": " + JsonString(report.binary) + ",\n";
-  out += std::string("  \"state\": \"") + StateName(report.state) + "\",\n  \"findings\": [";
+  out += std::string("  \"state\": \"") + kStateNames[report.state] + "\",\n  \"findings\": [";
   for (size_t i = 0; i < report.lines.size(); ++i) {
-    out += std::string(i ? ",\n" : "\n") + "    {\"level\": \"" + LevelName(report.lines[i].level) +
+    out += std::string(i ? ",\n" : "\n") + "    {\"level\": \"" + kLevelNames[report.lines[i].level] +
            "\", \"message\": " + JsonString(report.lines[i].text) + "}";
   }
   out += std::string(report.lines.empty() ? "" : "\n  ") + "],\n";
-  out += std::string("  \"verdict\": \"") + VerdictName(verdict) + "\",\n";
+  out += std::string("  \"verdict\": \"") + kVerdictNames[verdict] + "\",\n";
   out += "  \"verdict_text\": " + JsonString(VerdictText(report)) + ",\n";
   out += "  \"exit_status\": " + std::to_string(ExitStatusOf(verdict)) + "\n}\n";
   return out;

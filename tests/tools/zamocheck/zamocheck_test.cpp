@@ -42,13 +42,15 @@ PeWriterSpec Program(std::vector<std::string> video_functions, const char* dll =
   return spec;
 }
 
-std::string Library(std::vector<std::string> exports) {
+std::string Dll(const char* name, std::vector<std::string> exports) {
   PeWriterSpec spec = {};
   spec.dll = true;
-  spec.export_dll = "binkw32.dll";
+  spec.export_dll = name;
   spec.exports = exports;
   return WritePe(spec);
 }
+
+std::string Library(std::vector<std::string> exports) { return Dll("binkw32.dll", exports); }
 
 std::string Overlay() {
   PeWriterSpec spec = {};
@@ -59,13 +61,7 @@ std::string Overlay() {
   return WritePe(spec);
 }
 
-std::string Freetype(std::vector<std::string> exports) {
-  PeWriterSpec spec = {};
-  spec.dll = true;
-  spec.export_dll = "freetype6.dll";
-  spec.exports = exports;
-  return WritePe(spec);
-}
+std::string Freetype(std::vector<std::string> exports) { return Dll("freetype6.dll", exports); }
 
 std::vector<std::string> Without(std::vector<std::string> names, const std::string& name) {
   names.erase(std::find(names.begin(), names.end(), name));
