@@ -38,6 +38,8 @@ const uint64_t kHintBytes = 2;
 // compiler makes them, and they bound the work a hostile file can cause.
 const size_t kMaxNameBytes = 4096;
 const size_t kMaxImportedFunctions = 65536;
+const uint64_t kMaxImportedDlls = 65536;
+const uint32_t kMaxExportedNames = 65536;
 
 struct ImageBytes {
   const uint8_t* data;
@@ -148,6 +150,9 @@ bool ReadSections(const ImageBytes& file, uint64_t table, uint16_t count, uint32
 bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image, std::string* error) {
   size_t functions = 0;
   for (uint64_t entry = 0;; ++entry) {
+    if (entry == kMaxImportedDlls) {
+      return Fail(error, "import directory: more than " + std::to_string(kMaxImportedDlls) + " entries");
+    }
     const uint64_t rva = directory_rva + entry * kImportDescriptorBytes;
     FileSpan span;
     if (rva > UINT32_MAX || !FindRva(file, *image, uint32_t(rva), &span) || span.bytes < kImportDescriptorBytes) {
@@ -212,6 +217,10 @@ bool ReadExports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
   }
   image->has_exports = true;
   if (name_count == 0) return true;
+  if (name_count > kMaxExportedNames) {
+    return Fail(error, "export directory: " + std::to_string(name_count) + " names, more than " +
+                           std::to_string(kMaxExportedNames));
+  }
   FileSpan names;
   if (!FindRva(file, *image, names_rva, &names) || names.bytes / 4 < name_count) {
     return Fail(error, "export directory: its name table of " + std::to_string(name_count) + " entries at RVA " +
