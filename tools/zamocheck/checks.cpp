@@ -172,8 +172,8 @@ std::string Context(const PeImage& image, const std::string& bytes, uint64_t sta
   return shown;
 }
 
-// Item by item: each imported function of an import that leads to the
-// overlay must be one of its exports.
+// Each function of an import that leads to the overlay must be one of its
+// exports.
 void CheckOverlayImport(const PeImport& as_imported, const PeImport& as_loaded, bool patched,
                         const std::set<std::string>& exports, size_t* functions, Lines* out) {
   const std::string consequence = patched ? "it will not start" : "patched, it would not start";
@@ -205,8 +205,75 @@ bool SameShape(const PeImage& a, const PeImage& b) {
   return true;
 }
 
-// Items 1, 2 and 4 on the software's bytes. Returns false when the other
-// checks have nothing to go on.
+// Every import of the software as the loader will bind it. `loaded` is the
+// same directory as `image` read from the software as patched; the two have
+// the same shape. Sets `to_overlay[i]` for the imports that lead to the
+// overlay.
+void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std::vector<bool>* to_overlay,
+                  Lines* out) {
+  const std::set<std::string> exports = DecoratedNames(kApplyWords.replacement);
+  size_t functions = 0, lines_before = out->lines->size();
+  for (size_t i = 0; i < image.imports.size(); ++i) {
+    const PeImport& imported = image.imports[i];
+    const PeImport& as_loaded = loaded.imports[i];
+    (*to_overlay)[i] = SameName(as_loaded.dll.text, kOverlayLibrary);
+    if ((*to_overlay)[i]) {
+      CheckOverlayImport(imported, as_loaded, patched, exports, &functions, out);
+      continue;
+    }
+    if (SameName(imported.dll.text, kVideoLibrary)) {
+      out->Error("patched, the software would import " + Shown(as_loaded.dll.text) + " in place of " +
+                 Shown(imported.dll.text) + ", not zamow32.dll: it would not start");
+      continue;
+    }
+    // Another DLL's import, which the patch must leave alone.
+    if (as_loaded.dll.text != imported.dll.text) {
+      out->Error("the patch would change the software's import of " + Shown(imported.dll.text) + " into one of " +
+                 Shown(as_loaded.dll.text) + ": patched, it would not start");
+    }
+    for (size_t j = 0; j < imported.functions.size(); ++j) {
+      const PeImportedFunction& before = imported.functions[j];
+      const PeImportedFunction& after = as_loaded.functions[j];
+      if (!before.by_ordinal && before.name.text != after.name.text) {
+        out->Error("the patch would change the software's import " + Shown(before.name.text) + " of " +
+                   Shown(imported.dll.text) + " into " + Shown(after.name.text) + ": patched, it would not start");
+      }
+    }
+  }
+  if (out->lines->size() == lines_before) {
+    out->Ok("the software imports " + std::to_string(functions) +
+            " functions of the video library, each one that zamow32.dll provides");
+  }
+}
+
+// Where the patch writes: in the names of the imports that lead to the
+// overlay, as expected; anywhere else a change the user should know of.
+void LocateMatches(const PeImage& image, const std::string& bytes, const std::vector<uint64_t>& matches,
+                   const std::vector<bool>& to_overlay, bool patched, Lines* out) {
+  const std::vector<NameRange> names = OverlayNameRanges(image, to_overlay);
+  size_t in_names = 0;
+  for (uint64_t start : matches) in_names += InsideOne(names, start, start + kPatchWordLetters);
+  if (in_names > 0) {
+    out->Ok(std::string(patched ? "the revert (-u) would change " : "the patch will change ") +
+            std::to_string(in_names) + " places in the import names" +
+            (in_names == matches.size() ? ", and nothing else" : ""));
+  }
+  const PatchWords& words = patched ? kRevertWords : kApplyWords;
+  const std::string change = std::string(patched ? "the revert (-u) would change it to \""
+                                                 : "the patch would change it to \"") +
+                             words.replacement + "\" too";
+  for (uint64_t start : matches) {
+    if (InsideOne(names, start, start + kPatchWordLetters)) continue;
+    // A match is four letters, so it can be shown as it stands.
+    out->Warning("\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
+                 PlaceOf(image, start) + ", outside the import names: " + change + ": \"" +
+                 Context(image, bytes, start) + "\"");
+  }
+}
+
+// The software itself: a program that imports the video library or the
+// overlay, what it imports, and where the patch writes into it. Returns
+// false when the other checks have nothing to go on.
 bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareReport* report, Lines* out) {
   PeImage image;
   std::string error;
@@ -233,9 +300,9 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
                                  : " imports binkw32.dll: it is not patched yet"));
 
   // The software as the loader will read it: the patched copy, or the file
-  // itself once it is patched.
-  const PatchWords& words = patched ? kRevertWords : kApplyWords;
-  const std::vector<uint64_t> matches = FindMatches(bytes, words.search);
+  // itself once it is patched. What the scan finds is what the next run of
+  // the patcher replaces: the patch, or on a patched file its revert.
+  const std::vector<uint64_t> matches = FindMatches(bytes, (patched ? kRevertWords : kApplyWords).search);
   PeImage loaded = image;
   if (!patched) {
     std::string copy = bytes;
@@ -250,59 +317,9 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
       return true;
     }
   }
-
-  const std::set<std::string> exports = DecoratedNames(kApplyWords.replacement);
   std::vector<bool> to_overlay(image.imports.size(), false);
-  size_t functions = 0, errors_before = out->lines->size();
-  for (size_t i = 0; i < image.imports.size(); ++i) {
-    const PeImport& imported = image.imports[i];
-    const PeImport& as_loaded = loaded.imports[i];
-    to_overlay[i] = SameName(as_loaded.dll.text, kOverlayLibrary);
-    if (to_overlay[i]) {
-      CheckOverlayImport(imported, as_loaded, patched, exports, &functions, out);
-    } else if (SameName(imported.dll.text, kVideoLibrary)) {
-      out->Error("patched, the software would import " + Shown(as_loaded.dll.text) + " in place of " +
-                 Shown(imported.dll.text) + ", not zamow32.dll: it would not start");
-    } else {
-      if (as_loaded.dll.text != imported.dll.text) {
-        out->Error("the patch would change the software's import of " + Shown(imported.dll.text) + " into one of " +
-                   Shown(as_loaded.dll.text) + ": patched, it would not start");
-      }
-      for (size_t j = 0; j < imported.functions.size(); ++j) {
-        const PeImportedFunction& before = imported.functions[j];
-        const PeImportedFunction& after = as_loaded.functions[j];
-        if (!before.by_ordinal && before.name.text != after.name.text) {
-          out->Error("the patch would change the software's import " + Shown(before.name.text) + " of " +
-                     Shown(imported.dll.text) + " into " + Shown(after.name.text) + ": patched, it would not start");
-        }
-      }
-    }
-  }
-  if (out->lines->size() == errors_before) {
-    out->Ok("the software imports " + std::to_string(functions) +
-            " functions of the video library, each one that zamow32.dll provides");
-  }
-
-  // Where the patch writes: in the names of those imports as expected,
-  // anywhere else a change the user should know of.
-  const std::vector<NameRange> names = OverlayNameRanges(image, to_overlay);
-  size_t in_names = 0;
-  for (uint64_t start : matches) in_names += InsideOne(names, start, start + kPatchWordLetters);
-  if (in_names > 0) {
-    out->Ok(std::string(patched ? "the revert (-u) would change " : "the patch will change ") +
-            std::to_string(in_names) + " places in the import names" +
-            (in_names == matches.size() ? ", and nothing else" : ""));
-  }
-  const std::string change = std::string(patched ? "the revert (-u) would change it to \""
-                                                 : "the patch would change it to \"") +
-                             words.replacement + "\" too";
-  for (uint64_t start : matches) {
-    if (InsideOne(names, start, start + kPatchWordLetters)) continue;
-    // A match is four letters, so it can be shown as it stands.
-    out->Warning("\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
-                 PlaceOf(image, start) + ", outside the import names: " + change + ": \"" +
-                 Context(image, bytes, start) + "\"");
-  }
+  CheckImports(image, loaded, patched, &to_overlay, out);
+  LocateMatches(image, bytes, matches, to_overlay, patched, out);
   return true;
 }
 
