@@ -5,7 +5,8 @@
 //    must be the bytes of the input at the offset it gives.
 // 2. The whole check of a directory holding both (and, as the flags say,
 //    the second part also as zamow32.dll and freetype6.dll) must give an
-//    exit status of 0 to 2 and a report of single lines, each "zamocheck: ".
+//    exit status of 0 to 2, a report of single lines, each "zamocheck: ",
+//    and a JSON document of UTF-8 without raw control characters.
 //
 // Input: one byte of flags, two bytes of the program's length (little
 // endian), the program, then the video library.
@@ -16,6 +17,7 @@
 
 #include "fuzz_input.h"
 #include "pe_image.h"
+#include "utf8.h"
 #include "zamocheck.h"
 
 namespace {
@@ -83,6 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
     FUZZ_CHECK(text.compare(at, strlen("zamocheck: "), "zamocheck: ") == 0);
   }
-  FormatReportJson(report);
+  // The JSON document is UTF-8 throughout, whatever bytes the names held,
+  // with no control character but the line breaks between its members.
+  const std::string json = FormatReportJson(report);
+  for (size_t at = 0; at < json.size();) {
+    char32_t c;
+    const size_t length = DecodeUtf8At(json, at, &c);
+    FUZZ_CHECK(length > 0);
+    FUZZ_CHECK(c >= 0x20 || c == '\n');
+    at += length;
+  }
   return 0;
 }
