@@ -408,8 +408,11 @@ void CheckDlls(const ZamocheckIo& io, const std::string& directory, Lines* out) 
 // couldn't check the file.
 bool CountSubtitleWarnings(const std::string& font_path, const std::string& path, size_t* warnings,
                            std::string* error) {
-  SubcheckOptions options = {kDefaultHeight, kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0),
-                             font_path, std::string(), false, nullptr, {}};
+  // subcheck's defaults: its destination height and the pitch it takes for it.
+  SubcheckOptions options{};
+  options.height = kDefaultHeight;
+  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
+  options.font_path = font_path;
   g_overlay = OverlayState{};
   snprintf(g_overlay.font.font_path, sizeof g_overlay.font.font_path, "%s", font_path.c_str());
   FileReport report;
