@@ -170,17 +170,17 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
 
 }  // namespace
 
+SubcheckOptions DefaultSubcheckOptions() {
+  SubcheckOptions options{};
+  options.height = kDefaultHeight;
+  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
+  options.timing = TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration};
+  return options;
+}
+
 bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
                   int& exit_status) {
-  *options = SubcheckOptions{kDefaultHeight,
-                             0,
-                             std::string(),
-                             std::string(),
-                             false,
-                             false,
-                             nullptr,
-                             TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration},
-                             {}};
+  *options = DefaultSubcheckOptions();
   RawOptions raw = {};
   CLI::App app(kDescription, "subcheck");
   DeclareOptions(app, raw, options);

@@ -29,14 +29,6 @@ bool SetFontPath(SubcheckOptions& options, std::string* err) {
   return false;
 }
 
-// A state as the overlay's is at load, nothing open and no display width
-// yet, so that no file's check depends on the one before.
-OverlayState StateAsAtLoad(const SubcheckOptions& options) {
-  OverlayState s = {};
-  strcpy(s.font.font_path, options.font_path.c_str());
-  return s;
-}
-
 bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
   if (options.png_dir.empty()) return true;
   std::error_code failed;
@@ -46,9 +38,21 @@ bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
   return false;
 }
 
-// Checks one file; an allocation that fails anywhere in it ends that file's
-// check with one line, as a file that can't be read does.
-CheckResult CheckOneFile(const SubcheckOptions& options, const std::string& path, OverlayState& s, FileReport* report) {
+}  // namespace
+
+CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report) {
+  // A state as the overlay's is at load, nothing open and no display width
+  // yet, so that no file's check depends on the one before.
+  OverlayState s = {};
+  if (options.font_path.size() >= sizeof s.font.font_path) {
+    *report = FileReport{};
+    report->path = path;
+    report->error = options.font_path + ": the path is too long for the overlay's font path";
+    return kFontUnusable;
+  }
+  strcpy(s.font.font_path, options.font_path.c_str());
+  // An allocation that fails anywhere in it ends this file's check with one
+  // line, as a file that can't be read does.
   try {
     return CheckFile(options, path, s, report);
   } catch (const std::bad_alloc&) {
@@ -59,8 +63,6 @@ CheckResult CheckOneFile(const SubcheckOptions& options, const std::string& path
     return kOutOfMemory;
   }
 }
-
-}  // namespace
 
 int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
   SubcheckOptions options;
@@ -79,8 +81,7 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
   for (size_t f = 0; f < options.files.size(); ++f) {
     const std::string& path = options.files[f];
     FileReport report;
-    OverlayState state = StateAsAtLoad(options);
-    CheckResult result = CheckOneFile(options, path, state, &report);
+    CheckResult result = CheckFileAsAtLoad(options, path, &report);
     if (result != kChecked) {
       *err += "subcheck: " + report.error + "\n";
       status = kExitFailure;

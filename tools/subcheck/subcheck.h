@@ -143,6 +143,15 @@ enum CheckResult { kChecked, kFileUnreadable, kFontUnusable, kPngUnwritable, kOu
 // what went wrong (naming the file, the font or the PNG).
 CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& state, FileReport* report);
 
+// CheckFile on a state of its own, as the overlay's is at load with the font
+// at options.font_path (which must be set); a failed allocation is the
+// result kOutOfMemory with its one-line error, never an exception.
+CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report);
+
+// The options of a run that gives none but its files: the default height,
+// its pitch, and the default reading-speed and duration limits.
+SubcheckOptions DefaultSubcheckOptions();
+
 // Parses the command line (argv[0] is the program). True with the options
 // filled; false when the run ends here with `exit_status`: 0 after --help
 // or --version with their text appended to `out`, kExitFailure with one

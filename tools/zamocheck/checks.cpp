@@ -408,16 +408,10 @@ void CheckDlls(const ZamocheckIo& io, const std::string& directory, Lines* out) 
 // couldn't check the file.
 bool CountSubtitleWarnings(const std::string& font_path, const std::string& path, size_t* warnings,
                            std::string* error) {
-  // subcheck's defaults: its destination height and the pitch it takes for it.
-  SubcheckOptions options{};
-  options.height = kDefaultHeight;
-  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
+  SubcheckOptions options = DefaultSubcheckOptions();
   options.font_path = font_path;
-  g_overlay = OverlayState{};
-  snprintf(g_overlay.font.font_path, sizeof g_overlay.font.font_path, "%s", font_path.c_str());
   FileReport report;
-  CheckResult result = CheckFile(options, path, &report);
-  g_overlay = OverlayState{};
+  CheckResult result = CheckFileAsAtLoad(options, path, &report);
   if (result != kChecked) {
     *error = report.error;
     return false;
