@@ -32,11 +32,11 @@ void CountAllocationsPerCall(benchmark::State& state, const HeapCounts& before) 
       double(after.allocations - before.allocations), benchmark::Counter::kAvgIterations);
 }
 
-// The least a video library's own copy of the frame costs: a memcpy into the
-// movie's destination, which the copy benchmarks time in turn with their copy
-// calls. Into that destination, as the video library writes the frame that
-// the overlay then draws on, so that the copy call finds the destination where
-// it finds it in the software.
+// The least a video library's own copy of the frame costs, which the copy
+// benchmarks time in turn with their copy calls: a memcpy into the movie's own
+// destination, as the video library writes the frame that the overlay then
+// draws on, so that the copy call finds the destination in the caches as it
+// does in the software.
 class FrameMemcpy {
  public:
   FrameMemcpy(const FrameSize& frame, BenchMovie& movie) : source_(frame.Bytes(), 0x5A), movie_(movie) {}

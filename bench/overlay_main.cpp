@@ -205,7 +205,7 @@ std::string Quantity(const std::string& operand, double value) {
 }
 
 void PrintFigures(const CollectingReporter& reporter) {
-  printf("\nFigures (ratio = (measured - subtracted) / reference, all from this run; times: fastest repetition, counters: median)\n");
+  printf("\nFigures (ratio = (measured - subtracted) / reference, each pair timed in turn within one benchmark of this run; counters: median of the repetitions, other times: fastest repetition)\n");
   printf("%-58s %14s %14s %10s %8s %s\n", "figure", "value", "reference", "ratio", "goal", "");
   for (const Figure& figure : Figures()) {
     double measured = 0, reference = 0;

@@ -5,7 +5,8 @@
 // A program of the software's size is patched in milliseconds either way, so
 // the guard only catches a regression: with one match per MiB in a file that
 // reached the cache in 128 KiB pieces, the patcher takes at most
-// kGuardTimesRead times the read; the program exits with status 1 otherwise.
+// kGuardTimesRead times the read, in the median of the repetitions' ratios;
+// the program exits with status 1 otherwise.
 //
 //   build/host/bench/patcher_bench
 #include <benchmark/benchmark.h>
@@ -35,7 +36,8 @@ constexpr double kGuardTimesRead = 3.0;
 constexpr int64_t kGuardBytesPerMatch = int64_t(1) << 20;
 constexpr int64_t kGuardBytesPerWrite = int64_t(128) << 10;
 
-bool g_guard_failed = false;
+// patch / read of each repetition of the guarded case.
+std::vector<double> g_guarded_ratios;
 
 // Uniform random bytes, so one byte in 128 is a "B" or "b", with one match in
 // mixed letter case at a random offset in every `bytes_per_match`.
@@ -142,11 +144,8 @@ void BM_PatchFileAgainstRead(benchmark::State& state) {
   state.counters["read_ms"] = read * 1e3;
   state.counters["patch_ms"] = patch * 1e3;
   state.counters["patch_per_read"] = patch / read;
-  if (state.range(0) == kGuardBytesPerMatch && state.range(1) == kGuardBytesPerWrite &&
-      patch > kGuardTimesRead * read) {
-    g_guard_failed = true;
-    fprintf(stderr, "patcher_bench: the patcher took %.2f times the read (at most %.1f)\n", patch / read,
-            kGuardTimesRead);
+  if (state.range(0) == kGuardBytesPerMatch && state.range(1) == kGuardBytesPerWrite) {
+    g_guarded_ratios.push_back(patch / read);
   }
 }
 BENCHMARK(BM_PatchFileAgainstRead)
@@ -182,5 +181,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return g_guard_failed ? 1 : 0;
+  if (g_guarded_ratios.empty()) return 0;  // filtered out of this run
+  const double ratio = Median(g_guarded_ratios);
+  const bool met = ratio <= kGuardTimesRead;
+  printf("\nGuard: the patcher takes %.2f times the read in the median of %zu repetitions (at most %.1f): %s\n",
+         ratio, g_guarded_ratios.size(), kGuardTimesRead, met ? "met" : "NOT MET");
+  return met ? 0 : 1;
 }

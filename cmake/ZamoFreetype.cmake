@@ -43,9 +43,11 @@ if(NOT freetype_query EQUAL 0 OR NOT EXISTS ${freetype_source}/CMakeLists.txt
   message(FATAL_ERROR "FreeType's source ${freetype_host_version} is not in ${freetype_source}: run scripts/setup")
 endif()
 
-# No SSE or SSE2: the DLL runs on any i686 CPU (see cmake/mingw-i686.cmake).
-set(freetype_cpu_flags -march=i686 -mfpmath=387)
-string(REPLACE ";" " " freetype_c_flags "${freetype_cpu_flags} -DDLL_EXPORT")
+# The toolchain's flags, as every Windows binary of ours is compiled and
+# linked with them (no SSE or SSE2: the DLL runs on any i686 CPU; see
+# cmake/mingw-i686.cmake).
+set(freetype_c_flags "${CMAKE_C_FLAGS} -DDLL_EXPORT")
+separate_arguments(freetype_link_flags UNIX_COMMAND "${CMAKE_C_FLAGS}")
 set(freetype_stage ${freetype_dir}/stage)
 set(ZAMO_FREETYPE_DLL ${freetype_dir}/bin/freetype6.dll)
 set(freetype_import ${freetype_dir}/lib/libfreetype6.dll.a)
@@ -72,7 +74,7 @@ ExternalProject_Add_Step(freetype_windows dll
   DEPENDEES install
   COMMAND ${CMAKE_COMMAND} -E make_directory ${freetype_dir}/bin ${freetype_dir}/lib
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${freetype_stage}/include ${freetype_dir}/include
-  COMMAND ${CMAKE_C_COMPILER} -shared ${freetype_cpu_flags} -s -static-libgcc -static
+  COMMAND ${CMAKE_C_COMPILER} -shared ${freetype_link_flags} -s -static-libgcc -static
     -o ${ZAMO_FREETYPE_DLL}
     -Wl,--whole-archive ${freetype_stage}/lib/libfreetype.a -Wl,--no-whole-archive
     -Wl,--out-implib,${freetype_import}
