@@ -51,7 +51,7 @@ void CheckEncoded(const std::u32string& text, const CodePage& page, const std::s
     if (next < replacements.size() && replacements[next].index == i) {
       const Replacement& r = replacements[next++];
       FUZZ_CHECK(r.character == text[i]);
-      FUZZ_CHECK(out.compare(at, r.bytes.size(), r.bytes) == 0);
+      FUZZ_CHECK(!r.bytes.empty() && out.compare(at, r.bytes.size(), r.bytes) == 0);
       any_question_mark = any_question_mark || r.kind == kQuestionMark;
       at += r.bytes.size();
       continue;

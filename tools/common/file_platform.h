@@ -27,6 +27,10 @@ PathKind InspectPath(const char* path, FileIdentity& identity);
 // permissions where the platform has them.
 FILE* PlatformCreateNewFile(const char* path, const char* like);
 
+// The size in bytes of the open `file` when it is a regular file; 0 for
+// anything else (a pipe, a device, a directory), whose size tells nothing.
+uint64_t PlatformRegularFileSize(FILE* file);
+
 // Pushes what the system holds of `file` to the disk.
 bool PlatformSyncFile(FILE* file);
 

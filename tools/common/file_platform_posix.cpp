@@ -34,6 +34,12 @@ FILE* PlatformCreateNewFile(const char* path, const char* like) {
   return file;
 }
 
+uint64_t PlatformRegularFileSize(FILE* file) {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 bool PlatformSyncFile(FILE* file) { return fsync(fileno(file)) == 0; }
 
 bool PlatformRenameOver(const char* from, const char* to) { return rename(from, to) == 0; }

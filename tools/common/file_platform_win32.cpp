@@ -36,6 +36,12 @@ FILE* PlatformCreateNewFile(const char* path, const char* /*like*/) {
   return file;
 }
 
+uint64_t PlatformRegularFileSize(FILE* file) {
+  struct _stati64 st;
+  if (_fstati64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG) || st.st_size < 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 bool PlatformSyncFile(FILE* file) {
   return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != 0;
 }

@@ -49,6 +49,9 @@ FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string
     errno = 0;
     FILE* file = io.create_new(temporary.c_str(), replacing ? path.c_str() : nullptr);
     if (file) return file;
+    // Only a name taken in the meantime is worth another try; a missing
+    // directory or a full disk is the same for every name.
+    if (errno != EEXIST) break;
   }
   return nullptr;
 }

@@ -11,8 +11,10 @@
 // `path` is as it was (absent, or the old file byte for byte). Refused before
 // anything is made: a `path` that exists and is not a regular file (a
 // directory, a device), and a `path` that names the same file as one of
-// `inputs`, by that name or another (a hard or symbolic link). False with a
-// one-line reason, naming the path, in `error` (no tool name, no newline).
+// `inputs`, by that name or another (a hard or symbolic link). A symbolic
+// link at `path` to another file is itself replaced; what it named stays.
+// False with a one-line reason, naming the path, in `error` (no tool name,
+// no newline).
 bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
                      std::string& error);
 

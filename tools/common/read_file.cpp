@@ -3,22 +3,15 @@
 #include "read_file.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "file_io.h"
+#include "file_platform.h"
 
 namespace {
 
 const size_t kReadPieceBytes = 65536;
-
-// The file's size when it can be told, so that the text is allocated once;
-// 0 for a pipe and the like.
-size_t SizeHint(FILE* file) {
-  if (fseek(file, 0, SEEK_END) != 0) return 0;
-  const long size = ftell(file);
-  if (fseek(file, 0, SEEK_SET) != 0) return 0;
-  return size > 0 ? static_cast<size_t>(size) : 0;
-}
 
 }  // namespace
 
@@ -32,18 +25,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return false;
   }
   bool ok = true;
-  const char* problem = "cannot be read";
-  // One byte more than the size, so the end of the file is found without
-  // growing the text.
-  size_t capacity = SizeHint(file) + 1;
-  if (!io.reserve(bytes, capacity)) {
+  std::string problem = "cannot be read";
+  // A regular file's size, so that the text is allocated once, and one byte
+  // more, so that its end is found without growing the text; a pipe's text
+  // grows as it comes.
+  const uint64_t size = PlatformRegularFileSize(file);
+  size_t capacity = size < SIZE_MAX ? static_cast<size_t>(size) + 1 : SIZE_MAX;
+  if (size >= SIZE_MAX || !io.reserve(bytes, capacity)) {
     ok = false;
     problem = "is too large for the memory available";
   }
   char piece[kReadPieceBytes];
   while (ok) {
     size_t got = 0;
+    errno = 0;
     if (!io.read(file, piece, sizeof piece, got)) {
+      if (errno) problem += std::string(": ") + strerror(errno);
       ok = false;
       break;
     }

@@ -3,6 +3,8 @@
 
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
+
 #include "reserve.h"
 #include "utf8.h"
 
@@ -15,6 +17,11 @@ const unsigned char kFirstC1Byte = 0x80, kLastC1Byte = 0x9F;
 const char kFallbackPage[] = "windows-1252";
 const char32_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kLastLowSurrogate = 0xDFFF;
 const char32_t kFirstSupplementary = 0x10000;
+// uchardet reads some 10 MB a second; what it is shown of a large file is
+// cut to this many bytes of its lines that hold a byte beyond ASCII, the
+// only ones that tell one code page from another.
+const size_t kDetectionSampleBytes = 1 << 20;
+const unsigned char kFirstNonAsciiByte = 0x80;
 
 bool HasPrefix(const std::string& bytes, const char* prefix, size_t length) {
   return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
@@ -68,6 +75,25 @@ void Decode8Bit(const std::string& bytes, const CodePage& page, std::u32string& 
   }
 }
 
+// The lines of `bytes` that hold a byte beyond ASCII, in file order, up to
+// kDetectionSampleBytes (the whole of `bytes` when it is no longer).
+std::string DetectionSample(const std::string& bytes) {
+  if (bytes.size() <= kDetectionSampleBytes) return bytes;
+  std::string sample;
+  for (size_t begin = 0; begin < bytes.size() && sample.size() < kDetectionSampleBytes;) {
+    size_t end = bytes.find('\n', begin);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    for (size_t i = begin; i < end; ++i) {
+      if (static_cast<unsigned char>(bytes[i]) >= kFirstNonAsciiByte) {
+        sample.append(bytes, begin, std::min(end - begin, kDetectionSampleBytes - sample.size()));
+        break;
+      }
+    }
+    begin = end;
+  }
+  return sample;
+}
+
 bool HasC1Bytes(const std::string& bytes) {
   for (unsigned char byte : bytes) {
     if (byte >= kFirstC1Byte && byte <= kLastC1Byte) return true;
@@ -82,7 +108,8 @@ const CodePage* DetectCodePage(const std::string& bytes) {
   uchardet_t detector = uchardet_new();
   if (!detector) return fallback;
   const CodePage* page = nullptr;
-  if (uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
+  const std::string sample = DetectionSample(bytes);
+  if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
     uchardet_data_end(detector);
     page = FindCodePage(uchardet_get_charset(detector));
   }

@@ -33,7 +33,8 @@ struct DecodedText {
 bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, DecodedText& out);
 
 // The known code page that the 8-bit text `bytes` is most likely in, by
-// uchardet. Where uchardet names an ISO 8859 page (or KOI8) and the bytes
+// uchardet (shown, of a file beyond a megabyte, its first megabyte of lines
+// that hold bytes beyond ASCII). Where uchardet names an ISO 8859 page (or KOI8) and the bytes
 // hold any of 0x80 to 0x9F, which those pages leave to control codes, the
 // Windows page of the same script is taken, whose punctuation those bytes
 // are. windows-1252 when uchardet knows no answer or names a page the tools

@@ -14,6 +14,7 @@ namespace {
 const char kQuestionMarkText[] = "?";
 const char32_t kFirstNonAscii = 0x80;
 const size_t kBytesPerPage = 256;
+const size_t kBasicPlaneCharacters = 0x10000;
 
 // Where `page` stands in the list of known pages, or -1 for a page of the
 // caller's own making.
@@ -24,43 +25,30 @@ int PageIndex(const CodePage& page) {
   return -1;
 }
 
-struct CharacterByte {
-  uint16_t character;
-  uint8_t byte;
-  bool operator<(const CharacterByte& other) const {
-    return character != other.character ? character < other.character : byte < other.byte;
-  }
-};
-
-// The page's characters with their bytes, sorted by character (the lowest
-// byte first where several stand for one); made once per page.
-const std::vector<CharacterByte>& ReverseTable(const CodePage& page, int index) {
-  static std::vector<std::vector<CharacterByte>> tables(sizeof kTransliterationList / sizeof kTransliterationList[0]);
-  static std::vector<CharacterByte> own;
-  std::vector<CharacterByte>& table = index >= 0 ? tables[size_t(index)] : own;
-  if (index < 0 || table.empty()) {
-    table.clear();
-    for (size_t byte = 0; byte < kBytesPerPage; ++byte) {
-      if (page.to_unicode[byte] != kNoCharacter) table.push_back({page.to_unicode[byte], uint8_t(byte)});
+// Every character of the Basic Multilingual Plane, where all characters of
+// these pages lie, with the page's byte for it or -1; where several bytes
+// stand for one character the lowest is given. Made once per page in use
+// (128 KiB each), as a text of millions of characters looks each one up.
+const std::vector<int16_t>& ReverseTable(const CodePage& page, size_t index) {
+  static std::vector<std::vector<int16_t>> tables(sizeof kTransliterationList / sizeof kTransliterationList[0]);
+  std::vector<int16_t>& table = tables[index];
+  if (table.empty()) {
+    table.assign(kBasicPlaneCharacters, -1);
+    for (size_t byte = kBytesPerPage; byte-- > 0;) {
+      if (page.to_unicode[byte] != kNoCharacter) table[page.to_unicode[byte]] = int16_t(byte);
     }
-    std::sort(table.begin(), table.end());
   }
   return table;
 }
 
-}  // namespace
-
-int FastEncodeInCodePage(const CodePage& page, char32_t character) {
+int ByteInPage(const CodePage& page, int index, char32_t character) {
   if (character < kFirstNonAscii && page.to_unicode[character] == character) return int(character);
   if (character >= kNoCharacter) return -1;
-  const std::vector<CharacterByte>& table = ReverseTable(page, PageIndex(page));
-  const CharacterByte key{uint16_t(character), 0};
-  const auto found = std::lower_bound(table.begin(), table.end(), key);
-  return found != table.end() && found->character == character ? found->byte : -1;
+  // A page of the caller's own making is searched through.
+  return index < 0 ? EncodeInCodePage(page, character) : ReverseTable(page, size_t(index))[character];
 }
 
-const char* TransliterationOf(const CodePage& page, char32_t character) {
-  const int index = PageIndex(page);
+const char* FormInPage(int index, char32_t character) {
   if (index < 0 || character >= kNoCharacter) return nullptr;
   const TransliterationTable& table = kTransliterationList[index];
   const Transliteration* end = table.entries + table.count;
@@ -69,17 +57,28 @@ const char* TransliterationOf(const CodePage& page, char32_t character) {
   return found != end && found->character == character ? found->bytes : nullptr;
 }
 
+}  // namespace
+
+int FastEncodeInCodePage(const CodePage& page, char32_t character) {
+  return ByteInPage(page, PageIndex(page), character);
+}
+
+const char* TransliterationOf(const CodePage& page, char32_t character) {
+  return FormInPage(PageIndex(page), character);
+}
+
 bool EncodeForCodePage(const std::u32string& text, const CodePage& page, std::string& out,
                        std::vector<Replacement>& replacements) {
+  const int index = PageIndex(page);
   bool nothing_lost = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
-    const int byte = c == kUndecodable ? -1 : FastEncodeInCodePage(page, c);
+    const int byte = c == kUndecodable ? -1 : ByteInPage(page, index, c);
     if (byte >= 0) {
       out += static_cast<char>(byte);
       continue;
     }
-    const char* form = c == kUndecodable ? nullptr : TransliterationOf(page, c);
+    const char* form = c == kUndecodable ? nullptr : FormInPage(index, c);
     if (form) {
       out += form;
       replacements.push_back({i, c, kTransliterated, form});

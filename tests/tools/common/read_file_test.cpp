@@ -42,6 +42,8 @@ TEST(ReadWholeFile, EachFailureIsOneErrorNamingTheFile) {
       {"missing", dir.File("missing.srt"), nullptr, nullptr, dir.File("missing.srt") + " cannot be read"},
       {"no memory", path, RefuseMemory, nullptr, path + " is too large for the memory available"},
       {"read error", path, nullptr, FailReading, path + " cannot be read"},
+      // Its size says nothing of its bytes: no allocation of it is tried.
+      {"a directory", dir.path(), nullptr, nullptr, dir.path() + " cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -124,6 +124,23 @@ TEST(DetectCodePage, DialogueInEachWindowsPageIsReadInItsPage) {
   }
 }
 
+// A file of megabytes, its dialogue far apart between long runs of ASCII
+// lines, is told by a sample of its lines.
+TEST(DetectCodePage, ALargeFileIsToldByItsLinesBeyondAscii) {
+  const size_t kFileBytes = 3 << 20;
+  std::string ascii_cues;
+  for (int cue = 1; ascii_cues.size() < (256 << 10); ++cue)
+    ascii_cues += std::to_string(cue) + "\n00:01:00,000 --> 00:01:02,000\nOK. Let's go, then.\n\n";
+  for (const Dialogue& d : kDialogue) {
+    SCOPED_TRACE(d.page);
+    const std::u32string original = FromUtf8(d.lines);
+    const std::string dialogue = InPage(original, d.page);
+    std::string bytes;
+    while (bytes.size() < kFileBytes) bytes += ascii_cues + dialogue;
+    EXPECT_STREQ(d.page, DetectCodePage(bytes)->name);
+  }
+}
+
 // uchardet names ISO-8859-9 for Turkish; the "…" of a Windows editor (byte
 // 0x85, a control code in the ISO page) makes it windows-1254.
 TEST(DetectCodePage, AnIsoPageWithBytesOfTheWindowsRangeIsItsWindowsPage) {

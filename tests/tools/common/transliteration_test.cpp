@@ -66,8 +66,19 @@ TEST(EncodeForCodePage, EveryTransliterationIsWritableInItsPage) {
 TEST(EncodeForCodePage, TheFastLookupAgreesWithThePlainOne) {
   for (size_t p = 0; p < CodePageCount(); ++p) {
     const CodePage& page = CodePageAt(p);
-    for (char32_t c = 0; c <= 0x2200; ++c) {
-      ASSERT_EQ(EncodeInCodePage(page, c), FastEncodeInCodePage(page, c)) << page.name << " " << uint32_t(c);
+    SCOPED_TRACE(page.name);
+    // The plain answer for every character of the plane: the lowest byte.
+    std::vector<int> plain(0x10000, -1);
+    for (int byte = 255; byte >= 0; --byte) {
+      if (page.to_unicode[byte] != kNoCharacter) plain[page.to_unicode[byte]] = byte;
+    }
+    for (char32_t c = 0; c < 0x10000; ++c) ASSERT_EQ(plain[c], FastEncodeInCodePage(page, c)) << uint32_t(c);
+    for (char32_t c : {char32_t(0x10000), char32_t(0x1F600), kUndecodable}) EXPECT_EQ(-1, FastEncodeInCodePage(page, c));
+    // A check of the plain reference itself, on the bytes.
+    for (int byte = 0; byte < 256; ++byte) {
+      if (page.to_unicode[byte] != kNoCharacter) {
+        EXPECT_EQ(EncodeInCodePage(page, page.to_unicode[byte]), plain[page.to_unicode[byte]]);
+      }
     }
   }
 }
