@@ -12,6 +12,7 @@ const char32_t kReplacement = 0xFFFD;
 const char32_t kFirstNonAscii = 0x80;
 const char32_t kCharacterCount = 0x110000;
 const char32_t kQuestionMarkCharacter = U'?';
+const char kDelete = 0x7F;
 
 // The characters of `utf8`, what the input's page left undefined as
 // kUndecodable; control characters, which no font draws, become "?" here.
@@ -38,6 +39,13 @@ std::u32string Characters(std::string_view utf8, const InputText& decoded, const
 
 void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
             CharactersSeen& seen, Report& report, std::string& out) {
+  // Most lines are printable ASCII, which every page writes as itself.
+  bool plain = true;
+  for (char c : utf8) plain &= c >= ' ' && c < kDelete && output_page.to_unicode[static_cast<uint8_t>(c)] == char32_t(c);
+  if (plain) {
+    out += utf8;
+    return;
+  }
   const std::u32string text = Characters(utf8, decoded, output_page, line, report);
   for (char32_t c : text) {
     if (c < kFirstNonAscii || c >= kCharacterCount || seen.flags[c]) continue;

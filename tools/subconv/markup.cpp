@@ -8,10 +8,22 @@
 
 #include "format_lines.h"
 #include "stages.h"
+#include "utf8.h"
 
 namespace {
 
 const size_t kMaxTagNameLength = 4;  // "font", "lang", "ruby"
+const size_t kMaxReferenceLength = 12;  // "&#x10FFFF;" and a little room
+const uint32_t kLastCharacter = 0x10FFFF;
+const uint32_t kFirstSurrogate = 0xD800, kLastSurrogate = 0xDFFF;
+
+struct NamedReference {
+  const char* name;
+  char32_t character;  // 0: a direction mark, which shows nothing
+};
+const NamedReference kNamedReferences[] = {
+    {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''}, {"nbsp", 0xA0}, {"lrm", 0}, {"rlm", 0},
+};
 
 // The next `c` at or after a position; the positions asked for never go back.
 struct ForwardFind {
@@ -86,6 +98,35 @@ size_t BraceTagLength(std::string_view text, size_t at, ForwardFind& close) {
   return letter && strchr("ycfspoh", letter) && text[p + 1] == ':' ? end - at + 1 : 0;
 }
 
+// The character that the reference at text[at] == '&' stands for, in `c`
+// (0 for a mark that stands for none to show), and the reference's length;
+// 0 when none starts there. It looks at most kMaxReferenceLength characters.
+size_t ReferenceLength(std::string_view text, size_t at, char32_t& c) {
+  const std::string_view rest = text.substr(at, kMaxReferenceLength);
+  const size_t end = rest.find(';');
+  if (end == std::string_view::npos || end < 2) return 0;
+  const std::string_view name = rest.substr(1, end - 1);
+  for (const NamedReference& named : kNamedReferences) {
+    if (name == named.name) {
+      c = named.character;
+      return end + 1;
+    }
+  }
+  if (name[0] != '#') return 0;
+  const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  uint32_t value = 0;
+  for (char d : digits) {
+    const int digit = IsDigit(d) ? d - '0' : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10 : -1;
+    if (digit < 0) return 0;
+    value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  if (digits.empty() || value == 0 || value > kLastCharacter || (value >= kFirstSurrogate && value <= kLastSurrogate))
+    return 0;
+  c = value;
+  return end + 1;
+}
+
 // Appends `c` unless `out` holds `limit` bytes; blanks become one space
 // between words.
 void Put(char c, size_t limit, std::string& out) {
@@ -97,8 +138,8 @@ void Put(char c, size_t limit, std::string& out) {
 }
 
 // One line of text, without the format's breaks.
-void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& break_spaced, size_t limit,
-                std::string& out) {
+void RemoveTags(std::string_view line, bool references, uint32_t number, Report& report, bool& break_spaced,
+                size_t limit, std::string& out) {
   ForwardFind angle{line, '>'}, brace{line, '}'};
   size_t at = SkipBlanks(line, 0);
   if (at < line.size() && line[at] == '/') {
@@ -108,9 +149,18 @@ void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& br
   while (at < line.size()) {
     const char c = line[at];
     const size_t length = c == '<' ? HtmlTagLength(line, at, angle) : c == '{' ? BraceTagLength(line, at, brace) : 0;
+    char32_t character = 0;
+    const size_t reference = references && c == '&' ? ReferenceLength(line, at, character) : 0;
     if (length) {
       Change(report, kTagRemoved, number, "tag %.*s removed", static_cast<int>(length), line.data() + at);
       at += length;
+    } else if (reference) {
+      Change(report, kReferenceRead, number, "%.*s read as the character it stands for", static_cast<int>(reference),
+             line.data() + at);
+      std::string utf8;
+      if (character) AppendUtf8(utf8, character);
+      if (out.size() + utf8.size() <= limit) out += utf8;
+      at += reference;
     } else if (c == '\\' && at + 1 < line.size() && line[at + 1] != '\0' && strchr("Nnh", line[at + 1])) {
       if (!break_spaced) Change(report, kLineBreakJoined, number, "\\%c became a space", line[at + 1]);
       break_spaced = true;
@@ -125,11 +175,13 @@ void RemoveTags(std::string_view line, uint32_t number, Report& report, bool& br
 
 }  // namespace
 
-void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, size_t limit, Report& report,
+void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, Report& report,
                   std::string& out) {
   bool break_spaced = false;
+  const char* line_break = format.line_break;
+  const bool references = format.character_references;
   if (!line_break) {
-    RemoveTags(line, number, report, break_spaced, limit, out);
+    RemoveTags(line, references, number, report, break_spaced, limit, out);
     return;
   }
   const size_t break_length = strlen(line_break);
@@ -138,7 +190,7 @@ void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number
     size_t end = line.find(line_break, begin);
     if (end == std::string_view::npos) end = line.size();
     if (broken) Put(' ', limit, out);
-    RemoveTags(line.substr(begin, end - begin), number, report, break_spaced, limit, out);
+    RemoveTags(line.substr(begin, end - begin), references, number, report, break_spaced, limit, out);
     if (end == line.size()) break;
     if (!broken) Change(report, kLineBreakJoined, number, "%s became a space", line_break);
     broken = true;

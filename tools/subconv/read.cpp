@@ -108,10 +108,10 @@ void AddCue(Reading& r, const SourceCue& cue) {
     r.clean.clear();
     if (r.encoded.size() >= kMaxCueTextChars) {
       // Past the limit only the markup is still reported.
-      RemoveMarkup(line.text, r.format.line_break, line.number, 0, r.report, r.clean);
+      RemoveMarkup(line.text, r.format, line.number, 0, r.report, r.clean);
       continue;
     }
-    RemoveMarkup(line.text, r.format.line_break, line.number, kMaxCueTextChars * kMaxUtf8Bytes, r.report, r.clean);
+    RemoveMarkup(line.text, r.format, line.number, kMaxCueTextChars * kMaxUtf8Bytes, r.report, r.clean);
     if (!r.encoded.empty()) r.encoded += ' ';
     Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.seen, r.report, r.encoded);
   }

@@ -16,6 +16,7 @@
 // One list drives the kinds, their summary texts and whether they lose.
 #define SUBCONV_CHANGE_KINDS(X)                                                   \
   X(kTagRemoved, "tags removed", false)                                          \
+  X(kReferenceRead, "character references read", false)                          \
   X(kLineBreakJoined, "lines with line breaks that became spaces", false)        \
   X(kBlanksRemoved, "lines with blanks removed before the cue", false)           \
   X(kLinePassedOver, "lines passed over", true)                                  \
@@ -95,11 +96,11 @@ struct CueList {
 void StoreText(TextStore& store, const std::string& text, WorkCue& cue);
 std::string_view TextOf(const CueList& list, const WorkCue& cue);
 
-// Markup taken out of one line of a cue's text, the rest appended to `out`
-// up to `limit` bytes, blanks as one space between words; `line_break` (or
-// null) is the format's break within a line. Every tag is reported, also
-// past the limit.
-void RemoveMarkup(std::string_view line, const char* line_break, uint32_t number, size_t limit, Report& report,
+// Markup taken out of one line of a cue's text in `format` (and its
+// character references read), the rest appended to `out` up to `limit`
+// bytes, blanks as one space between words. Every tag is reported, also past
+// the limit.
+void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, Report& report,
                   std::string& out);
 
 // No cue's text is kept longer than this: no line of the overlay holds more

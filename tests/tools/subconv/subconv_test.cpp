@@ -419,6 +419,29 @@ TEST(Subconv, MarkupOfEveryFormIsRemoved) {
   }
 }
 
+// WebVTT's character references stand for characters; in other formats
+// "&amp;" is text like any other.
+TEST(Subconv, WebvttCharacterReferencesAreRead) {
+  const struct {
+    const char* header;
+    const char* written;
+  } cases[] = {
+      {"WEBVTT\n\n", "{26}{51}Tom & Jerry <3 \xE9t\xE9 \xA0x &bogus; &amp &#0; &#xD800;\n"},
+      {"", "{26}{51}Tom &amp; Jerry &lt;3 &#233;t&#xE9; &nbsp;x&lrm; &bogus; &amp &#0; &#xD800;\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    ConvertOptions options{Rate("25"), FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+    std::string output, report;
+    EXPECT_EQ(kConverted,
+              ConvertSubtitles(std::string(c.header) + "00:00:01.000 --> 00:00:02.000\n"
+                                   "Tom &amp; Jerry &lt;3 &#233;t&#xE9; &nbsp;x&lrm; &bogus; &amp &#0; &#xD800;\n",
+                               options, output, report))
+        << report;
+    EXPECT_EQ(c.written, output) << report;
+  }
+}
+
 struct TimingCase {
   const char* what;
   const char* fps;

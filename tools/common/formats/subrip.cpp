@@ -90,4 +90,4 @@ void ReadSubrip(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kSubripFormat = {"SubRip", false, nullptr, RecogniseSubrip, ReadSubrip};
+extern const SubtitleFormat kSubripFormat = {"SubRip", false, nullptr, false, RecogniseSubrip, ReadSubrip};

@@ -60,6 +60,8 @@ struct SubtitleFormat {
   bool frame_based;  // its cues are in frames, not milliseconds
   // What separates text lines within one line of the file ("|", "[br]"), or null.
   const char* line_break;
+  // Whether "&amp;", "&lt;", "&#233;" and the like stand for characters (WebVTT).
+  bool character_references;
   // The offset of the first line that shows the format, or npos when none does.
   size_t (*recognise)(const std::string& text);
   void (*read)(const std::string& text, const ReadSink& sink);

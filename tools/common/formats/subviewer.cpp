@@ -54,4 +54,4 @@ void ReadSubviewer(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2", false, "[br]", RecogniseSubviewer, ReadSubviewer};
+extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2", false, "[br]", false, RecogniseSubviewer, ReadSubviewer};

@@ -80,4 +80,4 @@ void ReadWebvtt(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kWebvttFormat = {"WebVTT", false, nullptr, RecogniseWebvtt, ReadWebvtt};
+extern const SubtitleFormat kWebvttFormat = {"WebVTT", false, nullptr, true, RecogniseWebvtt, ReadWebvtt};
