@@ -5,7 +5,7 @@
 if(NOT ZAMO_SANITIZE)
   add_executable(overlay_bench
     ${CMAKE_CURRENT_LIST_DIR}/overlay_main.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/overlay_heap_counter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_copy_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_layout_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_cues_bench.cpp)

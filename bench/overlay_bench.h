@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "overlay_state.h"
 #include "test_support.h"
 #include "video_library.h"
@@ -39,15 +40,6 @@ FrameSize FrameFor(uint32_t rows, uint32_t bytes_per_pixel);
 // full lines at every height measured.
 const char* CueTextForLines(int lines);
 
-// Heap use, counted by the malloc wrapper of this program (overlay_heap_counter.cpp).
-struct HeapCounts {
-  uint64_t allocations;  // malloc, calloc, realloc and aligned calls
-  uint64_t live_bytes;   // usable bytes of the blocks not yet freed
-  uint64_t peak_bytes;   // most live bytes since the last ResetHeapPeak
-};
-HeapCounts CurrentHeapCounts();
-// Starts a new peak at the bytes live now.
-void ResetHeapPeak();
 
 // A movie opened through the exports, with the committed font and an
 // optional subtitle file, and its first copy call made (layout computed,

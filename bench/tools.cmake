@@ -1,7 +1,22 @@
-# subcheck_bench: the report of a long subtitle file, without PNGs.
-add_executable(subcheck_bench ${CMAKE_CURRENT_LIST_DIR}/subcheck_bench.cpp)
-target_link_libraries(subcheck_bench PRIVATE zamo_subcheck zamo_test_support benchmark::benchmark
-  benchmark::benchmark_main)
+# The authoring tools' benchmarks. Not in a sanitizer build: their heap
+# counter replaces malloc.
+if(NOT ZAMO_SANITIZE)
+  # subcheck_bench: subcheck's time per cue on a short and a long file, its
+  # peak heap on a 100 MB file, and the report of a feature-length file.
+  add_executable(subcheck_bench ${CMAKE_CURRENT_LIST_DIR}/subcheck_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
+  target_include_directories(subcheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(subcheck_bench PRIVATE zamo_subcheck zamo_test_support benchmark::benchmark
+    benchmark::benchmark_main)
+
+  # subconv_bench: subconv's time per tag and per cue at two sizes, and its
+  # peak heap on a 100 MB file.
+  add_executable(subconv_bench ${CMAKE_CURRENT_LIST_DIR}/subconv_bench.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
+  target_include_directories(subconv_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(subconv_bench PRIVATE zamo_subconv zamo_core zamo_test_support benchmark::benchmark
+    benchmark::benchmark_main)
+endif()
 
 # text_codec_bench: detection, decoding and encoding of 8-bit text, per byte
 # at two sizes.

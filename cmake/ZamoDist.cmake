@@ -25,7 +25,8 @@ set(ZAMO_DIST_PROGRAMS
   "patcher.exe|patcher|Zamo patcher: makes a program load zamow32.dll"
   "subcheck.exe|subcheck|Zamo subtitle file checker"
   "subconv.exe|subconv|Zamo subtitle file converter"
-  "subfont.exe|subfont|Zamo font maker for 8-bit code pages")
+  "subfont.exe|subfont|Zamo font maker for 8-bit code pages"
+  "zamocheck.exe|zamocheck|Zamo check of a software directory before patching")
 
 set(ZAMO_COPYRIGHT "Copyright (c) 2026 the Zamo authors")
 set(ZAMO_VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../packaging/version.rc.in)

@@ -37,6 +37,19 @@ else()
   set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix)
 endif()
 
+# Copies what <target> builds, <file> (its file name), into the folder of
+# the test programs, beside the DLLs they load, as the target
+# <target>_beside_tests; <var> gets the copy's path.
+function(zamo_beside_tests var target file)
+  set(copy ${ZAMO_TEST_BIN_DIR}/${file})
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${copy}
+    DEPENDS ${target}
+    COMMENT "${file} beside the test programs")
+  add_custom_target(${target}_beside_tests ALL DEPENDS ${copy})
+  set(${var} ${copy} PARENT_SCOPE)
+endfunction()
+
 function(zamo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

@@ -5,6 +5,7 @@
 #include "overlay_state.h"
 
 // Draws s.lines into the band of the current destination through the
-// layout's writer. Needs the band pointer of this copy call; draws nothing
+// layout's writer, each line centred on the display width by its
+// MeasureLine (overlay.h). Needs the band pointer of this copy call; draws nothing
 // without a face, a line set, a writer, or when line 0 is empty.
 void DrawLines(OverlayState& s);

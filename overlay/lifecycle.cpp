@@ -109,7 +109,11 @@ void UpdateActiveCue(OverlayState& s, MovieHandle handle) {
   const uint32_t frame = MovieFrameNumber(handle);
   if (s.active_cue && static_cast<uint32_t>(s.cues->entries[s.active_cue].end_frame) > frame) return;
 
-  s.active_cue = FindCue(s.cues, frame);
+  ActivateCue(s, FindCue(s.cues, frame));
+}
+
+void ActivateCue(OverlayState& s, uint32_t index) {
+  s.active_cue = index;
   OverlayLayout& layout = s.layout;
   if (s.active_cue) {
     uint32_t lines = WrapCueText(s);

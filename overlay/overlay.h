@@ -48,6 +48,13 @@ void OverlayCopy(OverlayState& s, MovieHandle handle, uint8_t* destination, uint
 // stays inside that call's destination, which must still be valid.
 void UpdateActiveCue(OverlayState& s, MovieHandle handle);
 
+// The second half of UpdateActiveCue, for a caller that finds the cue that
+// starts on a frame by itself (a tool that looks whole tables up at once):
+// makes cue `index` (0: none) the active one, wraps it into the line set and
+// erases what the previously started cue drew, as UpdateActiveCue does once
+// the active cue has ended. Needs the cue table when `index` isn't 0.
+void ActivateCue(OverlayState& s, uint32_t index);
+
 // Call before the video library's close. Releases the cue table, the line
 // set and the font, and forgets the layout and the destination: nothing is
 // written into any destination afterwards. Allowed on a state that was

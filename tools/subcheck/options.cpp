@@ -1,53 +1,63 @@
 // subcheck's command line: the options, their defaults and their checks.
 #include <errno.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 
+#include "cli.h"
 #include "code_pages.h"
 #include "layout.h"
 #include "overlay_state.h"
+#include "string_format.h"
 #include "subcheck.h"
 
 namespace {
 
-// Larger destinations than this are refused rather than allocated: no
-// software's frame buffer comes near it.
-const uint64_t kMaxDestinationBytes = uint64_t(1) << 30;
+// Larger destinations than this are refused rather than allocated: the
+// 32-bit build can't count on finding more in one piece, and no software's
+// frame buffer comes near it.
+const uint64_t kMaxDestinationBytes = uint64_t(256) << 20;
 // The overlay keeps the height to 16 bits.
 const uint32_t kMaxHeight = 65535;
+// Frame rates above this are no movie's.
+const double kMaxFps = 1000;
 
-const char kUsage[] =
-    "usage: subcheck [options] FILE...\n"
+const char kDescription[] =
     "Shows what the overlay does with each subtitle file: when each cue is drawn,\n"
     "its wrapped lines, and a warning for everything it shows otherwise than meant.\n"
-    "  --height N     destination rows (default 480)\n"
-    "  --pitch N      destination bytes per row (default 4 x the display width\n"
-    "                 of that height; required for heights the overlay has no\n"
-    "                 display width for)\n"
-    "  --font FILE    the font (default subfont.ttf in the current directory)\n"
-    "  --png DIR      write the destination on each shown cue's first frame\n"
-    "  --json         print the report as one JSON document\n"
-    "  --codepage CP  show the text decoded from code page CP (for a font made\n"
-    "                 by subfont for it)\n"
-    "Exit status: 0 nothing to warn about, 1 warnings, 2 an unreadable file or a\n"
-    "wrong option.\n";
+    "Exit status: 0 nothing to warn about, 1 warnings, 2 an unreadable file, a\n"
+    "report that could not be written, or a wrong option.";
+
+// The options as given, before their checks.
+struct RawOptions {
+  std::string height, pitch, codepage, fps, max_cps, min_duration, max_duration;
+  CLI::Option* font;  // given, if only as an empty value
+  CLI::Option* png;
+};
 
 // A whole decimal number from 1 to `max`, or false.
-bool ParseCount(const char* text, uint64_t max, uint32_t* value) {
-  if (*text < '0' || *text > '9') return false;
+bool ParseCount(const std::string& text, uint64_t max, uint32_t* value) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   errno = 0;
   char* end = nullptr;
-  unsigned long long parsed = strtoull(text, &end, 10);
+  unsigned long long parsed = strtoull(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || parsed == 0 || parsed > max) return false;
   *value = static_cast<uint32_t>(parsed);
   return true;
 }
 
-// The layout the overlay computes for this geometry, on a state of its own
-// so that nothing of the tool's is touched. Its width is 0 when no pixel
-// size divides the pitch.
+// A decimal number above 0 and at most `max`, or false.
+bool ParsePositive(const std::string& text, double max, double* value) {
+  if (text.empty() || ((text[0] < '0' || text[0] > '9') && text[0] != '.')) return false;
+  char* end = nullptr;
+  double parsed = strtod(text.c_str(), &end);
+  if (*end != '\0' || !(parsed > 0) || parsed > max) return false;
+  *value = parsed;
+  return true;
+}
+
+// The layout the overlay computes for this geometry, on a state of its own.
+// Its width is 0 when no pixel size divides the pitch.
 uint16_t LayoutWidth(uint32_t pitch, uint32_t height) {
   OverlayState scratch = {};
   ComputeLayout(scratch, nullptr, pitch, height);
@@ -56,103 +66,130 @@ uint16_t LayoutWidth(uint32_t pitch, uint32_t height) {
   return width;
 }
 
-}  // namespace
-
-const char* UsageText() { return kUsage; }
-
-bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string* error) {
-  *options = SubcheckOptions{kDefaultHeight, 0, std::string(), std::string(), false, nullptr, {}};
-  error->clear();
-  bool pitch_given = false;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (options_end || arg.size() < 2 || arg[0] != '-') {
-      options->files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") return false;
-    if (arg == "--json") {
-      options->json = true;
-      continue;
-    }
-    // The options with a value take it as the next argument or after "=".
-    std::string name = arg, value;
-    size_t equals = arg.find('=');
-    bool inline_value = equals != std::string::npos;
-    if (inline_value) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    if (name != "--height" && name != "--pitch" && name != "--font" && name != "--png" && name != "--codepage") {
-      *error = "unknown option " + arg;
-      return false;
-    }
-    if (!inline_value) {
-      if (i + 1 >= argc) {
-        *error = name + " needs a value";
-        return false;
-      }
-      value = argv[++i];
-    }
-    if (name == "--height") {
-      if (!ParseCount(value.c_str(), kMaxHeight, &options->height)) {
-        *error = "--height " + value + ": not a number of rows from 1 to 65535";
-        return false;
-      }
-    } else if (name == "--pitch") {
-      if (!ParseCount(value.c_str(), UINT32_MAX, &options->pitch)) {
-        *error = "--pitch " + value + ": not a number of bytes";
-        return false;
-      }
-      pitch_given = true;
-    } else if (name == "--font") {
-      if (value.empty() || value.size() >= kFontPathBytes) {
-        *error = "--font " + value + ": the overlay's font path holds 1 to 511 characters";
-        return false;
-      }
-      options->font_path = value;
-    } else if (name == "--png") {
-      if (value.empty()) {
-        *error = "--png needs a directory";
-        return false;
-      }
-      options->png_dir = value;
-    } else {
-      options->code_page = FindCodePage(value.c_str());
-      if (!options->code_page) {
-        *error = "--codepage " + value + ": unknown; known are " + CodePageNames();
-        return false;
-      }
-    }
+bool CheckGeometryOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
+  if (!raw.height.empty() && !ParseCount(raw.height, kMaxHeight, &options->height)) {
+    *error = "--height " + raw.height + ": not a number of rows from 1 to 65535";
+    return false;
   }
-
-  if (!pitch_given) {
+  if (!raw.pitch.empty() && !ParseCount(raw.pitch, UINT32_MAX, &options->pitch)) {
+    *error = "--pitch " + raw.pitch + ": not a number of bytes";
+    return false;
+  }
+  if (raw.pitch.empty()) {
     uint16_t display_width = DisplayWidthForHeight(options->height, 0);
     if (display_width == 0) {
-      *error = "--height " + std::to_string(options->height) +
-               ": the overlay knows no display width for it, so --pitch is needed";
+      *error =
+          StringFormat("--height %u: the overlay knows no display width for it, so --pitch is needed", options->height);
       return false;
     }
     options->pitch = kDefaultBytesPerPixel * display_width;
   }
   if (uint64_t(options->pitch) * options->height > kMaxDestinationBytes) {
-    *error = "--pitch " + std::to_string(options->pitch) + " at " + std::to_string(options->height) +
-             " rows: a destination of more than 1 GiB";
+    *error = StringFormat("--pitch %u at %u rows: a destination of more than 256 MiB", options->pitch, options->height);
     return false;
   }
   if (LayoutWidth(options->pitch, options->height) == 0) {
-    *error = "--pitch " + std::to_string(options->pitch) +
-             ": the overlay finds no width for it (4, 3 or 2 bytes per pixel must divide it)";
+    *error = StringFormat("--pitch %u: the overlay finds no width for it (4, 3 or 2 bytes per pixel must divide it)",
+                          options->pitch);
     return false;
+  }
+  return true;
+}
+
+bool CheckTimingOptions(const RawOptions& raw, TimingLimits* timing, std::string* error) {
+  const struct {
+    const char* name;
+    const std::string& text;
+    double max;
+    double* value;
+  } numbers[] = {
+      {"--fps", raw.fps, kMaxFps, &timing->fps},
+      {"--max-cps", raw.max_cps, 1e6, &timing->max_cps},
+      {"--min-duration", raw.min_duration, 1e6, &timing->min_duration},
+      {"--max-duration", raw.max_duration, 1e6, &timing->max_duration},
+  };
+  for (const auto& number : numbers) {
+    if (number.text.empty() || ParsePositive(number.text, number.max, number.value)) continue;
+    *error = std::string(number.name) + " " + number.text + ": not a number above 0";
+    return false;
+  }
+  if (timing->min_duration > timing->max_duration) {
+    *error = StringFormat("--min-duration %g: more than --max-duration %g", timing->min_duration, timing->max_duration);
+    return false;
+  }
+  return true;
+}
+
+bool CheckOtherOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
+  if (raw.font->count() > 0 && (options->font_path.empty() || options->font_path.size() >= kFontPathBytes)) {
+    *error = "--font " + options->font_path + ": the overlay's font path holds 1 to 511 characters";
+    return false;
+  }
+  if (raw.png->count() > 0 && options->png_dir.empty()) {
+    *error = "--png needs a directory";
+    return false;
+  }
+  if (!raw.codepage.empty()) {
+    options->code_page = FindCodePage(raw.codepage.c_str());
+    if (!options->code_page) {
+      *error = "--codepage " + raw.codepage + ": unknown; known are " + CodePageNames();
+      return false;
+    }
   }
   if (options->files.empty()) {
     *error = "no subtitle file given";
     return false;
   }
   return true;
+}
+
+void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
+  app.add_option("--height", raw.height, "destination rows (default 480)")->type_name("N");
+  app.add_option("--pitch", raw.pitch,
+                 "destination bytes per row (default 4 x the display width of that height; required for "
+                 "heights the overlay has no display width for)")
+      ->type_name("N");
+  raw.font = app.add_option("--font", options->font_path, "the font (default subfont.ttf in the current directory)")
+                 ->type_name("FILE");
+  raw.png = app.add_option("--png", options->png_dir, "write the destination on each shown cue's first frame")
+                ->type_name("DIR");
+  app.add_flag("--json", options->json, "print the report as one JSON document");
+  app.add_flag("--all", options->all, "list every warning, not the first three of each kind");
+  app.add_option("--codepage", raw.codepage,
+                 "show the text decoded from code page CP (for a font made by "
+                 "subfont for it)")
+      ->type_name("CP");
+  app.add_option("--fps", raw.fps, "the movie's frames a second (default: the file's frame-rate line)")->type_name("N");
+  app.add_option("--max-cps", raw.max_cps, "most characters a second a viewer reads (default 25)")->type_name("N");
+  app.add_option("--min-duration", raw.min_duration, "fewest seconds a cue is drawn for (default 0.7)")
+      ->type_name("SECONDS");
+  app.add_option("--max-duration", raw.max_duration, "most seconds a cue is drawn for (default 8)")
+      ->type_name("SECONDS");
+  app.add_option("files", options->files, "subtitle files")->type_name("FILE");
+}
+
+}  // namespace
+
+SubcheckOptions DefaultSubcheckOptions() {
+  SubcheckOptions options{};
+  options.height = kDefaultHeight;
+  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
+  options.timing = TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration};
+  return options;
+}
+
+bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
+                  int& exit_status) {
+  *options = DefaultSubcheckOptions();
+  RawOptions raw = {};
+  CLI::App app(kDescription, "subcheck");
+  DeclareOptions(app, raw, options);
+  if (!ParseCommandLine(app, argc - 1, argv + 1, out, err, exit_status)) return false;
+  std::string error;
+  if (CheckGeometryOptions(raw, options, &error) && CheckTimingOptions(raw, &options->timing, &error) &&
+      CheckOtherOptions(raw, options, &error))
+    return true;
+  err += "subcheck: " + error + "\n";
+  exit_status = kExitUsage;
+  return false;
 }

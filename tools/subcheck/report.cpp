@@ -1,61 +1,49 @@
-// The report as text and as JSON, the decoding of cue bytes for it, and the
-// run over all files with its exit status.
-#include <stdio.h>
-#include <string.h>
-
-#include <filesystem>
+// The report as text and as JSON, and the decoding of cue bytes for it.
+//
+// The text report lists each kind of finding's first instances in full and
+// counts the rest, so that one warning repeated hundreds of times doesn't
+// drown the others; the JSON report always holds every instance.
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "code_pages.h"
-#include "overlay.h"
+#include "string_format.h"
 #include "subcheck.h"
+#include "utf8.h"
 
 namespace {
 
-const uint32_t kReplacementCharacter = 0xFFFD;
-
-void AppendUtf8(uint32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+// The instances of one kind the text report lists before it counts the rest.
+const size_t kListedPerKind = 3;
+// The report goes to its sink in pieces of about this many bytes.
+const size_t kReportWriteBytes = 65536;
 
 std::string Quoted(const std::string& bytes, const CodePage* page) {
   return "\"" + DecodeText(bytes, page, true) + "\"";
 }
 
-
 // A JSON string of UTF-8 text: quotes, backslashes and the C0 and C1
-// controls escaped.
+// controls escaped. The text must be valid UTF-8.
 std::string JsonString(const std::string& utf8) {
   std::string out = "\"";
-  char escape[8];
   for (size_t i = 0; i < utf8.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
+    } else if (c < 0x20 || c == 0x7F) {
+      out += StringFormat("\\u%04x", c);
     } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
-      snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(utf8[++i]));
-      out += escape;
+      out += StringFormat("\\u%04x", static_cast<unsigned char>(utf8[++i]));
     } else {
       out += static_cast<char>(c);
     }
   }
   return out + "\"";
 }
+
+// A name the platform gave, as a JSON string.
+std::string JsonName(const std::string& name) { return JsonString(PlatformTextToUtf8(name)); }
 
 std::string JsonText(const std::string& bytes, const CodePage* page) {
   return JsonString(DecodeText(bytes, page, false));
@@ -66,7 +54,102 @@ std::string Signed(int64_t value) { return std::to_string(value); }
 
 const char* CodePageLabel(const CodePage* page) { return page ? page->name : "iso-8859-1"; }
 
+std::string FileHeader(const SubcheckOptions& options, const FileReport& report) {
+  std::string out =
+      StringFormat("%s: %u cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
+                   report.path.c_str(), unsigned(report.cues.size()), report.height, report.width, report.height,
+                   report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
+  if (options.code_page) out += std::string(", text in ") + options.code_page->name;
+  if (report.fps > 0) out += StringFormat(", %g fps", report.fps);
+  return out + "\n";
+}
+
+std::string CueLine(const SubcheckOptions& options, const FileReport& report, const CueReport& cue) {
+  std::string out = "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue) + ":";
+  std::vector<std::string> lines = WrappedLines(report, cue);
+  if (lines.empty())
+    out += std::string(cue.text).find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
+  for (const std::string& line : lines) out += " " + Quoted(line, options.code_page);
+  return out + "\n";
+}
+
+std::string WarningLine(const FileReport& report, const Finding& finding) {
+  std::string out = report.path;
+  if (finding.line) out += ":" + Number(finding.line);
+  return out + ": warning: " + finding.message + "\n";
+}
+
+// The findings, each kind's first instances in full, the rest of a kind
+// counted on one line after its last one listed. `counts` has each kind's
+// number of findings.
+void EmitWarningLines(const SubcheckOptions& options, const FileReport& report, const size_t counts[],
+                      ReportWriter* out) {
+  size_t listed[kFindingKindCount] = {};
+  for (const Finding& finding : report.findings) {
+    size_t& n = listed[finding.kind];
+    if (!options.all && n >= kListedPerKind) continue;
+    Emit(out, WarningLine(report, finding));
+    ++n;
+    if (!options.all && n == kListedPerKind && counts[finding.kind] > kListedPerKind) {
+      Emit(out,
+           StringFormat("%s: ... and %u more like it\n", report.path.c_str(), unsigned(counts[finding.kind] - kListedPerKind)));
+    }
+  }
+}
+
+// The closing line: how many warnings, of which kinds.
+std::string ClosingLine(const FileReport& report, const size_t counts[]) {
+  if (report.findings.empty()) return report.path + ": no warnings\n";
+  std::string kinds;
+  for (int kind = 0; kind < kFindingKindCount; ++kind) {
+    if (counts[kind] == 0) continue;
+    kinds += StringFormat("%s%u %s", kinds.empty() ? "" : ", ", unsigned(counts[kind]),
+                          FindingKindName(static_cast<FindingKind>(kind)));
+  }
+  return StringFormat("%s: %u warning%s (%s)\n", report.path.c_str(), unsigned(report.findings.size()),
+                      report.findings.size() == 1 ? "" : "s", kinds.c_str());
+}
+
+std::string JsonCue(const SubcheckOptions& options, const FileReport& report, const CueReport& cue) {
+  const CodePage* page = options.code_page;
+  std::string out = "{\"index\": " + Number(cue.index) + ", \"line\": " + Number(cue.line) +
+                    ", \"start_frame\": " + Signed(cue.start_frame) + ", \"end_frame\": " + Signed(cue.end_frame) +
+                    ", \"shown\": " + (cue.shown ? "true" : "false");
+  if (cue.shown) {
+    out += ", \"first_frame\": " + Signed(cue.start_frame) + ", \"last_frame\": " + Number(cue.last_frame) +
+           ", \"to_movie_end\": " + (cue.to_movie_end ? "true" : "false");
+  }
+  out += ", \"text\": " + JsonText(cue.text, page) + ", \"lines\": [";
+  std::vector<std::string> lines = WrappedLines(report, cue);
+  for (size_t l = 0; l < lines.size(); ++l) out += (l ? ", " : "") + JsonText(lines[l], page);
+  return out + "]}";
+}
+
+std::string JsonFinding(const Finding& finding) {
+  return std::string("{\"kind\": ") + JsonString(FindingKindName(finding.kind)) +
+         ", \"line\": " + (finding.line ? Number(finding.line) : std::string("null")) +
+         ", \"cue\": " + (finding.cue ? Number(finding.cue) : std::string("null")) +
+         ", \"message\": " + JsonString(finding.message) + "}";
+}
+
 }  // namespace
+
+void Emit(ReportWriter* writer, const std::string& text) {
+  writer->pending += text;
+  if (writer->pending.size() >= kReportWriteBytes) FlushReport(writer);
+}
+
+bool FlushReport(ReportWriter* writer) {
+  if (!writer->pending.empty() && !writer->failed &&
+      !writer->sink.write(writer->sink.context, writer->pending.data(), writer->pending.size()))
+    writer->failed = true;
+  writer->pending.clear();
+  return !writer->failed;
+}
+
+const char kJsonHead[] = "{\"files\": [\n  ";
+const char kJsonSeparator[] = ",\n  ";
+const char kJsonTail[] = "\n]}\n";
 
 std::string DecodeText(const std::string& bytes, const CodePage* page, bool escape_controls) {
   std::string out;
@@ -75,162 +158,53 @@ std::string DecodeText(const std::string& bytes, const CodePage* page, bool esca
     uint32_t c = page ? page->to_unicode[b] : b;
     bool undefined = page && c == kNoCharacter;
     if (escape_controls && (undefined || IsControlCharacter(c))) {
-      char escape[8];
-      snprintf(escape, sizeof escape, "\\x%02X", b);
-      out += escape;
+      out += StringFormat("\\x%02X", b);
     } else if (escape_controls && (c == '"' || c == '\\')) {
       out += '\\';
       out += static_cast<char>(c);
     } else {
-      AppendUtf8(undefined ? kReplacementCharacter : c, &out);
+      AppendUtf8(out, undefined ? kReplacementCharacter : c);
     }
   }
   return out;
 }
 
 std::string ShownFrames(const CueReport& cue) {
-  char text[96];
   if (!cue.shown) return "never shown";
-  if (cue.to_movie_end) {
-    snprintf(text, sizeof text, "frames %d on, to the movie's end", cue.start_frame);
-  } else if (cue.last_frame == uint32_t(cue.start_frame)) {
-    snprintf(text, sizeof text, "frame %d", cue.start_frame);
-  } else {
-    snprintf(text, sizeof text, "frames %d to %u", cue.start_frame, cue.last_frame);
-  }
-  return text;
+  if (cue.to_movie_end) return StringFormat("frames %d on, to the movie's end", cue.start_frame);
+  if (cue.last_frame == uint32_t(cue.start_frame)) return StringFormat("frame %d", cue.start_frame);
+  return StringFormat("frames %d to %u", cue.start_frame, cue.last_frame);
 }
 
-std::string FormatText(const SubcheckOptions& options, const FileReport& report) {
-  const CodePage* page = options.code_page;
-  char header[512];
-  snprintf(header, sizeof header,
-           "%s: %u cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
-           report.path.c_str(), unsigned(report.cues.size()), report.height, report.width, report.height,
-           report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
-  std::string out = header;
-  if (page) out += std::string(", text in ") + page->name;
-  out += "\n";
-  for (const CueReport& cue : report.cues) {
-    out += "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue) + ":";
-    if (cue.lines.empty()) out += cue.text.find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
-    for (const std::string& line : cue.lines) out += " " + Quoted(line, page);
-    out += "\n";
-  }
-  for (const Finding& finding : report.findings) {
-    out += report.path;
-    if (finding.line) out += ":" + Number(finding.line);
-    out += ": warning: " + finding.message + "\n";
-  }
-  if (report.findings.empty()) {
-    out += report.path + ": no warnings\n";
-  } else {
-    out += report.path + ": " + Number(report.findings.size()) +
-           (report.findings.size() == 1 ? " warning\n" : " warnings\n");
-  }
-  return out;
+void FormatText(const SubcheckOptions& options, const FileReport& report, ReportWriter* out) {
+  Emit(out, FileHeader(options, report));
+  for (const CueReport& cue : report.cues) Emit(out, CueLine(options, report, cue));
+  for (const std::string& note : report.notes) Emit(out, report.path + ": note: " + note + "\n");
+  size_t counts[kFindingKindCount] = {};
+  for (const Finding& finding : report.findings) ++counts[finding.kind];
+  EmitWarningLines(options, report, counts, out);
+  Emit(out, ClosingLine(report, counts));
 }
 
-std::string FormatJson(const SubcheckOptions& options, const std::vector<FileReport>& reports) {
-  const CodePage* page = options.code_page;
-  std::string out = "{\"files\": [";
-  for (size_t f = 0; f < reports.size(); ++f) {
-    const FileReport& r = reports[f];
-    out += f ? ",\n  {" : "\n  {";
-    out += "\"file\": " + JsonString(r.path);
-    if (!r.error.empty()) {
-      out += ", \"error\": " + JsonString(r.error) + "}";
-      continue;
-    }
-    out += ", \"font\": " + JsonString(options.font_path);
-    out += ", \"code_page\": " + JsonString(CodePageLabel(page));
-    out += ", \"height\": " + Number(r.height) + ", \"pitch\": " + Number(r.pitch) +
-           ", \"width\": " + Number(r.width) + ", \"bits_per_pixel\": " + Number(r.bits_per_pixel) +
-           ", \"display_width\": " + Number(r.display_width) + ", \"font_pixel_size\": " +
-           Number(r.font_pixel_size) + ", \"line_gap\": " + Number(r.line_gap) +
-           ", \"chars_per_line\": " + Number(r.chars_per_line);
-    out += ",\n   \"cues\": [";
-    for (size_t c = 0; c < r.cues.size(); ++c) {
-      const CueReport& cue = r.cues[c];
-      out += c ? ",\n    {" : "\n    {";
-      out += "\"index\": " + Number(cue.index) + ", \"line\": " + Number(cue.line) +
-             ", \"start_frame\": " + Signed(cue.start_frame) + ", \"end_frame\": " + Signed(cue.end_frame) +
-             ", \"shown\": " + (cue.shown ? "true" : "false");
-      if (cue.shown) {
-        out += ", \"first_frame\": " + Signed(cue.start_frame) + ", \"last_frame\": " + Number(cue.last_frame) +
-               ", \"to_movie_end\": " + (cue.to_movie_end ? "true" : "false");
-      }
-      out += ", \"text\": " + JsonText(cue.text, page) + ", \"lines\": [";
-      for (size_t l = 0; l < cue.lines.size(); ++l) out += (l ? ", " : "") + JsonText(cue.lines[l], page);
-      out += "]}";
-    }
-    out += "],\n   \"warnings\": [";
-    for (size_t w = 0; w < r.findings.size(); ++w) {
-      const Finding& finding = r.findings[w];
-      out += w ? ",\n    {" : "\n    {";
-      out += std::string("\"kind\": ") + JsonString(FindingKindName(finding.kind));
-      out += ", \"line\": " + (finding.line ? Number(finding.line) : std::string("null"));
-      out += ", \"cue\": " + (finding.cue ? Number(finding.cue) : std::string("null"));
-      out += ", \"message\": " + JsonString(finding.message) + "}";
-    }
-    out += "]}";
+void FormatJsonFile(const SubcheckOptions& options, const FileReport& r, ReportWriter* out) {
+  Emit(out, "{\"file\": " + JsonName(r.path));
+  if (!r.error.empty()) {
+    Emit(out, ", \"error\": " + JsonName(r.error) + "}");
+    return;
   }
-  out += "\n]}\n";
-  return out;
-}
-
-int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err) {
-  SubcheckOptions options;
-  std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) {
-    if (error.empty()) {
-      *out += UsageText();
-      return kExitClean;
-    }
-    *err += "subcheck: " + error + "\n";
-    return kExitFailure;
-  }
-
-  // As the overlay is at load: nothing open, no display width yet, and the
-  // font path of the current directory unless --font names another.
-  if (options.font_path.empty()) {
-    OverlayState loaded = {};
-    OverlayAttach(loaded);
-    options.font_path = loaded.font.font_path;
-    if (options.font_path.empty()) {
-      *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
-      return kExitFailure;
-    }
-  }
-  if (!options.png_dir.empty()) {
-    std::error_code failed;
-    std::filesystem::create_directories(options.png_dir, failed);
-    if (failed) {
-      *err += "subcheck: " + options.png_dir + ": cannot be made: " + failed.message() + "\n";
-      return kExitFailure;
-    }
-  }
-
-  int status = kExitClean;
-  std::vector<FileReport> reports;
-  for (const std::string& path : options.files) {
-    FileReport report;
-    CheckResult result = CheckFile(options, path, &report);
-    if (result != kChecked) {
-      *err += "subcheck: " + report.error + "\n";
-      status = kExitFailure;
-      // No file can be checked without the font.
-      if (result == kFontUnusable) return kExitFailure;
-    } else if (!report.findings.empty() && status == kExitClean) {
-      status = kExitWarnings;
-    }
-    if (options.json) {
-      reports.push_back(std::move(report));
-    } else if (result == kChecked) {
-      if (!out->empty()) *out += "\n";
-      *out += FormatText(options, report);
-    }
-  }
-  if (options.json) *out += FormatJson(options, reports);
-  return status;
+  Emit(out, ", \"font\": " + JsonName(options.font_path));
+  Emit(out, ", \"code_page\": " + JsonString(CodePageLabel(options.code_page)));
+  Emit(out, ", \"height\": " + Number(r.height) + ", \"pitch\": " + Number(r.pitch) +
+                ", \"width\": " + Number(r.width) + ", \"bits_per_pixel\": " + Number(r.bits_per_pixel) +
+                ", \"display_width\": " + Number(r.display_width) +
+                ", \"font_pixel_size\": " + Number(r.font_pixel_size) + ", \"line_gap\": " + Number(r.line_gap) +
+                ", \"chars_per_line\": " + Number(r.chars_per_line));
+  Emit(out, ", \"fps\": " + (r.fps > 0 ? StringFormat("%g", r.fps) : std::string("null")));
+  Emit(out, ",\n   \"cues\": [");
+  for (size_t c = 0; c < r.cues.size(); ++c) Emit(out, (c ? ",\n    " : "\n    ") + JsonCue(options, r, r.cues[c]));
+  Emit(out, "],\n   \"notes\": [");
+  for (size_t n = 0; n < r.notes.size(); ++n) Emit(out, (n ? ", " : "") + JsonString(r.notes[n]));
+  Emit(out, "],\n   \"warnings\": [");
+  for (size_t w = 0; w < r.findings.size(); ++w) Emit(out, (w ? ",\n    " : "\n    ") + JsonFinding(r.findings[w]));
+  Emit(out, "]}");
 }

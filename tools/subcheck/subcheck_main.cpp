@@ -4,13 +4,20 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "subcheck.h"
 
+namespace {
+
+bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
+  return WriteStandardOutput(std::string(bytes, length));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string out, err;
-  int status = RunSubcheck(argc, argv, &out, &err);
-  fwrite(out.data(), 1, out.size(), stdout);
-  fflush(stdout);
+  std::string err;
+  int status = RunSubcheck(argc, argv, ReportSink{WriteToStandardOutput, nullptr}, &err);
   fwrite(err.data(), 1, err.size(), stderr);
   return status;
 }

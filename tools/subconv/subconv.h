@@ -1,17 +1,20 @@
 // subconv: makes an overlay-ready subtitle file (one `{start}{end}text` cue
-// per line, 8-bit text) from a SubRip file or a frame-based file as they are
-// found in the wild.
+// per line, 8-bit text) from the subtitle files translators have.
 //
-// The stages, in the order of the work:
-//   1. decode   the byte-order mark is dropped; the text is read as UTF-8 when
-//               it is valid UTF-8, else in the input code page
-//   2. read     SubRip blocks or frame-based lines become cues with frames,
-//               their tags removed and each text line encoded in the output
-//               code page ("?" for a character that it lacks)
-//   3. schedule cues at frame 0 or below are dropped, the rest sorted by start
-//               frame, cues of one start frame merged, overlaps ended
-//   4. write    one cue per line, LF line ends
-// Every change is reported, one line each, with the source line number.
+// The stages, in the order of the work (one file each):
+//   1. decode   UTF-8 with or without a byte-order mark, UTF-16 with one, or
+//               an 8-bit code page, into UTF-8
+//   2. read     the format is recognised by content and its reader finds the
+//               cues; times become frames, markup is removed, the text is
+//               encoded in the output code page ("?" for a character that it
+//               lacks)
+//   3. schedule every cue gets at least one frame from frame 1 on; the cues
+//               are sorted by start frame, cues of one start frame merged,
+//               overlaps ended
+//   4. write    one cue per line, LF line ends, no line longer than one read
+//               of the overlay takes
+// Every change is reported, one line each, with the source line number, and
+// then counted, one summary line per kind of change.
 //
 // Frames and times. The overlay counts frames from 1, and frame n is on the
 // screen from time (n - 1) / fps on. A time t becomes the frame that starts
@@ -27,47 +30,50 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 
 #include "code_pages.h"
+#include "subtitle_formats.h"
 
-// A frame rate as an exact fraction: 25, 23.976 = 23976/1000, 30000/1001.
-struct FrameRate {
-  int64_t numerator;    // frames
-  int64_t denominator;  // seconds; 0 marks "none"
-};
-
-// Reads "25", "23.976" or "30000/1001". False for anything else, zero or a
-// rate above 1000 fps.
-bool ParseFrameRate(const std::string& text, FrameRate& rate);
-
-// The frame that starts nearest to `milliseconds` (>= 0) at `rate`.
+// The frame that starts nearest to `milliseconds` at `rate`.
 int64_t FrameForTime(int64_t milliseconds, FrameRate rate);
 
 // Frame `frame` of a movie at `from`, as the nearest frame at `to`.
 int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to);
 
 struct ConvertOptions {
-  FrameRate fps;                     // denominator 0: no --fps given
-  const CodePage* output_page;       // --codepage
-  const CodePage* input_page;        // --input-codepage, for text that is not UTF-8
+  FrameRate fps;                // denominator 0: no --fps given
+  const CodePage* output_page;  // --codepage
+  const CodePage* input_page;   // --input-codepage, for text that is not UTF; null: detect it
+  FrameRate input_fps;          // --input-fps; denominator 0: none given
 };
 
 enum ConvertStatus {
   kConverted = 0,             // nothing lost
-  kConvertedWithLosses = 1,   // a cue or line was dropped or a character replaced
-  kConvertFailed = 2,         // unreadable input, or nothing to convert it with
+  kConvertedWithLosses = 1,   // a cue or line was dropped, text cut, or a character became "?"
+  kConvertFailed = 2,         // unreadable input, not a format subconv reads, or nothing to convert it with
 };
 
-// Converts the bytes of a subtitle file. Appends the converted file to
-// `output` and one line per change to `report`.
-ConvertStatus ConvertSubtitles(const std::string& input, const ConvertOptions& options, std::string& output,
+// Takes the report and the messages piece by piece, whole lines each, as
+// they are made: a report of millions of lines need not be held.
+using MessageSink = std::function<void(const std::string& lines)>;
+
+// Converts the bytes of a subtitle file, which it takes over (so that they
+// can go as soon as they are decoded). Appends the converted file to `output`
+// and hands the report to `report`.
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
+                               const MessageSink& report);
+// The same, the report appended to a string.
+ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
                                std::string& report);
 
-// The command line `subconv [--fps N] [--codepage CP] [--input-codepage CP]
-// IN OUT`, without the program name; what goes to standard output (--help,
-// --version) is appended to `out`, the report and any other message to
-// `err`. Returns the exit status (a ConvertStatus; 2 also for a usage fault
-// or an output that cannot be written). OUT is written whole or not at all,
-// and never over IN.
+// The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
+// [--input-codepage CP] IN OUT`, without the program name; what goes to
+// standard output (--help, --version) is appended to `out`, the report and
+// any other message handed to `err`. Returns the exit status (a
+// ConvertStatus; 2 also for a usage fault, an output that cannot be written
+// or memory that runs out). OUT is written whole or not at all, and never
+// over IN.
+int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
 int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);

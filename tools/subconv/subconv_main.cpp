@@ -1,11 +1,14 @@
-// subconv [--fps N] [--codepage CP] [--input-codepage CP] IN OUT
+// subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT
+#include <stdio.h>
+
 #include <string>
 
 #include "output_file.h"
 #include "subconv.h"
 
 int main(int argc, char** argv) {
-  std::string out, err;
-  const int status = RunSubconv(argc - 1, argv + 1, out, err);
-  return FinishTool("subconv", out, err, status);
+  std::string out;
+  // The report goes to standard error as it is made, not held to the end.
+  const int status = RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
+  return FinishTool("subconv", out, std::string(), status);
 }

@@ -16,6 +16,7 @@
 
 #include "lifecycle.h"
 #include "overlay_state.h"
+#include "json_reader.h"
 #include "stb_image.h"
 #include "test_support.h"
 #include "video_library.h"
@@ -84,7 +85,8 @@ const std::vector<FindingCase>& FindingCases() {
       {"toowide", "{10}{50}" + std::string(80, 'W') + "\n", {}, "cue 1 (line 1): frames 10 to 49:",
        "toowide.bis:1: warning: cue 1: its wrapped line 1, \"WWW"},
       {"utf8", "{10}{50}Caf\xC3\xA9\n", {}, "cue 1 (line 1): frames 10 to 49: \"Caf\xC3\x83\xC2\xA9\"",
-       "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters"},
+       "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters "
+       "\"\xC3\x83\xC2\xA9\"; convert the file with subconv --codepage iso-8859-1"},
       {"bom", "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n", {}, "cue 1 (line 2): frames 60 to 69: \"Kept\"",
        "bom.bis:1: warning: the file begins with a UTF-8 byte-order mark"},
       {"utf16", std::string("\xFF\xFE{\0" "1\0}\0{\0" "5\0}\0H\0i\0\n\0", 20), {}, "utf16.bis: 0 cues",
@@ -101,7 +103,46 @@ const std::vector<FindingCase>& FindingCases() {
       {"endbyte", "{10}{50}Kept\n\x1A{60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "endbyte.bis:2: warning: a byte 0x1A stands on this line, and it ends the file on Windows"},
       {"quotes", "{10}{50}\x93Hi\x85\n", {}, "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
-       "quotes.bis:1: warning: cue 1 holds the Windows-1252 punctuation 0x93 \xE2\x80\x9C, 0x85 \xE2\x80\xA6,"},
+       "quotes.bis:1: warning: cue 1 holds the windows-1252 characters 0x93 \xE2\x80\x9C (punctuation, write \"), "
+       "0x85 \xE2\x80\xA6 (punctuation, write ...), which ISO 8859-1 doesn't have"},
+      {"letter", "{10}{50}C\x9Cur\n", {}, "cue 1 (line 1): frames 10 to 49: \"C\\x9Cur\"",
+       "letter.bis:1: warning: cue 1 holds the windows-1252 characters 0x9C \xC5\x93 (letter, write oe), which "
+       "ISO 8859-1 doesn't have: the font draws its missing-glyph box for each; write the plain characters "
+       "instead, convert the file with subconv (which writes them for you), or make a font that shows them with "
+       "subfont --codepage windows-1252"},
+      {"nulbyte", std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30), {}, "cue 1 (line 1): frames 10 to 49: \"Cut\"",
+       "nulbyte.bis:1: warning: cue 1: a NUL byte stands in this line, and the overlay's text ends there: \"short\" is "
+       "not shown"},
+      {"subrip", "1\n00:00:01,000 --> 00:00:02,500\nWhere are you going?\n\n", {}, "subrip.bis: 0 cues",
+       "subrip.bis: warning: the file holds no cue line: it is a SubRip file, which the overlay can't read; convert "
+       "it with subconv --fps N"},
+      {"ass",
+       "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+       "MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\n",
+       {}, "ass.bis: 0 cues", "ass.bis: warning: the file holds no cue line: it is a"},
+      {"slovak", "{10}{50}Do \xE8" "erta, \xBEudia s\xFA tu a \xE8" "akaj\xFA na \xEF" "al\x9A\xED vlak.\n", {},
+       "cue 1 (line 1): frames 10 to 49: \"Do \xC3\xA8" "erta,",
+       "slovak.bis: warning: the text looks saved in windows-1250, not in iso-8859-1: line 1 shows as \"Do "
+       "\xC3\xA8" "erta, \xC2\xBEudia s\xC3\xBA tu a \xC3\xA8" "akaj\xC3\xBA na \xC3\xAF" "al\\x9A\xC3\xAD ...\" and was probably "
+       "meant as \"Do \xC4\x8D" "erta, \xC4\xBE" "udia s\xC3\xBA tu a \xC4\x8D" "akaj\xC3\xBA na \xC4\x8F" "al\xC5\xA1\xC3\xAD ...\"; "
+       "make the font with subfont --codepage windows-1250 and check with subcheck --codepage windows-1250"},
+      {"cyrillic", "{10}{50}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n", {}, "cue 1 (line 1): frames 10 to 49:",
+       "cyrillic.bis:1: warning: cue 1 is saved as UTF-8: \"\xD0\x9F\" (bytes D0 9F) shows as the 2 characters "
+       "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251 (Cyrillic): convert the "
+       "file with subconv --codepage windows-1251, make the font with subfont --codepage windows-1251"},
+      {"cjk", "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n", {}, "cue 1 (line 1): frames 10 to 49:",
+       "cjk.bis:1: warning: cue 1 is saved as UTF-8: \"\xE6\x97\xA5\" (bytes E6 97 A5) shows as the 3 characters "
+       "\"\xC3\xA6\\x97\xC2\xA5\", and 1 more like it; no code page the overlay can use holds all its characters"},
+      {"fast", "{10}{30}" + Repeat("quick", 10) + "\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 29:",
+       "fast.bis:1: warning: cue 1 shows 59 characters for 0.80 seconds (20 frames at 25 fps): 73.8 characters a "
+       "second, more than 25 can read"},
+      {"short", "{10}{20}Hi\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+       "short.bis:1: warning: cue 1 is drawn for 0.40 seconds (10 frames at 25 fps), less than 0.7:"},
+      {"long", "{10}{300}Hello\n", {"--fps=25", "--max-duration=10"}, "cue 1 (line 1): frames 10 to 299: \"Hello\"",
+       "long.bis:1: warning: cue 1 is drawn for 11.6 seconds (290 frames at 25 fps), more than 10;"},
+      {"milliseconds", "{1000}{60000}Hello\n", {}, "cue 1 (line 1): frames 1000 to 59999: \"Hello\"",
+       "milliseconds.bis:1: warning: cue 1 is drawn for 59000 frames, over 20 minutes even at 30 frames a second: "
+       "the file looks timed in milliseconds, not frames"},
       {"glyph", "{10}{50}Tab\there\n", {}, "cue 1 (line 1): frames 10 to 49: \"Tab\\x09here\"",
        "glyph.bis:1: warning: cue 1: the font has no glyph for \"\\x09\" (byte 0x09)"},
       {"framezero", "{0}{50}Never\n{10}{20}Shown\n", {}, "cue 1 (line 1): never shown: \"Never\"",
@@ -121,8 +162,8 @@ const std::vector<FindingCase>& FindingCases() {
        "nowidth.bis: warning: at 500 rows the overlay has no display width"},
       {"deep", "{10}{50}Hello\n", {"--pitch", "1920"}, "cue 1 (line 1): frames 10 to 49: \"Hello\"",
        "deep.bis: warning: at 24 bits per pixel (pitch 1920) the overlay draws no text"},
-      {"codepage", "{10}{50}\xB9\x81\n", {"--codepage", "windows-1250"},
-       "cue 1 (line 1): frames 10 to 49: \"\xC4\x85\\x81\"",
+      {"codepage", "{10}{50}Za\xBF\xF3\xB3\xE6 g\xEAl\xB9 ja\xF1 \x81\n", {"--codepage", "windows-1250"},
+       "cue 1 (line 1): frames 10 to 49: \"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99l\xC4\x85 ja\xC5\x84 \\x81\"",
        "codepage.bis:1: warning: cue 1 holds 0x81, which windows-1250 doesn't define"},
   };
   return cases;
@@ -153,7 +194,7 @@ TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
     EXPECT_EQ(kExitWarnings, result.status);
     ASSERT_EQ(1u, warnings.size()) << result.out;
     EXPECT_TRUE(StartsWith(warnings[0], c.warning)) << warnings[0];
-    EXPECT_EQ(file + ": 1 warning", lines.back());
+    EXPECT_TRUE(StartsWith(lines.back(), file + ": 1 warning (")) << lines.back();
   }
 }
 
@@ -225,6 +266,13 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"pitch without width", {"--font", font, "--pitch", "2561", "good.bis"}, "subcheck: --pitch 2561:"},
       {"unknown code page", {"--font", font, "--codepage", "klingon", "good.bis"}, "subcheck: --codepage klingon:"},
       {"unknown option", {"--font", font, "--colour", "good.bis"}, "subcheck: unknown option --colour"},
+      {"empty font path", {"--font", "", "good.bis"}, "subcheck: --font : the overlay's font path holds 1 to 511"},
+      {"empty PNG directory", {"--font", font, "--png", "", "good.bis"}, "subcheck: --png needs a directory"},
+      {"frame rate not a number", {"--font=" + font, "--fps", "fast", "good.bis"},
+       "subcheck: --fps fast: not a number above 0"},
+      {"no reading speed", {"--font", font, "--max-cps=0", "good.bis"}, "subcheck: --max-cps 0: not a number above 0"},
+      {"shortest above longest", {"--font", font, "--min-duration=9", "good.bis"},
+       "subcheck: --min-duration 9: more than --max-duration 8"},
       {"no file", {"--font", font}, "subcheck: no subtitle file given"},
   };
   for (const FailureCase& c : cases) {
@@ -332,129 +380,6 @@ TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
 
 // --- JSON read back -------------------------------------------------------
 
-// A JSON value, just enough of it to read the report back.
-struct Json {
-  enum Type { kNull, kBool, kNumber, kString, kArray, kObject } type = kNull;
-  bool boolean = false;
-  double number = 0;
-  std::string string;
-  std::vector<Json> array;
-  std::map<std::string, Json> object;
-
-  const Json& operator[](const char* key) const {
-    static const Json missing;
-    auto it = object.find(key);
-    return it == object.end() ? missing : it->second;
-  }
-  const Json& At(size_t i) const { return array.at(i); }
-};
-
-// A strict reader of one JSON document; false on anything malformed.
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : text_(text) {}
-
-  bool ReadDocument(Json* value) {
-    if (!ReadValue(value)) return false;
-    SkipSpace();
-    return at_ == text_.size();
-  }
-
- private:
-  void SkipSpace() {
-    while (at_ < text_.size() && strchr(" \t\r\n", text_[at_])) ++at_;
-  }
-  bool Take(char c) {
-    SkipSpace();
-    if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
-    return false;
-  }
-  bool Literal(const char* word) {
-    size_t n = strlen(word);
-    if (text_.compare(at_, n, word) != 0) return false;
-    at_ += n;
-    return true;
-  }
-  bool ReadString(std::string* out) {
-    if (!Take('"')) return false;
-    while (at_ < text_.size() && text_[at_] != '"') {
-      unsigned char c = static_cast<unsigned char>(text_[at_++]);
-      if (c < 0x20) return false;
-      if (c != '\\') {
-        *out += static_cast<char>(c);
-        continue;
-      }
-      if (at_ >= text_.size()) return false;
-      char e = text_[at_++];
-      const char* simple = strchr("\"\\/bfnrt", e);
-      if (e == 'u') {
-        if (at_ + 4 > text_.size()) return false;
-        uint32_t code = static_cast<uint32_t>(strtoul(text_.substr(at_, 4).c_str(), nullptr, 16));
-        at_ += 4;
-        if (code < 0x80) {
-          *out += static_cast<char>(code);
-        } else if (code < 0x800) {
-          *out += static_cast<char>(0xC0 | (code >> 6));
-          *out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-          *out += static_cast<char>(0xE0 | (code >> 12));
-          *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          *out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-      } else if (simple) {
-        *out += "\"\\/\b\f\n\r\t"[simple - "\"\\/bfnrt"];
-      } else {
-        return false;
-      }
-    }
-    return Take('"');
-  }
-  bool ReadValue(Json* value) {
-    SkipSpace();
-    if (at_ >= text_.size()) return false;
-    char c = text_[at_];
-    if (c == '{') {
-      ++at_;
-      value->type = Json::kObject;
-      if (Take('}')) return true;
-      do {
-        std::string key;
-        Json member;
-        if (!ReadString(&key) || !Take(':') || !ReadValue(&member)) return false;
-        value->object[key] = member;
-      } while (Take(','));
-      return Take('}');
-    }
-    if (c == '[') {
-      ++at_;
-      value->type = Json::kArray;
-      if (Take(']')) return true;
-      do {
-        Json element;
-        if (!ReadValue(&element)) return false;
-        value->array.push_back(element);
-      } while (Take(','));
-      return Take(']');
-    }
-    if (c == '"') {
-      value->type = Json::kString;
-      return ReadString(&value->string);
-    }
-    if (Literal("true")) return value->type = Json::kBool, value->boolean = true, true;
-    if (Literal("false")) return value->type = Json::kBool, true;
-    if (Literal("null")) return value->type = Json::kNull, true;
-    char* end = nullptr;
-    value->number = strtod(text_.c_str() + at_, &end);
-    if (end == text_.c_str() + at_) return false;
-    value->type = Json::kNumber;
-    at_ = static_cast<size_t>(end - text_.c_str());
-    return true;
-  }
-
-  const std::string& text_;
-  size_t at_ = 0;
-};
-
 TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
   ScopedTempDir dir(true);
   dir.Write("mixed.bis",
@@ -511,8 +436,10 @@ TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
 
 namespace {
 
-// The committed file that shows every finding a file can have by itself
-// (the other two depend on the options: nothing drawn, undefined bytes).
+// The committed file that shows every finding a file can have by itself,
+// at the frame rate of its own frame-rate line (the others depend on the
+// options or on the file as a whole: nothing drawn, undefined bytes, another
+// format, another code page).
 TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
   ScopedTempDir dir(true);
   RunResult result = RunTool({"--font", CommittedFontPath(), "--json",
@@ -527,12 +454,14 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
     int line;
     int cue;  // 0: none
   } expected[] = {
-      {"byte-order-mark", 1, 0},     {"frame-rate-line", 2, 1},      {"hidden-by-active-cue", 4, 3},
-      {"same-start-frame", 6, 5},    {"before-first-frame", 7, 6},   {"end-not-after-start", 8, 7},
-      {"empty", 9, 8},               {"space-before-brace", 10, 0},  {"bar-line-break", 11, 9},
-      {"style-tag", 12, 10},         {"utf8", 13, 11},               {"windows-1252-byte", 14, 12},
-      {"missing-glyph", 15, 13},     {"text-dropped", 16, 14},       {"line-too-wide", 17, 15},
-      {"end-not-after-start", 18, 16}, {"hidden-by-active-cue", 19, 17}, {"end-of-file-byte", 20, 0},
+      {"byte-order-mark", 1, 0},       {"frame-rate-line", 2, 1},       {"hidden-by-active-cue", 4, 3},
+      {"same-start-frame", 6, 5},      {"before-first-frame", 7, 6},    {"end-not-after-start", 8, 7},
+      {"empty", 9, 8},                 {"space-before-brace", 10, 0},   {"bar-line-break", 11, 9},
+      {"style-tag", 12, 10},           {"utf8", 13, 11},                {"windows-1252-byte", 14, 12},
+      {"missing-glyph", 15, 13},       {"text-dropped", 16, 14},        {"reading-speed", 16, 14},
+      {"line-too-wide", 17, 15},       {"nul-byte", 18, 16},            {"reading-speed", 19, 17},
+      {"too-short", 20, 18},           {"too-long", 21, 19},            {"millisecond-timing", 22, 20},
+      {"end-not-after-start", 23, 21}, {"hidden-by-active-cue", 24, 22}, {"end-of-file-byte", 25, 0},
   };
   ASSERT_EQ(sizeof expected / sizeof expected[0], warnings.array.size()) << result.out;
   for (size_t i = 0; i < warnings.array.size(); ++i) {
@@ -546,6 +475,70 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
       EXPECT_EQ(Json::kNull, w["cue"].type);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A few hundred instances of one kind list three and count the rest, so
+// that the one warning of another kind stands out; --all lists them all; the
+// JSON report always holds every one.
+TEST(Subcheck, RepeatedWarningsAreListedThreeTimesThenCounted) {
+  ScopedTempDir dir(true);
+  const int kRepeats = 300;
+  std::string file = "{5}{8}Hidden by nothing, but short\n";
+  for (int i = 0; i < kRepeats; ++i)
+    file += "{" + std::to_string(100 + 100 * i) + "}{" + std::to_string(150 + 100 * i) + "}One|two\n";
+  file += "{6}{7}\n";  // starts while cue 1 shows, and is empty
+  dir.Write("bars.bis", file);
+  const std::string font = CommittedFontPath();
+
+  RunResult grouped = RunTool({"--font", font, "bars.bis"});
+  EXPECT_EQ(kExitWarnings, grouped.status);
+  std::vector<std::string> bars = LinesContaining(grouped.out, "\"|\" is drawn as a character");
+  ASSERT_EQ(3u, bars.size()) << grouped.out;
+  EXPECT_TRUE(StartsWith(bars[0], "bars.bis:2: warning: cue 2:")) << bars[0];
+  std::vector<std::string> lines = Lines(grouped.out);
+  auto third = std::find(lines.begin(), lines.end(), bars[2]);
+  ASSERT_NE(lines.end(), third);
+  EXPECT_EQ("bars.bis: ... and 297 more like it", *(third + 1));
+  EXPECT_EQ(1u, LinesContaining(grouped.out, "bars.bis:302: warning: cue 302 has no text").size()) << grouped.out;
+  EXPECT_EQ("bars.bis: 302 warnings (1 hidden-by-active-cue, 1 empty, 300 bar-line-break)", lines.back());
+
+  RunResult all = RunTool({"--font", font, "--all", "bars.bis"});
+  EXPECT_EQ(size_t(kRepeats), LinesContaining(all.out, "\"|\" is drawn as a character").size());
+  EXPECT_TRUE(LinesContaining(all.out, "more like it").empty());
+  EXPECT_EQ(lines.back(), Lines(all.out).back());
+
+  RunResult json = RunTool({"--font", font, "--json", "bars.bis"});
+  Json document;
+  ASSERT_TRUE(JsonReader(json.out).ReadDocument(&document));
+  EXPECT_EQ(size_t(kRepeats + 2), document["files"].At(0)["warnings"].array.size());
+}
+
+// The frame rate comes from --fps, else from the file's frame-rate line;
+// without either only a note says the timing went unchecked, which changes
+// no exit status: the README's sample stays clean.
+TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
+  ScopedTempDir dir(true);
+  const std::string font = CommittedFontPath();
+  RunResult sample = RunTool({"--font", font, std::string(ZAMO_SOURCE_DIR) + "/samples/intro.bis"});
+  EXPECT_EQ(kExitClean, sample.status) << sample.out;
+  EXPECT_EQ(4u, LinesContaining(sample.out, ": frames ").size()) << sample.out;
+  EXPECT_EQ(1u, LinesContaining(sample.out, "intro.bis: note: no frame rate").size()) << sample.out;
+  EXPECT_TRUE(StartsWith(Lines(sample.out).back(), "/")) << sample.out;
+  EXPECT_NE(std::string::npos, Lines(sample.out).back().find("intro.bis: no warnings"));
+
+  dir.Write("rated.bis", "{1}{1}25\n{10}{20}Quick\n");
+  RunResult rated = RunTool({"--font", font, "rated.bis"});
+  EXPECT_EQ(1u, LinesContaining(rated.out, "(10 frames at 25 fps), less than 0.7").size()) << rated.out;
+  EXPECT_TRUE(LinesContaining(rated.out, "note:").empty());
+  RunResult overridden = RunTool({"--font", font, "--fps", "10", "rated.bis"});
+  EXPECT_TRUE(LinesContaining(overridden.out, "less than 0.7").empty()) << overridden.out;
+  EXPECT_EQ(1u, LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps")
+                    .size())
+      << overridden.out;
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
+#include "cue_file.h"
 #include "file_io.h"
 #include "test_support.h"
 
@@ -84,88 +87,109 @@ const ConversionCase kConversions[] = {
      "1\r\n00:00:01,000 --> 00:00:03,500\r\n<i>Where are</i>\r\n<font color=\"#ffff00\">you going?</font>\r\n\r\n"
      "2\r\n00:00:04,019 --> 00:00:05,020\r\n<B>Home.</B> <u>Now.</u>\r\n",
      "{26}{89}Where are you going?\n{101}{127}Home. Now.\n",
-     "times become frames at 25 fps\n"
+     "format: SubRip\ntimes become frames at 25 fps\n"
      "line 3: tag <i> removed\nline 3: tag </i> removed\n"
      "line 4: tag <font color=\"#ffff00\"> removed\nline 4: tag </font> removed\n"
-     "line 8: tag <B> removed\nline 8: tag </B> removed\nline 8: tag <u> removed\nline 8: tag </u> removed\n",
+     "line 8: tag <B> removed\nline 8: tag </B> removed\nline 8: tag <u> removed\nline 8: tag </u> removed\n"
+     "tags removed: 8\n",
      kConverted},
     {"a SubRip line outside every cue is reported and passed over", "25", "iso-8859-1", "windows-1252",
      "1\n00:00:01,000 --> 00:00:02,000\nHi\n\nstray words\n", "{26}{51}Hi\n",
-     "times become frames at 25 fps\nline 5: not part of a cue; passed over\n", kConvertedWithLosses},
+     "format: SubRip\ntimes become frames at 25 fps\nline 5: not part of a cue; passed over\nlines passed over: 1\n",
+     kConvertedWithLosses},
     {"SubRip cues without blank lines between them", "30000/1001", "iso-8859-1", "windows-1252",
      "1\n00:00:01,001 --> 00:00:02,002\nOne\n2\n00:00:02,002 --> 00:00:03,003\nTwo\n"
      "00:00:03,003 --> 00:00:04,004\nThree\n",
-     "{31}{61}One\n{61}{91}Two\n{91}{121}Three\n", "times become frames at 30000/1001 fps\n", kConverted},
+     "{31}{61}One\n{61}{91}Two\n{91}{121}Three\n", "format: SubRip\ntimes become frames at 30000/1001 fps\n", kConverted},
     {"the frame-rate line is dropped and the cues re-timed to --fps", "50", "iso-8859-1", "windows-1252",
      "{1}{1}25\n{26}{51}One second in\n", "{51}{101}One second in\n",
-     "line 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n", kConverted},
+     "format: frame-based\nline 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n", kConverted},
     {"a frame-rate line of the {1}{n} form, without --fps, only goes", nullptr, "iso-8859-1", "windows-1252",
-     "{1}{75}23.976\n{26}{51}Kept\n", "{26}{51}Kept\n", "line 1: frame-rate line (23.976 fps) dropped\n",
+     "{1}{75}23.976\n{26}{51}Kept\n", "{26}{51}Kept\n", "format: frame-based\nline 1: frame-rate line (23.976 fps) dropped\n",
      kConverted},
     {"--fps on a file without a frame rate keeps the frames", "25", "iso-8859-1", "windows-1252",
      "{26}{51}Kept\n", "{26}{51}Kept\n",
-     "--fps 25: the file gives no frame rate to re-time from; frames kept\n", kConverted},
+     "format: frame-based\n--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives it)\n",
+     kConverted},
     {"| breaks become spaces", nullptr, "iso-8859-1", "windows-1252", "{10}{20}One|two | three\n",
-     "{10}{20}One two three\n", "line 1: | became a space\n", kConverted},
+     "{10}{20}One two three\n",
+     "format: frame-based\nline 1: | became a space\nlines with line breaks that became spaces: 1\n", kConverted},
     {"tags are reported in UTF-8", "25", "iso-8859-1", "windows-1252",
      "00:00:01,000 --> 00:00:02,000\n<font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\">Hi</font>\n", "{26}{51}Hi\n",
-     "text read as UTF-8\ntimes become frames at 25 fps\n"
-     "line 2: tag <font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"> removed\nline 2: tag </font> removed\n",
+     "text read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
+     "line 2: tag <font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"> removed\nline 2: tag </font> removed\n"
+     "tags removed: 2\n",
      kConverted},
     {"style tags go, other braces stay", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}{y:i}Hello {C:$0000FF}world{Y:b,u} {x:1}{10}\n", "{10}{20}Hello world {x:1}{10}\n",
-     "line 1: tag {y:i} removed\nline 1: tag {C:$0000FF} removed\nline 1: tag {Y:b,u} removed\n", kConverted},
+     "format: frame-based\nline 1: tag {y:i} removed\nline 1: tag {C:$0000FF} removed\nline 1: tag {Y:b,u} removed\n"
+     "tags removed: 3\n",
+     kConverted},
     {"a byte-order mark and blanks before the brace", nullptr, "iso-8859-1", "windows-1252",
      "\xEF\xBB\xBF  {10}{20}Hi\r\n\t{30}{40}There\r\n", "{10}{20}Hi\n{30}{40}There\n",
-     "line 1: byte-order mark dropped\nline 1: blanks before the cue removed\n"
-     "line 2: blanks before the cue removed\n",
+     "line 1: byte-order mark dropped\nformat: frame-based\nline 1: blanks before the cue removed\n"
+     "line 2: blanks before the cue removed\nlines with blanks removed before the cue: 2\n",
      kConverted},
     {"UTF-8 text written in windows-1250", nullptr, "windows-1250", "windows-1252",
      "{10}{20}Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84\n",
-     "{10}{20}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\n", "text read as UTF-8\n", kConverted},
+     "{10}{20}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\n", "text read as UTF-8\nformat: frame-based\n", kConverted},
     {"text that is not UTF-8 is read in the input code page", nullptr, "windows-1250", "windows-1250",
-     "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\n",
+     "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\nformat: frame-based\n",
      kConverted},
-    {"windows-1252 by default, into iso-8859-1", nullptr, "iso-8859-1", "windows-1252",
-     "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 ?ol\xE9?\n",
-     "text is not UTF-8; read as windows-1252\nline 1: U+201C is not in iso-8859-1; written as ?\n"
-     "line 1: U+201D is not in iso-8859-1; written as ?\n",
+    {"windows-1252 into iso-8859-1: curly quotes in a readable form, the page that has them named", nullptr,
+     "iso-8859-1", "windows-1252", "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 \"ol\xE9\"\n",
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as \"\n"
+     "line 1: U+201D is not in iso-8859-1; written as \"\n"
+     "the text's letters are all in windows-1252 (Western European): --codepage windows-1252, with a font made by "
+     "subfont --codepage windows-1252, shows them\n"
+     "characters written in a readable form: 2\n",
+     kConverted},
+    {"a character without a readable form, and a control character", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
+     "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
+     "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
     {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}a\x81z\n", "{10}{20}a?z\n",
-     "text is not UTF-8; read as windows-1252\n"
-     "line 1: a byte that windows-1252 leaves undefined written as ?\n",
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\n"
+     "line 1: a byte that windows-1252 leaves undefined written as ?\ncharacters written as ?: 1\n",
      kConvertedWithLosses},
     {"cues are sorted by start frame", nullptr, "iso-8859-1", "windows-1252",
      "{50}{60}Second\n{10}{20}First\n", "{10}{20}First\n{50}{60}Second\n",
-     "line 2: starts before the cue of line 1; moved ahead of it\n", kConverted},
+     "format: frame-based\nline 2: starts before the cue of line 1; moved ahead of it\n"
+     "cues moved ahead of cues above them: 1\n",
+     kConverted},
     {"a cue that starts while another shows ends that one", nullptr, "iso-8859-1", "windows-1252",
      "{10}{50}A\n{30}{60}B\n{60}{70}C\n", "{10}{30}A\n{30}{60}B\n{60}{70}C\n",
-     "line 1: ends on frame 30, where the cue of line 2 starts (was 50)\n", kConverted},
+     "format: frame-based\nline 1: ends on frame 30, where the cue of line 2 starts (was 50)\n"
+     "cues ended where the next starts: 1\n",
+     kConverted},
     {"cues of one start frame become one", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}A\n{10}{30}B\n{40}{50}C\n{10}{15}D\n", "{10}{30}A B D\n{40}{50}C\n",
-     "line 4: starts before the cue of line 3; moved ahead of it\n"
+     "format: frame-based\nline 4: starts before the cue of line 3; moved ahead of it\n"
      "line 2: starts on frame 10 like the cue of line 1; joined to it\n"
-     "line 4: starts on frame 10 like the cue of line 1; joined to it\n",
+     "line 4: starts on frame 10 like the cue of line 1; joined to it\n"
+     "cues moved ahead of cues above them: 1\ncues joined to one of the same start frame: 2\n",
      kConverted},
-    {"cues at frame 0 and below are dropped", nullptr, "iso-8859-1", "windows-1252",
-     "{0}{10}Zero\n{-5}{3}Below\n{5}{9}Kept\n", "{5}{9}Kept\n",
-     "line 1: cue at frame 0 dropped: the overlay's frames begin at 1\n"
-     "line 2: cue at frame -5 dropped: the overlay's frames begin at 1\n",
+    {"cues at frame 0 and below start on frame 1, unless they end there", nullptr, "iso-8859-1", "windows-1252",
+     "{0}{1}Gone\n{-5}{3}Below\n{5}{9}Kept\n", "{1}{3}Below\n{5}{9}Kept\n",
+     "format: frame-based\nline 1: cue from frame 0 to 1 dropped: it ends before the overlay's frame 1\n"
+     "line 2: starts on frame 1, the overlay's first (was -5)\ncues dropped: 1\ncues moved to start on frame 1: 1\n",
      kConvertedWithLosses},
     {"lines that are no cues are passed over", nullptr, "iso-8859-1", "windows-1252",
      "# comment\n\n{x}{20}Bad\n{10}{20}Good\n", "{10}{20}Good\n",
-     "line 1: not a cue line; passed over\nline 3: no {start}{end} frames; line dropped\n",
+     "format: frame-based\nline 1: not a cue line; passed over\nline 3: no {start}{end} frames; line dropped\n"
+     "lines passed over: 2\n",
      kConvertedWithLosses},
     {"SubRip times with a frame rate line in the text are still SubRip", "25", "iso-8859-1", "windows-1252",
      "00:00:00,000 --> 00:00:00,040\n{1}{1}25\n", "{1}{2}{1}{1}25\n",
-     "times become frames at 25 fps\n", kConverted},
+     "format: SubRip\ntimes become frames at 25 fps\n", kConverted},
 };
 
 TEST(Subconv, SmallInputsGiveTheirExpectedBytesAndReport) {
   for (const ConversionCase& c : kConversions) {
     SCOPED_TRACE(c.what);
-    ConvertOptions options{{0, 0}, FindCodePage(c.codepage), FindCodePage(c.input_codepage)};
+    ConvertOptions options{{0, 0}, FindCodePage(c.codepage), FindCodePage(c.input_codepage), {0, 0}};
     if (c.fps) options.fps = Rate(c.fps);
     std::string output, report;
     EXPECT_EQ(c.status, ConvertSubtitles(c.input, options, output, report));
@@ -178,6 +202,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   ScopedTempDir dir;
   const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
   const std::string sub = dir.Write("in.sub", "{10}{20}\xC5\x81\xC3\xB3\x64\xC5\xBA\n");
+  const std::string prose = dir.Write("notes.txt", "Where are you going?\nHome.\n");
   const std::string out = dir.File("out.bis");
   const std::string missing = dir.File("missing.srt");
   const std::string nowhere = dir.File("no-such-dir/out.bis");
@@ -190,12 +215,14 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   const Case cases[] = {
       {{"--fps", "25", "--codepage", "cp1250", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
-      {{"--fps", "25", srt.c_str(), out.c_str()}, 1, "{26}{51}Pchn??\n", "U+0105 is not in iso-8859-1"},
+      {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
       {{srt.c_str(), out.c_str()}, 2, "", "a SubRip file needs --fps"},
       {{"--fps", "25", missing.c_str(), out.c_str()}, 2, "", "missing.srt cannot be read"},
       {{"--fps", "25", srt.c_str(), nowhere.c_str()}, 2, "", "out.bis cannot be written"},
       {{"--fps", "fast", srt.c_str(), out.c_str()}, 2, "", "--fps fast is no frame rate"},
+      {{"--input-fps=0", sub.c_str(), out.c_str()}, 2, "", "--input-fps 0 is no frame rate"},
+      {{"--fps", "25", prose.c_str(), out.c_str()}, 2, "", "not a subtitle format subconv reads"},
       {{"--codepage", "utf-8", srt.c_str(), out.c_str()}, 2, "", "unknown code page utf-8"},
       {{"--frames", srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --frames"},
       {{srt.c_str()}, 2, "", "subconv: OUT is required"},
@@ -238,6 +265,307 @@ TEST(Subconv, NoFileThatExistedIsLostOrCut) {
     EXPECT_EQ(subrip, ReadFileBytes(srt));
     EXPECT_EQ("{1}{2}old\n", ReadFileBytes(old_output));
   }
+}
+
+// --- Every format in every encoding -----------------------------------------
+
+std::string AppendUtf16(const std::u32string& text, bool big_endian) {
+  std::string out;
+  auto unit = [&](uint32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  };
+  unit(0xFEFF);
+  for (char32_t c : text) {
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
+// The characters of UTF-8 text (the fixtures are valid UTF-8).
+std::u32string Characters(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (size_t k = 1; k <= extra; ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    out += c;
+    i += extra + 1;
+  }
+  return out;
+}
+
+enum Encoding { kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be, kWindows1252 };
+const Encoding kEncodings[] = {kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be, kWindows1252};
+const char* const kEncodingNames[] = {"UTF-8", "UTF-8 with mark", "UTF-16 LE", "UTF-16 BE", "windows-1252"};
+
+std::string Encoded(const std::string& utf8, Encoding encoding) {
+  switch (encoding) {
+    case kUtf8:
+      return utf8;
+    case kUtf8WithMark:
+      return "\xEF\xBB\xBF" + utf8;
+    case kUtf16Le:
+    case kUtf16Be:
+      return AppendUtf16(Characters(utf8), encoding == kUtf16Be);
+    case kWindows1252: {
+      std::string out;
+      for (char32_t c : Characters(utf8)) out += static_cast<char>(EncodeInCodePage(*FindCodePage("windows-1252"), c));
+      return out;
+    }
+  }
+  return std::string();
+}
+
+struct FormatCase {
+  const char* format;
+  std::string file;    // UTF-8
+  std::string output;  // iso-8859-1
+};
+
+// Each file: two cues, one with "é" and markup of its format, one of two lines.
+const FormatCase kFormatFiles[] = {
+    {"SubRip",
+     "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Café</i> noir\r\n\r\n2\r\n00:00:02,500 --> 00:00:04,000\r\nDeux\r\n"
+     "lignes\r\n",
+     "{26}{51}Caf\xE9 noir\n{64}{101}Deux lignes\n"},
+    {"WebVTT",
+     "WEBVTT - sample\n\nNOTE a comment\nover two lines\n\nSTYLE\n::cue { color: yellow }\n\nREGION\nid:r1\n\n"
+     "intro\n00:01.000 --> 00:02.000 align:start position:10%\n<v Anna>Café</v> <c.loud>noir</c>\n\n"
+     "00:00:02.500 --> 00:00:04.000\nDeux\n<i>lignes</i>\n",
+     "{26}{51}Caf\xE9 noir\n{64}{101}Deux lignes\n"},
+    {"ASS",
+     "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname\nStyle: Default,Arial\n\n[Events]\n"
+     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+     "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\an8}Café noir\n"
+     "Comment: 0,0:00:01.50,0:00:02.00,Default,,0,0,0,,not shown\n"
+     "Dialogue: 0,0:00:02.50,0:00:04.00,Default,,0,0,0,,Deux\\Nlignes, encore\n",
+     "{26}{51}Caf\xE9 noir\n{64}{101}Deux lignes, encore\n"},
+    {"SSA",
+     "[Script Info]\nScriptType: v4.00\n\n[V4 Styles]\nFormat: Name, Fontname\nStyle: Default,Arial\n\n[Events]\n"
+     "Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+     "Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0000,0000,0000,,Café {\\i1}noir{\\i0}\n"
+     "Dialogue: Marked=0,0:00:02.50,0:00:04.00,Default,,0000,0000,0000,,Deux, lignes\n",
+     "{26}{51}Caf\xE9 noir\n{64}{101}Deux, lignes\n"},
+    {"MPL2", "[10][20]/Café noir\n[25][40]Deux|/lignes\n", "{26}{51}Caf\xE9 noir\n{64}{101}Deux lignes\n"},
+    {"SubViewer 2",
+     "[INFORMATION]\n[TITLE]Sample\n[AUTHOR]\n[END INFORMATION]\n[SUBTITLE]\n[COLF]&HFFFFFF,[SIZE]18,[FONT]Arial\n"
+     "00:00:01.00,00:00:02.00\nCafé noir\n\n00:00:02.50,00:00:04.00\nDeux[br]lignes\n",
+     "{26}{51}Caf\xE9 noir\n{64}{101}Deux lignes\n"},
+    {"TMPlayer", "00:00:01:Café noir\n00:00:02=\n00:00:03:Deux|lignes\n",
+     "{26}{51}Caf\xE9 noir\n{76}{151}Deux lignes\n"},
+    {"frame-based", "{1}{1}25\n{26}{51}{y:i}Café noir\n{64}{101}Deux|lignes\n",
+     "{26}{51}Caf\xE9 noir\n{64}{101}Deux lignes\n"},
+};
+
+TEST(Subconv, EveryFormatInEveryEncodingGivesItsBytes) {
+  for (const FormatCase& c : kFormatFiles) {
+    for (Encoding encoding : kEncodings) {
+      SCOPED_TRACE(std::string(c.format) + " in " + kEncodingNames[encoding]);
+      ConvertOptions options{Rate("25"), FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+      std::string output, report;
+      EXPECT_EQ(kConverted, ConvertSubtitles(Encoded(c.file, encoding), options, output, report)) << report;
+      EXPECT_EQ(c.output, output);
+      EXPECT_NE(std::string::npos, report.find(std::string("format: ") + c.format + "\n")) << report;
+    }
+  }
+}
+
+// --- Markup and timing --------------------------------------------------------
+
+struct TextCase {
+  const char* what;
+  const char* text;     // of the cue {10}{20}
+  const char* written;  // what follows {10}{20}; null: the cue is dropped
+};
+
+const TextCase kMarkup[] = {
+    {"italics", "<i>a</i>", "a"},
+    {"spacing inside tags", "< b >a</ b >< u>c< /u >", "ac"},
+    {"strike-through", "<s>a</s>", "a"},
+    {"font with attributes", "<font color=\"red\" face=\"Arial\">a</font>", "a"},
+    {"WebVTT class", "<c.yellow.bg_x>a</c>", "a"},
+    {"WebVTT voice", "<v Anna Smith>a</v>", "a"},
+    {"WebVTT language", "<lang en-GB>a</lang>", "a"},
+    {"ruby", "<ruby>a<rt>b</rt></ruby>", "ab"},
+    {"time tag", "a <00:00:01.500>b", "a b"},
+    {"ASS override blocks", "{\\an8}a{\\i1}b{ \\i0}", "ab"},
+    {"ASS breaks and hard space", "a\\Nb\\nc\\hd", "a b c d"},
+    {"frame-based control codes in any case", "{y:i}a{Y:b}{c:$0000FF}{F:Arial}{s:12}{P:1}b", "ab"},
+    {"a slash that starts a line", "/a|/b", "a b"},
+    {"not tags: words in angle brackets, other braces", "<i love you> {x:1} a<b {\\", "<i love you> {x:1} a<b {\\"},
+    {"not a time tag: a number without a colon", "1 <5> 9", "1 <5> 9"},
+    {"a cue that was all markup", "<i></i>{\\an8}", nullptr},
+};
+
+TEST(Subconv, MarkupOfEveryFormIsRemoved) {
+  for (const TextCase& c : kMarkup) {
+    SCOPED_TRACE(c.what);
+    ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+    std::string output, report;
+    const ConvertStatus status = ConvertSubtitles(std::string("{10}{20}") + c.text + "\n", options, output, report);
+    EXPECT_EQ(c.written ? std::string("{10}{20}") + c.written + "\n" : std::string(), output) << report;
+    EXPECT_EQ(c.written ? kConverted : kConvertedWithLosses, status) << report;
+    if (!c.written) {
+      EXPECT_NE(std::string::npos, report.find("cue left without text")) << report;
+    }
+  }
+}
+
+// WebVTT's character references stand for characters; in other formats
+// "&amp;" is text like any other.
+TEST(Subconv, WebvttCharacterReferencesAreRead) {
+  const struct {
+    const char* header;
+    const char* written;
+  } cases[] = {
+      {"WEBVTT\n\n", "{26}{51}Tom & Jerry <3 \xE9t\xE9 \xA0x &bogus; &amp &#0; &#xD800;\n"},
+      {"", "{26}{51}Tom &amp; Jerry &lt;3 &#233;t&#xE9; &nbsp;x&lrm; &bogus; &amp &#0; &#xD800;\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    ConvertOptions options{Rate("25"), FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+    std::string output, report;
+    EXPECT_EQ(kConverted,
+              ConvertSubtitles(std::string(c.header) + "00:00:01.000 --> 00:00:02.000\n"
+                                   "Tom &amp; Jerry &lt;3 &#233;t&#xE9; &nbsp;x&lrm; &bogus; &amp &#0; &#xD800;\n",
+                               options, output, report))
+        << report;
+    EXPECT_EQ(c.written, output) << report;
+  }
+}
+
+struct TimingCase {
+  const char* what;
+  const char* fps;
+  const char* input_fps;
+  std::string input;
+  std::string output;
+  const char* reported;  // a part of the report
+  ConvertStatus status;
+};
+
+const TimingCase kTimings[] = {
+    {"a title card at frame 0 starts on frame 1", nullptr, nullptr, "{0}{180}Title\n", "{1}{180}Title\n",
+     "line 1: starts on frame 1, the overlay's first (was 0)", kConverted},
+    {"a cue that ends by frame 1 is dropped", nullptr, nullptr, "{-10}{1}Gone\n{5}{9}Kept\n", "{5}{9}Kept\n",
+     "line 1: cue from frame -10 to 1 dropped", kConvertedWithLosses},
+    {"a cue shorter than a frame gets one", "25", nullptr, "1\n00:00:02,000 --> 00:00:02,010\nShort\n",
+     "{51}{52}Short\n", "line 2: ends on frame 52, to show on one frame at least (was 51)", kConverted},
+    {"an end before the start", nullptr, nullptr, "{50}{40}Back\n", "{50}{51}Back\n", "(was 40)", kConverted},
+    {"an end beyond the overlay's last frame", nullptr, nullptr, "{10}{99999999999}Long\n", "{10}{2147483647}Long\n",
+     "ends on frame 2147483647, the overlay's last", kConverted},
+    {"a start on the overlay's last frame has no frame to show on", nullptr, nullptr, "{2147483647}{2147483648}Late\n",
+     "", "starts on or beyond frame 2147483647", kConvertedWithLosses},
+    {"--input-fps gives the rate to re-time from", "50", "25", "{26}{51}One second in\n", "{51}{101}One second in\n",
+     "frames re-timed from 25 to 50 fps", kConverted},
+    {"a frame-rate line comes before --input-fps", "50", "30", "{1}{1}25\n{26}{51}In\n", "{51}{101}In\n",
+     "--input-fps 30: the file says 25 fps; 25 taken", kConverted},
+    {"--input-fps means nothing to times", "25", "30", "00:00:01,000 --> 00:00:02,000\nHi\n", "{26}{51}Hi\n",
+     "--input-fps 30: a SubRip file has times, not frames", kConverted},
+    {"a TMPlayer cue ends where the next starts", "25", nullptr, "00:00:01:One\n00:00:02:Two\n",
+     "{26}{51}One\n{51}{126}Two\n", "format: TMPlayer", kConverted},
+};
+
+TEST(Subconv, TimingRulesKeepEveryCueOnFramesTheOverlayHas) {
+  for (const TimingCase& c : kTimings) {
+    SCOPED_TRACE(c.what);
+    ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+    if (c.fps) options.fps = Rate(c.fps);
+    if (c.input_fps) options.input_fps = Rate(c.input_fps);
+    std::string output, report;
+    EXPECT_EQ(c.status, ConvertSubtitles(c.input, options, output, report)) << report;
+    EXPECT_EQ(c.output, output);
+    EXPECT_NE(std::string::npos, report.find(c.reported)) << report;
+  }
+}
+
+TEST(Subconv, TheSummaryCountsEachKindOfChange) {
+  ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+  std::string output, report;
+  EXPECT_EQ(kConvertedWithLosses,
+            ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC \xE4\xB8\xAD\n{5}{30}{y:i}b\nstray\n", options, output, report));
+  const char* const summary =
+      "tags removed: 3\nlines passed over: 1\ncharacters written in a readable form: 1\ncharacters written as ?: 1\n"
+      "cues moved ahead of cues above them: 1\ncues ended where the next starts: 1\n";
+  ASSERT_GE(report.size(), strlen(summary));
+  EXPECT_EQ(summary, report.substr(report.size() - strlen(summary))) << report;
+}
+
+// --- Faults found with hostile input ---------------------------------------------
+
+// One line of 40 characters, repeated: a cue far longer than one read of the overlay.
+std::string InjectionFile() {
+  std::string file = "1\n00:00:01,000 --> 00:00:02,000\n";
+  for (int i = 0; i < 102; ++i) file += "abcdefghi abcdefghi abcdefghi abcdefghi\n";
+  return file + "xxxxxxx{5}{9}INJECTED\n";
+}
+
+struct FaultCase {
+  const char* what;
+  std::string input;
+  int status;
+  const char* reported;  // a part of the messages
+  size_t cues;           // as the overlay reads OUT
+};
+
+TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
+  const FaultCase cases[] = {
+      {"a cue joined past one read of the overlay", InjectionFile(), 1, "line 2: text cut after", 1},
+      {"minutes above 59", "1\n00:99:00,000 --> 00:99:01,000\nHi\n", 1,
+       "line 2: minutes or seconds above 59: not a timing line", 0},
+      {"seconds above 59", "1\n00:00:60,000 --> 00:00:61,000\nHi\n\n2\n00:00:05,000 --> 00:00:06,000\nKept\n", 1,
+       "line 2: minutes or seconds above 59", 1},
+      {"99:99:99,999", "99:99:99,999 --> 99:99:99,999\nHi\n", 1, "line 1: minutes or seconds above 59", 0},
+      {"tag starts without an end", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(200000, '<') + "\n", 1,
+       "text cut after", 1},
+      {"control-code starts without an end", "{10}{20}" + [] {
+         std::string s;
+         for (int i = 0; i < 140000; ++i) s += "{y:";
+         return s;
+       }() + "\n",
+       1, "text cut after", 1},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    const std::string in = dir.Write("in.srt", c.input);
+    const std::string out = dir.File("out.bis");
+    const char* argv[] = {"--fps", "25", in.c_str(), out.c_str()};
+    std::string standard_output, messages;
+    EXPECT_EQ(c.status, RunSubconv(4, argv, standard_output, messages));
+    EXPECT_NE(std::string::npos, messages.find(c.reported)) << messages.substr(0, 2000);
+    CueTable* table = LoadCueFile(out.c_str());
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(c.cues, table->count);
+    for (uint32_t i = 1; i <= table->count; ++i) EXPECT_EQ(nullptr, strstr(table->entries[i].text, "INJECTED"));
+    FreeCueTable(table);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's first command on an 8-bit Polish SubRip file, which names no
+// code page: it is detected, and the text comes out as it went in.
+TEST(Subconv, AnEightBitPolishFileNeedsNoInputCodePage) {
+  ScopedTempDir dir;
+  const std::string fixtures = std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subconv/";
+  const std::string in = fixtures + "polish-windows-1250.srt";
+  const std::string out = dir.File("intro.bis");
+  const char* const argv[] = {"--fps", "25", "--codepage", "windows-1250", in.c_str(), out.c_str()};
+  std::string standard_output, messages;
+  EXPECT_EQ(0, RunSubconv(6, argv, standard_output, messages)) << messages;
+  EXPECT_NE(std::string::npos, messages.find("text is not UTF-8; read as windows-1250 (detected)\n")) << messages;
+  EXPECT_EQ(ReadFileBytes(fixtures + "polish-windows-1250.bis"), ReadFileBytes(out));
 }
 
 }  // namespace

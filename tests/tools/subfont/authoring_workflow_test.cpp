@@ -111,7 +111,7 @@ TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
 
   std::string standard_output, messages;
   const char* const subconv[] = {"--codepage", "windows-1250", input.c_str(), cues.c_str()};
-  ASSERT_EQ(1, RunSubconv(4, subconv, standard_output, messages)) << messages;  // the cue at frame 0 is dropped
+  ASSERT_EQ(0, RunSubconv(4, subconv, standard_output, messages)) << messages;  // the cue at frame 0 starts on frame 1
   const char* const subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
   ASSERT_EQ(0, RunSubfont(4, subfont, standard_output, messages)) << messages;
 

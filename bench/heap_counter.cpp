@@ -10,7 +10,7 @@
 #include <malloc.h>
 #include <stddef.h>
 
-#include "overlay_bench.h"
+#include "heap_counter.h"
 
 extern "C" {
 void* __libc_malloc(size_t bytes);

@@ -1,0 +1,136 @@
+// subconv on long files: the time per tag, per unclosed tag start and per
+// cue at two sizes a hundred times apart (linear work gives the same figure
+// at both), and the peak heap of the whole tool on a 100 MB SubRip file
+// against the goal of 3 x the file plus 16 MiB.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "heap_counter.h"
+#include "subconv.h"
+#include "test_support.h"
+
+namespace {
+
+const int64_t kMillisecondsPerCue = 2000;
+const int kTagsPerCue = 4;
+const uint64_t kHeapTargetFileBytes = 100 * 1000 * 1000;
+const uint64_t kHeapGoalExtraBytes = 16u << 20;
+const uint64_t kHeapGoalFactor = 3;
+
+std::string Clock(int64_t milliseconds) {
+  char text[32];
+  snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld", static_cast<long long>(milliseconds / 3600000),
+           static_cast<long long>(milliseconds / 60000 % 60), static_cast<long long>(milliseconds / 1000 % 60),
+           static_cast<long long>(milliseconds % 1000));
+  return text;
+}
+
+// SubRip cues of one line each: plain words, or words in tags.
+void AppendCue(std::string& file, int64_t index, bool tagged) {
+  const int64_t start = index * kMillisecondsPerCue;
+  file += std::to_string(index + 1) + "\n" + Clock(start) + " --> " + Clock(start + kMillisecondsPerCue / 2) + "\n";
+  file += tagged ? "<i>Where</i> are <b>you</b> going?\n\n" : "Where are you going, so late at night?\n\n";
+}
+
+std::string SubripFile(int64_t cues, bool tagged) {
+  std::string file;
+  for (int64_t i = 0; i < cues; ++i) AppendCue(file, i, tagged);
+  return file;
+}
+
+ConvertOptions Options() {
+  return {{25, 1}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+}
+
+void Convert(benchmark::State& state, const std::string& file, int64_t items, const char* per) {
+  for (auto _ : state) {
+    std::string output;
+    ConvertSubtitles(file, Options(), output, [](const std::string& lines) { benchmark::DoNotOptimize(lines.data()); });
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.counters[per] =
+      benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SubconvTags(benchmark::State& state) {
+  const int64_t tags = state.range(0);
+  Convert(state, SubripFile(tags / kTagsPerCue, true), tags, "seconds_per_tag");
+}
+
+// One cue line of nothing but "<": every one a tag start without an end
+// (200,000 took 7.9 s when each start searched the rest of the line).
+void BM_SubconvTagStarts(benchmark::State& state) {
+  const int64_t starts = state.range(0);
+  Convert(state, "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(starts, '<') + "\n", starts, "seconds_per_start");
+}
+
+void BM_SubconvCues(benchmark::State& state) {
+  const int64_t cues = state.range(0);
+  Convert(state, SubripFile(cues, false), cues, "seconds_per_cue");
+}
+
+// A frame-based file of short cue lines: the most cues for its size.
+std::string FrameBasedFile(uint64_t bytes) {
+  std::string file;
+  for (int64_t i = 0; file.size() < bytes; ++i)
+    file += "{" + std::to_string(1 + i * 50) + "}{" + std::to_string(40 + i * 50) + "}Where are you going?\n";
+  return file;
+}
+
+// One SubRip cue of one line that fills the file, in words and tags.
+std::string OneLineFile(uint64_t bytes) {
+  std::string file = "1\n00:00:01,000 --> 00:00:02,000\n";
+  while (file.size() < bytes) file += "<i>abcdefghi</i> ";
+  return file + "\n";
+}
+
+enum HeapFile { kManySubripCues, kManyFrameCues, kOneLongLine };
+
+// The whole tool, file to file; the heap counted from before the input is read.
+void PeakHeap(benchmark::State& state, HeapFile kind) {
+  ScopedTempDir dir;
+  const std::string in = dir.File("feature.srt"), out = dir.File("feature.bis");
+  if (kind == kManyFrameCues) {
+    dir.Write("feature.srt", FrameBasedFile(kHeapTargetFileBytes));
+  } else if (kind == kOneLongLine) {
+    dir.Write("feature.srt", OneLineFile(kHeapTargetFileBytes));
+  } else {
+    std::string file;
+    for (int64_t i = 0; file.size() < kHeapTargetFileBytes; ++i) AppendCue(file, i, i % 2 == 0);
+    dir.Write("feature.srt", file);
+  }
+  const uint64_t file_bytes = ReadFileBytes(in).size();
+  uint64_t peak = 0;
+  for (auto _ : state) {
+    const HeapCounts before = CurrentHeapCounts();
+    ResetHeapPeak();
+    const char* argv[] = {"--fps", "25", in.c_str(), out.c_str()};
+    // The report goes on as it is made, as to standard error.
+    size_t report_bytes = 0;
+    std::string standard_output;
+    if (RunSubconv(4, argv, standard_output,
+                   [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) > 1)
+      state.SkipWithError("subconv failed");
+    benchmark::DoNotOptimize(report_bytes);
+    peak = CurrentHeapCounts().peak_bytes - before.live_bytes;
+  }
+  state.counters["file_MB"] = static_cast<double>(file_bytes) / 1e6;
+  state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(file_bytes);
+  state.counters["goal_MB"] = static_cast<double>(kHeapGoalFactor * file_bytes + kHeapGoalExtraBytes) / 1e6;
+}
+
+void BM_SubconvPeakHeap100MBSubRip(benchmark::State& state) { PeakHeap(state, kManySubripCues); }
+void BM_SubconvPeakHeap100MBFrameBased(benchmark::State& state) { PeakHeap(state, kManyFrameCues); }
+void BM_SubconvPeakHeap100MBOneLine(benchmark::State& state) { PeakHeap(state, kOneLongLine); }
+
+BENCHMARK(BM_SubconvTags)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvTagStarts)->Arg(200000)->Arg(20000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvCues)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvPeakHeap100MBSubRip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvPeakHeap100MBFrameBased)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvPeakHeap100MBOneLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

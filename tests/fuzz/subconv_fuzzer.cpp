@@ -1,0 +1,79 @@
+// Fuzz harness of subconv's readers and stages: arbitrary bytes as a
+// subtitle file of any format and encoding, with any of the options. The
+// output must be what the overlay reads as written: every line
+// `{s}{e}text` with 1 <= s < e, the cues sorted by start and none showing
+// past the next one's start, only bytes the output code page defines and no
+// control characters, and no line longer than one read of the overlay.
+//
+// Input: one byte each choosing --fps, --input-fps, --codepage and
+// --input-codepage (or none), then the file.
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "fuzz_input.h"
+#include "subconv.h"
+
+namespace {
+
+const size_t kOverlayPieceChars = 4095;  // one read of the overlay, line end included
+const int64_t kMaxFrame = INT32_MAX;
+
+const FrameRate kRates[] = {{0, 0}, {25, 1}, {23976, 1000}, {30000, 1001}, {1, 1}, {1000, 1}};
+const size_t kRateCount = sizeof kRates / sizeof kRates[0];
+
+// A frame number at `at`, which it passes; false when none is there.
+bool ReadFrame(const std::string& line, size_t& at, int64_t& frame) {
+  if (at >= line.size() || line[at] != '{') return false;
+  size_t digits = 0;
+  frame = 0;
+  for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9' && digits <= 10; ++at, ++digits)
+    frame = frame * 10 + (line[at] - '0');
+  if (digits == 0 || at >= line.size() || line[at] != '}') return false;
+  ++at;
+  return true;
+}
+
+void CheckOutput(const std::string& output, const CodePage& page) {
+  int64_t previous_start = 0, previous_end = 0;
+  for (size_t begin = 0; begin < output.size();) {
+    const size_t end = output.find('\n', begin);
+    FUZZ_CHECK(end != std::string::npos);  // every line ends
+    const std::string line = output.substr(begin, end - begin);
+    FUZZ_CHECK(line.size() + 1 <= kOverlayPieceChars);
+    size_t at = 0;
+    int64_t start, stop;
+    FUZZ_CHECK(ReadFrame(line, at, start) && ReadFrame(line, at, stop));
+    FUZZ_CHECK(1 <= start && start < stop && stop <= kMaxFrame);
+    FUZZ_CHECK(start > previous_start && start >= previous_end);
+    for (; at < line.size(); ++at) {
+      const uint16_t c = page.to_unicode[static_cast<uint8_t>(line[at])];
+      FUZZ_CHECK(c != kNoCharacter && !IsControlCharacter(c));
+    }
+    previous_start = start, previous_end = stop;
+    begin = end + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzInput input{data, size};
+  ConvertOptions options;
+  options.fps = kRates[input.Byte() % kRateCount];
+  options.input_fps = kRates[input.Byte() % kRateCount];
+  options.output_page = &CodePageAt(input.Byte() % CodePageCount());
+  // One choice past the known pages: none given, so it is detected.
+  const size_t input_page = input.Byte() % (CodePageCount() + 1);
+  options.input_page = input_page < CodePageCount() ? &CodePageAt(input_page) : nullptr;
+  std::string output, report;
+  const ConvertStatus status = ConvertSubtitles(input.Rest(), options, output, report);
+  FUZZ_CHECK(status == kConverted || status == kConvertedWithLosses || status == kConvertFailed);
+  if (status == kConvertFailed) {
+    FUZZ_CHECK(output.empty());
+    return 0;
+  }
+  CheckOutput(output, *options.output_page);
+  return 0;
+}

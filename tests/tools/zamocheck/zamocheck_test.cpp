@@ -1,0 +1,397 @@
+// zamocheck on folders of the stand-in software's kind, made by the PE
+// writer: one table of variants with their findings, verdicts and exit
+// statuses; the places it names against the ones the patcher really
+// changes; a read that fails; the JSON document.
+#include "zamocheck.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "patch_file.h"
+#include "pe_writer.h"
+#include "test_support.h"
+
+namespace {
+
+const std::vector<std::string> kFreetypeNames = {"FT_Done_Face",  "FT_Done_FreeType", "FT_Init_FreeType",
+                                                 "FT_Load_Char",  "FT_New_Face",      "FT_Set_Pixel_Sizes"};
+const char kDataString[] = "Bink Video Player 1.9";
+
+// What the test puts into the software's directory; an empty text is a file
+// that isn't there.
+struct Folder {
+  std::string program;  // game.exe
+  std::string library, overlay, freetype;
+  bool font;
+  std::map<std::string, std::string> files;  // further files by relative path
+};
+
+PeWriterSpec Program(std::vector<std::string> video_functions, const char* dll = "binkw32.dll") {
+  PeWriterSpec spec = {};
+  spec.imports = {{"KERNEL32.dll", {"ExitProcess", "GetModuleHandleA"}}, {dll, video_functions}};
+  return spec;
+}
+
+std::string Dll(const char* name, std::vector<std::string> exports) {
+  PeWriterSpec spec = {};
+  spec.dll = true;
+  spec.export_dll = name;
+  spec.exports = exports;
+  return WritePe(spec);
+}
+
+std::string Library(std::vector<std::string> exports) { return Dll("binkw32.dll", exports); }
+
+std::string Overlay() {
+  PeWriterSpec spec = {};
+  spec.dll = true;
+  spec.imports = {{"binkw32.dll", ListNames("Bink")}, {"freetype6.dll", kFreetypeNames}, {"KERNEL32.dll", {"Sleep"}}};
+  spec.export_dll = "zamow32.dll";
+  spec.exports = ListNames("Zamo");
+  return WritePe(spec);
+}
+
+std::string Freetype(std::vector<std::string> exports) { return Dll("freetype6.dll", exports); }
+
+std::vector<std::string> Without(std::vector<std::string> names, const std::string& name) {
+  names.erase(std::find(names.begin(), names.end(), name));
+  return names;
+}
+
+Folder CompleteFolder() {
+  Folder folder = {};
+  folder.program = WritePe(Program({"_BinkClose@4", "_BinkCopyToBuffer@28", "_BinkOpen@8", "_BinkSetVolume@8"}));
+  folder.library = Library(ListNames("Bink"));
+  folder.overlay = Overlay();
+  folder.freetype = Freetype(kFreetypeNames);
+  folder.font = true;
+  folder.files["intro.bik"] = "movie";
+  folder.files["intro.bis"] = "{1}{50}Where are you going?\n";
+  folder.files["Movies/END.BIK"] = "movie";
+  return folder;
+}
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+RunResult RunTool(const ZamocheckIo& io, std::vector<std::string> args) {
+  std::vector<const char*> argv = {"zamocheck"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  RunResult result;
+  result.status = RunZamocheck(io, static_cast<int>(argv.size()), argv.data(), &result.out, &result.err);
+  return result;
+}
+
+void Place(const ScopedTempDir& dir, const Folder& folder) {
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    if (bytes.empty()) return;
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) std::filesystem::create_directories(dir.File(name.substr(0, slash)));
+    dir.Write(name, bytes);
+  };
+  put("game.exe", folder.program);
+  put("binkw32.dll", folder.library);
+  put("zamow32.dll", folder.overlay);
+  put("freetype6.dll", folder.freetype);
+  if (folder.font) dir.CopyFont();
+  for (const auto& file : folder.files) put(file.first, file.second);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The report's warning and error lines, without "zamocheck: ", and the
+// temporary directory's path shown as "DIR".
+std::vector<std::string> Problems(const std::string& out, const std::string& dir) {
+  std::vector<std::string> found;
+  for (std::string line : Lines(out)) {
+    for (size_t at; (at = line.find(dir)) != std::string::npos;) line.replace(at, dir.size(), "DIR");
+    if (line.rfind("zamocheck: error: ", 0) == 0 || line.rfind("zamocheck: warning: ", 0) == 0) {
+      found.push_back(line.substr(strlen("zamocheck: ")));
+    }
+  }
+  return found;
+}
+
+std::string HexOffset(size_t offset) {
+  char text[32];
+  snprintf(text, sizeof text, "0x%zx", offset);
+  return text;
+}
+
+struct Variant {
+  const char* name;
+  std::function<void(Folder&)> change;
+  int status;
+  const char* verdict;
+  // Each problem line's start; every such line must be there, and no other.
+  std::vector<std::string> problems;
+};
+
+TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
+  const std::string program_with_data = [] {
+    PeWriterSpec spec = Program({"_BinkClose@4", "_BinkOpen@8"});
+    spec.data = std::string("\x01\x02", 2) + kDataString + std::string(1, '\0');
+    return WritePe(spec);
+  }();
+  const size_t data_offset = program_with_data.find("Bink");
+
+  const std::vector<Variant> variants = {
+      {"complete folder", [](Folder&) {}, 0, "once patched, the software will start with subtitles", {}},
+      {"program importing a name outside the 41",
+       [](Folder& f) { f.program = WritePe(Program({"_BinkOpen@8", "_BinkGetFrameBuffersInfo@8"})); }, 2,
+       "once patched, the software will not start",
+       {"error: the software imports _BinkGetFrameBuffersInfo@8, which zamow32.dll does not provide: patched, it "
+        "would not start"}},
+      {"program importing a function by number",
+       [](Folder& f) { f.program = WritePe(Program({"_BinkOpen@8", "#12"})); }, 2,
+       "once patched, the software will not start",
+       {"error: the software imports function number 12 of binkw32.dll by number"}},
+      {"library lacking one of them", [](Folder& f) { f.library = Library(Without(ListNames("Bink"), "_BinkWait@4")); },
+       2, "once patched, the software will not start",
+       {"error: binkw32.dll does not export _BinkWait@4, which zamow32.dll imports: zamow32.dll will not load"}},
+      {"FreeType lacking a function the overlay imports",
+       [](Folder& f) { f.freetype = Freetype(Without(kFreetypeNames, "FT_Load_Char")); }, 2,
+       "once patched, the software will not start",
+       {"error: freetype6.dll does not export FT_Load_Char, which zamow32.dll imports"}},
+      {"program with the four letters in a data string", [&](Folder& f) { f.program = program_with_data; }, 1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: \"Bink\" at file offset " + HexOffset(data_offset) +
+        " in section .rdata, outside the import names: the patch would change it to \"Zamo\" too: "
+        "\"..Bink Video Player 1.\""}},
+      {"patched program",
+       [](Folder& f) {
+         f.program = WritePe(Program({"_ZamoClose@4", "_ZamoCopyToBuffer@28", "_ZamoOpen@8"}, "Zamow32.dll"));
+       },
+       0, "the software will start with subtitles", {}},
+      {"patched program importing a name outside the 41",
+       [](Folder& f) { f.program = WritePe(Program({"_ZamoOpen@8", "_ZamoGetFrameBuffersInfo@8"}, "Zamow32.dll")); },
+       2, "the software will not start",
+       {"error: the software imports _ZamoGetFrameBuffersInfo@8, which zamow32.dll does not provide: it will not "
+        "start"}},
+      {"import of another DLL holding the four letters",
+       [](Folder& f) {
+         PeWriterSpec spec = Program({"_BinkOpen@8"});
+         spec.imports.push_back({"mss32.dll", {"_AIL_set_bink_volume@8"}});
+         f.program = WritePe(spec);
+       },
+       2, "once patched, the software will not start",
+       {"error: the patch would change the software's import _AIL_set_bink_volume@8 of mss32.dll into "
+        "_AIL_set_Zamo_volume@8: patched, it would not start",
+        "warning: \"bink\" at file offset "}},
+      {"no font", [](Folder& f) { f.font = false; }, 1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/subfont.ttf is missing: the movies will play without subtitles"}},
+      {"subtitle file with a warning", [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; }, 1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/intro.bis: 1 warning from subcheck"}},
+      {"no video library", [](Folder& f) { f.library.clear(); }, 2, "once patched, the software will not start",
+       {"error: DIR/binkw32.dll is missing: the patched software will not start without it"}},
+      {"no overlay", [](Folder& f) { f.overlay.clear(); }, 2, "once patched, the software will not start",
+       {"error: DIR/zamow32.dll is missing"}},
+      {"video library that is a program",
+       [](Folder& f) { f.library = WritePe(Program({"_BinkOpen@8"})); }, 2,
+       "once patched, the software will not start", {"error: DIR/binkw32.dll is a program, not a DLL"}},
+      {"a file that is not a program", [](Folder& f) { f.program = "{1}{50}not a program\n"; }, 2,
+       "the software will not start",
+       {"error: DIR/game.exe is not a 32-bit Windows program: DOS header: missing"}},
+      {"a program importing neither library", [](Folder& f) { f.program = WritePe(Program({"Sleep"}, "USER32.dll")); },
+       2, "the software will not start",
+       {"error: DIR/game.exe imports neither binkw32.dll nor zamow32.dll: nothing to patch"}},
+      {"an import directory pointing outside the file",
+       [](Folder& f) {
+         const uint32_t outside = 0x00F00000;
+         for (int k = 0; k < 4; ++k) f.program[kPeWriterImportDirectoryField + k] = char(outside >> (8 * k));
+       },
+       2, "the software will not start",
+       {"error: DIR/game.exe is not a 32-bit Windows program: import directory: entry 1 at RVA 0xf00000 lies "
+        "outside the file"}},
+  };
+
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    ScopedTempDir dir;
+    Folder folder = CompleteFolder();
+    variant.change(folder);
+    Place(dir, folder);
+    RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+    SCOPED_TRACE(run.out + run.err);
+    EXPECT_EQ(run.status, variant.status);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string("zamocheck: verdict: ") + variant.verdict);
+    std::vector<std::string> problems = Problems(run.out, dir.path());
+    ASSERT_EQ(problems.size(), variant.problems.size());
+    for (size_t i = 0; i < problems.size(); ++i) {
+      EXPECT_EQ(problems[i].substr(0, variant.problems[i].size()), variant.problems[i]);
+    }
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The complete folder's report in full: one ok line per check passed.
+TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
+  ScopedTempDir dir;
+  Place(dir, CompleteFolder());
+  RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  std::string out = run.out;
+  for (size_t at; (at = out.find(dir.path())) != std::string::npos;) out.replace(at, dir.path().size(), "DIR");
+  EXPECT_EQ(out,
+            "zamocheck: ok: DIR/game.exe imports binkw32.dll: it is not patched yet\n"
+            "zamocheck: ok: the software imports 4 functions of the video library, each one that zamow32.dll "
+            "provides\n"
+            "zamocheck: ok: the patch will change 5 places in the import names, and nothing else\n"
+            "zamocheck: ok: zamow32.dll imports 41 functions from binkw32.dll and 6 from freetype6.dll\n"
+            "zamocheck: ok: binkw32.dll exports all 41 functions that zamow32.dll imports from it\n"
+            "zamocheck: ok: freetype6.dll exports all 6 functions that zamow32.dll imports from it\n"
+            "zamocheck: ok: DIR/subfont.ttf opens with FreeType\n"
+            "zamocheck: ok: 1 subtitle file checked with subcheck, without warnings\n"
+            "zamocheck: ok: 1 of 2 movies have no subtitle file and will play without subtitles\n"
+            "zamocheck: verdict: once patched, the software will start with subtitles\n");
+}
+
+// Every place zamocheck names is one the patcher then changes, and the
+// patcher changes no other: the patched file's differing bytes, in runs of
+// four, are the import names' matches and the warnings' offsets.
+TEST(ZamocheckReport, PlacesNamedAreThePlacesThePatcherChanges) {
+  ScopedTempDir dir;
+  Folder folder = CompleteFolder();
+  PeWriterSpec spec = Program({"_BinkOpen@8", "_BinkClose@4"}, "BINKW32.DLL");
+  spec.data = std::string("binkbink BBink xbInKx BinBink") + '\0';
+  folder.program = WritePe(spec);
+  Place(dir, folder);
+  RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  EXPECT_EQ(run.status, 1) << run.out;
+
+  std::vector<size_t> warned;
+  size_t in_names = 0;
+  for (const std::string& line : Lines(run.out)) {
+    size_t at = line.find("at file offset 0x");
+    if (at != std::string::npos) warned.push_back(strtoul(line.c_str() + at + strlen("at file offset "), nullptr, 16));
+    if (sscanf(line.c_str(), "zamocheck: ok: the patch will change %zu places", &in_names) == 1) continue;
+  }
+
+  FILE* messages = tmpfile();
+  ASSERT_TRUE(PatchFile(kStdioPatchIo, messages, dir.path().c_str(), "game.exe", kApplyWords));
+  fclose(messages);
+  const std::string after = ReadFileBytes(dir.File("game.exe"));
+  ASSERT_EQ(after.size(), folder.program.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != folder.program[i] && (changed.empty() || i >= changed.back() + 4)) changed.push_back(i);
+  }
+  // Two in "binkbink", one in "xbInKx", none in "BBink" or "BinBink".
+  EXPECT_EQ(warned.size(), 3u);
+  EXPECT_EQ(in_names, 3u);
+  EXPECT_EQ(changed.size(), warned.size() + in_names);
+  for (size_t offset : warned) {
+    EXPECT_NE(std::find(changed.begin(), changed.end(), offset), changed.end()) << HexOffset(offset);
+    EXPECT_EQ(after.compare(offset, 4, "Zamo"), 0) << HexOffset(offset);
+  }
+
+  // Patched for real, it reads as patched, and the revert would write the
+  // data strings back: the same places are named again.
+  RunResult patched = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  EXPECT_EQ(patched.status, 1) << patched.out;
+  EXPECT_NE(patched.out.find("imports zamow32.dll: it is patched"), std::string::npos) << patched.out;
+  for (size_t offset : warned) {
+    EXPECT_NE(patched.out.find("at file offset " + HexOffset(offset) + " in section .rdata, outside the import "
+                               "names: the revert (-u) would change it to \"Bink\" too"),
+              std::string::npos)
+        << patched.out;
+  }
+}
+
+const char* g_failing_path;
+
+bool FailOnePath(const std::string& path, std::string* bytes, bool* missing, std::string* error) {
+  if (path == g_failing_path) {
+    *missing = false;
+    *error = path + " cannot be read: Input/output error";
+    return false;
+  }
+  return kFileZamocheckIo.read_file(path, bytes, missing, error);
+}
+
+TEST(ZamocheckReport, ReadThatFailsIsAnErrorNamingTheFile) {
+  const struct {
+    const char* name;
+    LineLevel level;
+    int status;
+  } cases[] = {{"game.exe", kLevelError, 2}, {"binkw32.dll", kLevelError, 2}, {"subfont.ttf", kLevelWarning, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    Place(dir, CompleteFolder());
+    const std::string path = dir.File(c.name);
+    g_failing_path = path.c_str();
+    const ZamocheckIo io = {FailOnePath};
+    RunResult run = RunTool(io, {"-d", dir.path(), "game.exe"});
+    EXPECT_EQ(run.status, c.status);
+    const std::string level = c.level == kLevelError ? "error" : "warning";
+    EXPECT_NE(run.out.find("zamocheck: " + level + ": " + path + " cannot be read: Input/output error"),
+              std::string::npos)
+        << run.out;
+  }
+}
+
+// Any file is the two bytes "MZ", too short for a program.
+bool ReadTooShort(const std::string&, std::string* bytes, bool*, std::string*) {
+  *bytes = "MZ";
+  return true;
+}
+
+// The JSON document of a program whose name holds a control character and
+// a byte that is no UTF-8: the same findings, names as UTF-8 and controls
+// escaped.
+TEST(ZamocheckReport, JsonDocumentCarriesTheSameFindings) {
+  const ZamocheckIo io = {ReadTooShort};
+  RunResult run = RunTool(io, {"--json", "--directory=soft", "sp\xE9l\x01.exe"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out,
+            "{\n"
+            "  \"software\": \"soft/sp\xC3\xA9l\\u0001.exe\",\n"
+            "  \"state\": \"unknown\",\n"
+            "  \"findings\": [\n"
+            "    {\"level\": \"error\", \"message\": \"soft/sp\xC3\xA9l\\\\x01.exe is not a 32-bit Windows "
+            "program: DOS header: missing, this is not a Windows program\"}\n"
+            "  ],\n"
+            "  \"verdict\": \"will-not-start\",\n"
+            "  \"verdict_text\": \"the software will not start\",\n"
+            "  \"exit_status\": 2\n"
+            "}\n");
+}
+
+TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error_part;
+  } cases[] = {{{}, "binary"}, {{"--frobnicate", "game.exe"}, "--frobnicate"}, {{"game.exe", "-d"}, "-d"}};
+  for (const auto& c : cases) {
+    RunResult run = RunTool(kFileZamocheckIo, c.args);
+    SCOPED_TRACE(run.err);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("zamocheck: ", 0), 0u);
+    EXPECT_NE(run.err.find(c.error_part), std::string::npos);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The steps of checking one file, shared by the files that make them.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "start_index.h"
+#include "subcheck.h"
+
+// The code page a check decodes with when --codepage names none.
+const char kDefaultCheckPage[] = "iso-8859-1";
+
+// A text for a message: decoded, in quotes, cut after a few dozen bytes.
+std::string Quote(const std::string& bytes, const CodePage* page);
+// The name of the code page the report decodes with.
+const char* PageName(const CodePage* page);
+
+// The cue that became active on `first` and was drawn to `last`.
+struct Activation {
+  uint32_t cue;
+  uint32_t first;
+  uint32_t last;
+  bool to_movie_end;
+};
+
+// Runs the overlay's schedule over the movie on `s`, which holds the file's
+// cue table and an open font; fills `activations` in frame order and marks
+// the shown cues in `cues`. With a PNG directory it also draws each starting
+// cue as the copy call of that frame does and writes the destination. False
+// with `error` set when a PNG can't be written.
+bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& starts, OverlayState& s,
+               uint8_t* destination, std::vector<CueReport>& cues, std::vector<Activation>* activations,
+               std::string* error);
+
+// The findings of the schedule about one cue: never shown, and why; ends.
+void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activation>& activations,
+                   const std::vector<StartEntry>& starts, const CueReport& cue, std::vector<Finding>* findings);
+
+// What the file's first cue says the frame rate is, or 0.
+double FrameRateLineOf(const FileReport& report);
+
+// How the drawing measures lines on `s` (layout and font as the movie left
+// them), and the widest advance it gives any one character: a line of n
+// characters is never wider than n times that, so only longer lines need
+// the drawing's measure.
+struct LineMeasure {
+  const OverlayState& s;
+  int32_t widest_glyph;  // pixels
+};
+LineMeasure MakeLineMeasure(const OverlayState& s);
+
+// The findings about one cue's text.
+void CheckCueText(const SubcheckOptions& options, const FileReport& report, const LineMeasure& measure,
+                  const CueReport& cue, std::vector<Finding>* findings);
+
+// File-wide findings about the bytes: a byte-order mark, UTF-16, a 0x1A
+// before the end, and text saved in another code page than the check's.
+// Sets the report's saved page when the text looks saved in another.
+void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileReport* report,
+                   std::vector<Finding>* findings);
+
+// A file without a cue line that another subtitle format's reader takes.
+void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings);

@@ -1,0 +1,112 @@
+// The run over all files: the options, one overlay state of the tool's own,
+// each file's report as soon as it is checked, and the exit status.
+#include <string.h>
+
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "overlay.h"
+#include "subcheck.h"
+
+namespace {
+
+bool AppendToString(void* context, const char* bytes, size_t length) {
+  static_cast<std::string*>(context)->append(bytes, length);
+  return true;
+}
+
+// The font path that the overlay fixes at load, from the current directory,
+// unless --font names another.
+bool SetFontPath(SubcheckOptions& options, std::string* err) {
+  if (!options.font_path.empty()) return true;
+  OverlayState loaded = {};
+  OverlayAttach(loaded);
+  options.font_path = loaded.font.font_path;
+  if (!options.font_path.empty()) return true;
+  *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
+  return false;
+}
+
+bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
+  if (options.png_dir.empty()) return true;
+  std::error_code failed;
+  std::filesystem::create_directories(options.png_dir, failed);
+  if (!failed) return true;
+  *err += "subcheck: " + options.png_dir + ": cannot be made: " + failed.message() + "\n";
+  return false;
+}
+
+}  // namespace
+
+CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report) {
+  // A state as the overlay's is at load, nothing open and no display width
+  // yet, so that no file's check depends on the one before.
+  OverlayState s = {};
+  if (options.font_path.size() >= sizeof s.font.font_path) {
+    *report = FileReport{};
+    report->path = path;
+    report->error = options.font_path + ": the path is too long for the overlay's font path";
+    return kFontUnusable;
+  }
+  strcpy(s.font.font_path, options.font_path.c_str());
+  // An allocation that fails anywhere in it ends this file's check with one
+  // line, as a file that can't be read does.
+  try {
+    return CheckFile(options, path, s, report);
+  } catch (const std::bad_alloc&) {
+    OverlayClose(s);
+    *report = FileReport{};
+    report->path = path;
+    report->error = path + ": not enough memory to check it";
+    return kOutOfMemory;
+  }
+}
+
+int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
+  SubcheckOptions options;
+  std::string usage;
+  ReportWriter out = {sink, std::string(), false};
+  int ended = 0;
+  if (!ParseOptions(argc, argv, &options, usage, *err, ended)) {
+    Emit(&out, usage);
+    return FlushReport(&out) ? ended : kExitFailure;
+  }
+  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailure;
+
+  int status = kExitClean;
+  bool text_written = false;
+  if (options.json) Emit(&out, kJsonHead);
+  for (size_t f = 0; f < options.files.size(); ++f) {
+    const std::string& path = options.files[f];
+    FileReport report;
+    CheckResult result = CheckFileAsAtLoad(options, path, &report);
+    if (result != kChecked) {
+      *err += "subcheck: " + report.error + "\n";
+      status = kExitFailure;
+    } else if (!report.findings.empty() && status == kExitClean) {
+      status = kExitWarnings;
+    }
+    if (options.json) {
+      if (f) Emit(&out, kJsonSeparator);
+      FormatJsonFile(options, report, &out);
+    } else if (result == kChecked) {
+      if (text_written) Emit(&out, "\n");
+      FormatText(options, report, &out);
+      text_written = true;
+    }
+    // No file can be checked without the font.
+    if (result == kFontUnusable) break;
+  }
+  if (options.json) Emit(&out, kJsonTail);
+  if (!FlushReport(&out)) {
+    *err += "subcheck: the report could not be written\n";
+    return kExitFailure;
+  }
+  return status;
+}
+
+int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err) {
+  return RunSubcheck(argc, argv, ReportSink{AppendToString, out}, err);
+}

@@ -1,0 +1,159 @@
+// The simulated movie and what the schedule does with each cue.
+//
+// The schedule is the overlay's own, called only on the frames where it can
+// change anything: frame 1, the start frames while no cue shows, and the end
+// frame of the cue that shows. On every other frame the overlay finds nothing
+// new (no cue starts on it, or the active cue's end is still above it), so
+// skipping them changes nothing, and a cue that lasts two billion frames
+// costs one step. Drawing the same lines again writes the same pixels, so
+// drawing once when a cue starts leaves the destination as the overlay
+// leaves it on that cue's first frame.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "check_steps.h"
+#include "draw.h"
+#include "overlay.h"
+#include "png_output.h"
+#include "string_format.h"
+#include "timing.h"
+#include "video_library.h"
+
+namespace {
+
+std::string DestinationPngName(const CueReport& cue) {
+  return StringFormat("cue-%04u-frame-%d.png", cue.index, cue.start_frame);
+}
+
+// Records the cue that became active on `frame`, and writes its PNG.
+bool RecordActivation(const SubcheckOptions& options, OverlayState& s, uint32_t frame, uint8_t* destination,
+                      std::vector<CueReport>& cues, std::vector<Activation>* activations, std::string* error) {
+  CueReport& cue = cues[s.active_cue - 1];
+  activations->push_back({s.active_cue, frame, 0, false});
+  cue.shown = true;
+  if (options.png_dir.empty()) return true;
+  if (frame != kFirstFrame) DrawLines(s);
+  std::string png = options.png_dir + "/" + DestinationPngName(cue);
+  if (WriteDestinationPng(png, s.layout, destination, options.pitch)) return true;
+  *error = png + ": cannot be written";
+  return false;
+}
+
+// The activation that shows on `frame`, from those in frame order.
+const Activation* ShowingOn(const std::vector<Activation>& activations, uint32_t frame) {
+  auto after = std::upper_bound(activations.begin(), activations.end(), frame,
+                                [](uint32_t f, const Activation& a) { return f < a.first; });
+  if (after == activations.begin()) return nullptr;
+  const Activation& a = *(after - 1);
+  return frame <= a.last ? &a : nullptr;
+}
+
+void CheckHidden(const std::vector<CueReport>& cues, const std::vector<Activation>& activations, const CueReport& cue,
+                 std::vector<Finding>* findings) {
+  const Activation* showing = ShowingOn(activations, uint32_t(cue.start_frame));
+  if (!showing) return;
+  const uint32_t i = cue.index;
+  const CueReport& other = cues[showing->cue - 1];
+  if (showing->to_movie_end) {
+    findings->push_back({kFindingHiddenByActiveCue, cue.line, i,
+                         StringFormat("cue %u is never shown: on its start frame %d cue %u (line %u) is showing, "
+                                      "and that one doesn't end before the movie does; end cue %u on frame %d "
+                                      "at the latest",
+                                      i, cue.start_frame, other.index, other.line, other.index, cue.start_frame)});
+  } else {
+    findings->push_back({kFindingHiddenByActiveCue, cue.line, i,
+                         StringFormat("cue %u is never shown: on its start frame %d cue %u (line %u) is showing, "
+                                      "until frame %u; start this one on frame %u or later, or end cue %u on "
+                                      "frame %d at the latest",
+                                      i, cue.start_frame, other.index, other.line, showing->last, showing->last + 1,
+                                      other.index, cue.start_frame)});
+  }
+}
+
+void CheckEnd(const CueReport& cue, std::vector<Finding>* findings) {
+  const uint32_t i = cue.index;
+  if (cue.end_frame < 0) {
+    findings->push_back({kFindingEndNotAfterStart, cue.line, i,
+                         StringFormat("cue %u has the end frame %d, which the overlay reads as a frame beyond "
+                                      "every movie's end: once shown it stays until the movie ends, and no later "
+                                      "cue is shown; give it an end frame after its start frame %d",
+                                      i, cue.end_frame, cue.start_frame)});
+  } else if (cue.end_frame <= cue.start_frame) {
+    findings->push_back({kFindingEndNotAfterStart, cue.line, i,
+                         StringFormat("cue %u ends on frame %d, not after its start frame %d, so it is drawn on "
+                                      "frame %d only; give it an end frame after its start (the end frame is the "
+                                      "first frame without it)",
+                                      i, cue.end_frame, cue.start_frame, cue.start_frame)});
+  }
+}
+
+}  // namespace
+
+bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& starts, OverlayState& s,
+               uint8_t* destination, std::vector<CueReport>& cues, std::vector<Activation>* activations,
+               std::string* error) {
+  uint32_t handle_words[kMovieFrameWordIndex + 1] = {};
+  MovieHandle handle = handle_words;
+  size_t next_start = 0;
+
+  uint32_t frame = kFirstFrame;
+  handle_words[kMovieFrameWordIndex] = frame;
+  // The first copy call lays out and blanks the destination, then schedules and draws.
+  OverlayCopy(s, handle, destination, options.pitch, options.height);
+  for (;;) {
+    if (!activations->empty() && activations->back().last == 0) activations->back().last = frame - 1;
+    if (s.active_cue && !RecordActivation(options, s, frame, destination, cues, activations, error)) return false;
+
+    uint64_t next;
+    if (s.active_cue) {
+      // The active cue stays while its end frame, unsigned, is above the frame.
+      uint32_t end = static_cast<uint32_t>(s.cues->entries[s.active_cue].end_frame);
+      next = std::max<uint64_t>(uint64_t(frame) + 1, end);
+      if (next > kLastFrame) {
+        activations->back().last = kLastFrame;
+        activations->back().to_movie_end = true;
+        break;
+      }
+    } else {
+      while (next_start < starts.size() && starts[next_start].frame <= frame) ++next_start;
+      if (next_start == starts.size() || starts[next_start].frame > kLastFrame) break;
+      next = starts[next_start].frame;
+    }
+    frame = static_cast<uint32_t>(next);
+    // Every frame stepped to is one where the active cue, if any, has ended,
+    // so the overlay's schedule looks the frame up: here in the index.
+    ActivateCue(s, FirstCueStartingOn(starts, frame));
+  }
+  for (const Activation& a : *activations) {
+    cues[a.cue - 1].last_frame = a.last;
+    cues[a.cue - 1].to_movie_end = a.to_movie_end;
+  }
+  return true;
+}
+
+void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activation>& activations,
+                   const std::vector<StartEntry>& starts, const CueReport& cue, std::vector<Finding>* findings) {
+  const uint32_t i = cue.index;
+  if (cue.start_frame < int32_t(kFirstFrame)) {
+    findings->push_back({kFindingBeforeFirstFrame, cue.line, i,
+                         StringFormat("cue %u is never shown: it starts on frame %d, and a movie's first frame is "
+                                      "1; start it on frame 1 or later",
+                                      i, cue.start_frame)});
+    return;
+  }
+  const uint32_t first_of_start = FirstCueStartingOn(starts, uint32_t(cue.start_frame));
+  if (!cue.shown && first_of_start != i) {
+    const CueReport& first = cues[first_of_start - 1];
+    findings->push_back({kFindingSameStartFrame, cue.line, i,
+                         StringFormat("cue %u is never shown: cue %u (line %u) starts on the same frame %d, and "
+                                      "only the first cue of a frame is ever found; give this one a later start "
+                                      "frame, or join the two texts in one cue",
+                                      i, first.index, first.line, cue.start_frame)});
+  } else if (!cue.shown) {
+    CheckHidden(cues, activations, cue, findings);
+  }
+  // A frame-rate line gets its own finding, which says to delete it.
+  if (cue.start_frame == int32_t(kFirstFrame) && IsFrameRateText(cue.text)) return;
+  CheckEnd(cue, findings);
+}

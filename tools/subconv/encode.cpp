@@ -1,0 +1,77 @@
+// Stage 2, encode: a cue's text, UTF-8 without markup, in the output code
+// page: a readable form where the page lacks a character, "?" where there is
+// none; each replacement reported.
+#include "stages.h"
+#include "text_decode.h"
+#include "transliteration.h"
+#include "utf8.h"
+
+namespace {
+
+const char32_t kReplacement = 0xFFFD;
+const char32_t kFirstNonAscii = 0x80;
+const char32_t kCharacterCount = 0x110000;
+const char32_t kQuestionMarkCharacter = U'?';
+const char kDelete = 0x7F;
+
+// The characters of `utf8`, what the input's page left undefined as
+// kUndecodable; control characters, which no font draws, become "?" here.
+std::u32string Characters(std::string_view utf8, const InputText& decoded, const CodePage& output_page,
+                          uint32_t line, Report& report) {
+  std::u32string text;
+  const std::string bytes(utf8);
+  for (size_t at = 0; at < bytes.size();) {
+    char32_t c;
+    const size_t length = DecodeUtf8At(bytes, at, &c);
+    at += length ? length : 1;
+    if (length == 0 || (c == kReplacement && decoded.page)) c = kUndecodable;
+    if (c != kUndecodable && IsControlCharacter(c)) {
+      Change(report, kCharacterReplaced, line, "control character U+%04X is not for %s; written as ?",
+             static_cast<unsigned>(c), output_page.name);
+      c = kQuestionMarkCharacter;
+    }
+    text += c;
+  }
+  return text;
+}
+
+}  // namespace
+
+void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
+            CharactersSeen& seen, Report& report, std::string& out) {
+  // Most lines are printable ASCII, which every page writes as itself.
+  bool plain = true;
+  for (char c : utf8) plain &= c >= ' ' && c < kDelete && output_page.to_unicode[static_cast<uint8_t>(c)] == char32_t(c);
+  if (plain) {
+    out += utf8;
+    return;
+  }
+  const std::u32string text = Characters(utf8, decoded, output_page, line, report);
+  for (char32_t c : text) {
+    if (c < kFirstNonAscii || c >= kCharacterCount || seen.flags[c]) continue;
+    seen.flags[c] = true;
+    seen.beyond_ascii += c;
+  }
+  std::vector<Replacement> replacements;
+  EncodeForCodePage(text, output_page, out, replacements);
+  for (const Replacement& r : replacements) {
+    const unsigned c = static_cast<unsigned>(r.character);
+    seen.replaced |= r.character != kUndecodable;
+    if (r.kind == kTransliterated) {
+      Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name, r.bytes.c_str());
+    } else if (r.character == kUndecodable) {
+      Change(report, kCharacterReplaced, line, "a byte that %s leaves undefined written as ?",
+             decoded.page ? decoded.page->name : "its encoding");
+    } else {
+      Change(report, kCharacterReplaced, line, "U+%04X is not in %s; written as ?", c, output_page.name);
+    }
+  }
+}
+
+void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report) {
+  if (!seen.replaced) return;
+  const CodePage* page = CodePageCovering(seen.beyond_ascii);
+  if (!page || page == &output_page) return;
+  Note(report, 0, "the text's letters are all in %s (%s): --codepage %s, with a font made by subfont --codepage %s, "
+       "shows them", page->name, page->script, page->name, page->name);
+}

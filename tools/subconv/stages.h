@@ -1,0 +1,136 @@
+// What subconv's stages share: the report and the cues on their way to the
+// output.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "subconv.h"
+
+// The kinds of change the report counts; "lost" kinds make the exit status 1.
+// One list drives the kinds, their summary texts and whether they lose.
+#define SUBCONV_CHANGE_KINDS(X)                                                   \
+  X(kTagRemoved, "tags removed", false)                                          \
+  X(kReferenceRead, "character references read", false)                          \
+  X(kLineBreakJoined, "lines with line breaks that became spaces", false)        \
+  X(kBlanksRemoved, "lines with blanks removed before the cue", false)           \
+  X(kLinePassedOver, "lines passed over", true)                                  \
+  X(kCharacterTransliterated, "characters written in a readable form", false)            \
+  X(kCharacterReplaced, "characters written as ?", true)                         \
+  X(kCueDropped, "cues dropped", true)                                           \
+  X(kTextCut, "cue texts cut", true)                                             \
+  X(kStartMoved, "cues moved to start on frame 1", false)                        \
+  X(kEndMoved, "cue ends moved", false)                                          \
+  X(kCueSorted, "cues moved ahead of cues above them", false)                    \
+  X(kCueJoined, "cues joined to one of the same start frame", false)            \
+  X(kEndShortened, "cues ended where the next starts", false)
+
+enum ChangeKind {
+#define SUBCONV_KIND_ENUM(name, summary, lost) name,
+  SUBCONV_CHANGE_KINDS(SUBCONV_KIND_ENUM)
+#undef SUBCONV_KIND_ENUM
+      kChangeKindCount
+};
+
+struct Report {
+  const MessageSink& sink;
+  std::string text;  // lines not yet handed to the sink
+  uint64_t counts[kChangeKindCount];
+};
+
+// A line of the report: "line N: " (unless `line` is 0) and the message.
+void Note(Report& report, uint32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same, counted as a change of `kind`.
+void Change(Report& report, ChangeKind kind, uint32_t line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// Whether a change of a lost kind was made.
+bool Lost(const Report& report);
+// One line per kind of change made, with its count.
+void Summarise(Report& report);
+// Hands what is left of the report to its sink.
+void FlushReport(Report& report);
+
+// --- 1. decode
+
+struct InputText {
+  std::string utf8;
+  // The 8-bit code page the text was read in, or null for UTF; where it
+  // leaves a byte undefined the text holds U+FFFD.
+  const CodePage* page;
+};
+
+// Decodes `input`, which it empties. The input code page is for text that is
+// neither UTF-8 nor UTF-16 with a byte-order mark; null: detect it.
+InputText Decode(std::string& input, const CodePage* input_page, Report& report);
+
+// --- 2. read
+
+// A cue on its way to the output: its text, already in the output code page,
+// lies in CueList::texts.
+struct WorkCue {
+  int64_t start, end;
+  uint32_t text_block, text_at;
+  uint32_t text_length : 31;
+  uint32_t joined : 1;  // merged into the cue before it, which shows its text
+  uint32_t line;        // where the cue begins in the input
+};
+
+// The cues' texts, one after another in blocks of a mebibyte or more, each
+// text within one block. In blocks, as the cues are: a growing array would
+// hold its old and its new copy at once.
+struct TextStore {
+  std::vector<std::string> blocks;
+};
+
+struct CueList {
+  std::deque<WorkCue> cues;
+  TextStore texts;
+};
+
+// Keeps `text` in the store and makes `cue` refer to it.
+void StoreText(TextStore& store, const std::string& text, WorkCue& cue);
+std::string_view TextOf(const CueList& list, const WorkCue& cue);
+
+// Markup taken out of one line of a cue's text in `format` (and its
+// character references read), the rest appended to `out` up to `limit`
+// bytes, blanks as one space between words. Every tag is reported, also past
+// the limit.
+void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, Report& report,
+                  std::string& out);
+
+// No cue's text is kept longer than this: no line of the overlay holds more
+// (the writing cuts it to the room its line leaves).
+const size_t kMaxCueTextChars = 4095;
+
+// The characters beyond ASCII that the text holds, each once, and whether
+// any of them was not written as itself.
+struct CharactersSeen {
+  std::vector<bool> flags;  // by character
+  std::u32string beyond_ascii;
+  bool replaced;
+};
+
+// Appends `utf8` in the output code page to `out`.
+void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
+            CharactersSeen& seen, Report& report, std::string& out);
+
+// Where the output page lacked characters that another page has, all of
+// them, says so once, naming the options that serve the text.
+void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report);
+
+// Reads the cues of `decoded` in `format`.
+CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
+                 Report& report);
+
+// --- 3. schedule
+
+void Schedule(CueList& list, Report& report);
+
+// --- 4. write
+
+void Write(const CueList& list, Report& report, std::string& output);
