@@ -6,10 +6,12 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "heap_counter.h"
 #include "subconv.h"
 #include "test_support.h"
+#include "utf8.h"
 
 namespace {
 
@@ -86,7 +88,39 @@ std::string OneLineFile(uint64_t bytes) {
   return file + "\n";
 }
 
-enum HeapFile { kManySubripCues, kManyFrameCues, kOneLongLine };
+// Dialogue of varied lines, as the page detection needs.
+const char* const kRussianLines[] = {
+    "Куда ты идёшь так поздно?", "Домой. Мама ждёт меня к ужину.", "Подожди, я провожу тебя до угла.",
+    "Не нужно, я знаю дорогу.",  "На улице темно и холодно.",      "Возьми мой шарф, он тёплый.",
+    "Спасибо, завтра верну.",    "Ты придёшь на вокзал утром?",    "Конечно, поезд в девять часов.",
+};
+
+std::string InCodePage(const std::string& utf8, const CodePage& page) {
+  std::string out;
+  char32_t c;
+  for (size_t at = 0; at < utf8.size(); at += DecodeUtf8At(utf8, at, &c)) {
+    DecodeUtf8At(utf8, at, &c);
+    out += static_cast<char>(EncodeInCodePage(page, c));
+  }
+  return out;
+}
+
+// SubRip cues in Russian, in windows-1251: one byte a letter in the file,
+// two in UTF-8.
+std::string CyrillicFile(uint64_t bytes) {
+  const CodePage& page = *FindCodePage("windows-1251");
+  std::vector<std::string> lines;
+  for (const char* line : kRussianLines) lines.push_back(InCodePage(line, page));
+  std::string file;
+  for (int64_t i = 0; file.size() < bytes; ++i) {
+    const int64_t start = i * kMillisecondsPerCue;
+    file += std::to_string(i + 1) + "\n" + Clock(start) + " --> " + Clock(start + kMillisecondsPerCue / 2) + "\n" +
+            lines[static_cast<size_t>(i) % lines.size()] + "\n\n";
+  }
+  return file;
+}
+
+enum HeapFile { kManySubripCues, kManyFrameCues, kOneLongLine, kCyrillicEightBit };
 
 // The whole tool, file to file; the heap counted from before the input is read.
 void PeakHeap(benchmark::State& state, HeapFile kind) {
@@ -96,6 +130,8 @@ void PeakHeap(benchmark::State& state, HeapFile kind) {
     dir.Write("feature.srt", FrameBasedFile(kHeapTargetFileBytes));
   } else if (kind == kOneLongLine) {
     dir.Write("feature.srt", OneLineFile(kHeapTargetFileBytes));
+  } else if (kind == kCyrillicEightBit) {
+    dir.Write("feature.srt", CyrillicFile(kHeapTargetFileBytes));
   } else {
     std::string file;
     for (int64_t i = 0; file.size() < kHeapTargetFileBytes; ++i) AppendCue(file, i, i % 2 == 0);
@@ -106,13 +142,16 @@ void PeakHeap(benchmark::State& state, HeapFile kind) {
   for (auto _ : state) {
     const HeapCounts before = CurrentHeapCounts();
     ResetHeapPeak();
-    const char* argv[] = {"--fps", "25", in.c_str(), out.c_str()};
+    const char* page = kind == kCyrillicEightBit ? "windows-1251" : "iso-8859-1";
+    const char* argv[] = {"--fps", "25", "--codepage", page, in.c_str(), out.c_str()};
     // The report goes on as it is made, as to standard error.
     size_t report_bytes = 0;
     std::string standard_output;
-    if (RunSubconv(4, argv, standard_output,
-                   [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) > 1)
-      state.SkipWithError("subconv failed");
+    // Only the long line loses something: its cut.
+    const int expected = kind == kOneLongLine ? 1 : 0;
+    if (RunSubconv(6, argv, standard_output,
+                   [&report_bytes](const std::string& lines) { report_bytes += lines.size(); }) != expected)
+      state.SkipWithError("subconv did not convert the file as expected");
     benchmark::DoNotOptimize(report_bytes);
     peak = CurrentHeapCounts().peak_bytes - before.live_bytes;
   }
@@ -125,6 +164,7 @@ void PeakHeap(benchmark::State& state, HeapFile kind) {
 void BM_SubconvPeakHeap100MBSubRip(benchmark::State& state) { PeakHeap(state, kManySubripCues); }
 void BM_SubconvPeakHeap100MBFrameBased(benchmark::State& state) { PeakHeap(state, kManyFrameCues); }
 void BM_SubconvPeakHeap100MBOneLine(benchmark::State& state) { PeakHeap(state, kOneLongLine); }
+void BM_SubconvPeakHeap100MBCyrillic(benchmark::State& state) { PeakHeap(state, kCyrillicEightBit); }
 
 BENCHMARK(BM_SubconvTags)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubconvTagStarts)->Arg(200000)->Arg(20000000)->Unit(benchmark::kMillisecond);
@@ -132,5 +172,6 @@ BENCHMARK(BM_SubconvCues)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SubconvPeakHeap100MBSubRip)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubconvPeakHeap100MBFrameBased)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubconvPeakHeap100MBOneLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubconvPeakHeap100MBCyrillic)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "code_pages.h"
 #include "font_maker.h"
+#include "font_reference.h"
 #include "fuzz_input.h"
 #include "test_support.h"
 
@@ -24,21 +25,6 @@ const uint32_t kCheckSumMagic = 0xB1B0AFBA;
 const uint8_t kInNameTable = 1, kCutShort = 2;
 const size_t kMaxChanges = 64;
 const size_t kTableDirectoryStart = 12, kTableRecordBytes = 16;
-
-uint32_t Be32(const std::string& b, size_t at) {
-  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-         (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
-}
-
-uint32_t Checksum(const std::string& b, size_t at, size_t length) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < length; i += 4) {
-    uint32_t word = 0;
-    for (size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < length ? uint8_t(b[at + i + k]) : 0);
-    sum += word;
-  }
-  return sum;
-}
 
 struct Font {
   std::string bytes;

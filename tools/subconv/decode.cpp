@@ -52,9 +52,18 @@ std::string FromUtf16(const std::string& bytes, bool big_endian) {
   return out;
 }
 
+size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
 std::string FromCodePage(const std::string& bytes, const CodePage& page) {
+  // Sized first: most bytes of a Cyrillic or Greek text take two in UTF-8,
+  // and a growing string would hold its old and its new copy at once.
+  size_t length = 0;
+  for (unsigned char byte : bytes) {
+    const uint16_t c = page.to_unicode[byte];
+    length += Utf8Length(c == kNoCharacter ? kReplacement : c);
+  }
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(length);
   for (unsigned char byte : bytes) {
     const uint16_t c = page.to_unicode[byte];
     AppendUtf8(out, c == kNoCharacter ? kReplacement : c);

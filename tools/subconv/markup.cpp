@@ -1,4 +1,5 @@
-// Stage 2, markup: the tags of every format taken out of a cue's text.
+// Stage 2, markup: the tags of every format taken out of a cue's text, and
+// WebVTT's character references read.
 //
 // Every scan goes through a line once. A tag's end ("}" or ">") is found by a
 // search that only moves forward, so a line of many tag starts without an

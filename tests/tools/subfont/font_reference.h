@@ -44,3 +44,9 @@ std::vector<uint8_t> DrawReference(const std::vector<std::u32string>& lines, uin
 // Empty when the two destinations of 32-bit pixels agree, else how many
 // pixels differ and where the first ones are.
 std::string DescribeDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, uint32_t width);
+
+// The big-endian 32-bit word at `at` of a font file.
+uint32_t Be32(const std::string& b, size_t at);
+// A TrueType table checksum: the sum of the big-endian words of `length`
+// bytes from `at`, the last word padded with zeros.
+uint32_t Checksum(const std::string& b, size_t at, size_t length);

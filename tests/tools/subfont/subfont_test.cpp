@@ -81,20 +81,6 @@ struct TableRecord {
   std::string tag;
   uint32_t checksum, offset, length;
 };
-uint32_t Be32(const std::string& b, size_t at) {
-  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-         (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
-}
-uint32_t Checksum(const std::string& b, size_t at, size_t length) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < length; i += 4) {
-    uint32_t word = 0;
-    for (size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < length ? uint8_t(b[at + i + k]) : 0);
-    sum += word;
-  }
-  return sum;
-}
-
 TEST(Subfont, OnlyTheMapAndTheNamesChangeAndEveryChecksumHolds) {
   ScopedTempDir dir;
   const std::string out_path = dir.File("pl.ttf");
