@@ -60,6 +60,13 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string CommittedFontPath() { return ZAMO_FONT_FILE; }
 
 std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb,

@@ -32,6 +32,9 @@ class ScopedTempDir {
 
 std::string ReadFileBytes(const std::string& path);
 
+// The lines of `text`, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 // The committed font of the repository.
 std::string CommittedFontPath();
 

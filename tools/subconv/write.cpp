@@ -49,8 +49,8 @@ void Write(const CueList& list, Report& report, std::string& output) {
       text.resize(room);
       while (!text.empty() && text.back() == ' ') text.pop_back();
       Change(report, kTextCut, cue.line,
-             "text cut after %zu characters, where the line reaches the %zu characters the overlay reads at once",
-             text.size(), kOverlayPieceChars);
+             "text cut after %u characters, where the line reaches the %u characters the overlay reads at once",
+             static_cast<unsigned>(text.size()), static_cast<unsigned>(kOverlayPieceChars));
     }
     output.append(frames, static_cast<size_t>(frames_length));
     output += text;

@@ -109,13 +109,6 @@ void Place(const ScopedTempDir& dir, const Folder& folder) {
   for (const auto& file : folder.files) put(file.first, file.second);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The report's warning and error lines, without "zamocheck: ", and the
 // temporary directory's path shown as "DIR".
 std::vector<std::string> Problems(const std::string& out, const std::string& dir) {
