@@ -1,8 +1,8 @@
 // The overlay layout: everything wrapping and drawing need, derived from the
 // pitch and height of the first copy call after an open.
 //
-// The design defines the font size, line gap, band row and characters per
-// line as double-precision products with truncation. This library runs in
+// The font size, line gap, band row and characters per line are defined as
+// double-precision products with truncation. This library runs in
 // someone else's process, on CPUs that may lack SSE2 and under an FPU control
 // word it doesn't own, so each is computed here in integer arithmetic that
 // equals the double-precision definition for every possible input (a test

@@ -17,14 +17,14 @@ namespace {
 const size_t kMachineField = 68, kSectionCountField = 70, kMagicField = 88;
 const size_t kExportDirectoryField = 184;
 
-PeWriterSpec OneImportOneExport() {
-  PeWriterSpec spec = {};
-  spec.dll = true;
-  spec.imports = {{"binkw32.dll", {"_BinkOpen@8", "#7"}}};
-  spec.export_dll = "zamow32.dll";
-  spec.exports = {"_ZamoClose@4", "_ZamoOpen@8"};
-  spec.data = "some data";
-  return spec;
+PeContents OneImportOneExport() {
+  PeContents contents = {};
+  contents.dll = true;
+  contents.imports = {{"binkw32.dll", {"_BinkOpen@8", "#7"}}};
+  contents.export_dll = "zamow32.dll";
+  contents.exports = {"_ZamoClose@4", "_ZamoOpen@8"};
+  contents.data = "some data";
+  return contents;
 }
 
 void Put32(std::string& b, size_t at, uint32_t v) {

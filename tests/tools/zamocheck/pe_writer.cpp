@@ -88,7 +88,7 @@ std::string ExportSection(const std::string& dll, const std::vector<std::string>
 
 }  // namespace
 
-std::string WritePe(const PeWriterSpec& spec) {
+std::string WritePe(const PeContents& contents) {
   std::vector<Section> sections;
   uint32_t rva = kSectionAlignment;
   auto add = [&](const char* name, std::string bytes) {
@@ -97,15 +97,15 @@ std::string WritePe(const PeWriterSpec& spec) {
   };
   const uint32_t code = rva;
   add(".text", std::string(16, '\xC3'));
-  if (!spec.data.empty()) add(".rdata", spec.data);
+  if (!contents.data.empty()) add(".rdata", contents.data);
   uint32_t import_rva = 0, export_rva = 0;
-  if (!spec.imports.empty()) {
+  if (!contents.imports.empty()) {
     import_rva = rva;
-    add(".idata", ImportSection(spec.imports, rva));
+    add(".idata", ImportSection(contents.imports, rva));
   }
-  if (!spec.export_dll.empty()) {
+  if (!contents.export_dll.empty()) {
     export_rva = rva;
-    add(".edata", ExportSection(spec.export_dll, spec.exports, rva, code));
+    add(".edata", ExportSection(contents.export_dll, contents.exports, rva, code));
   }
 
   std::string b(kHeadersBytes, '\0');
@@ -117,10 +117,10 @@ std::string WritePe(const PeWriterSpec& spec) {
   Put16(b, header, 0x014C);
   Put16(b, header + 2, static_cast<uint32_t>(sections.size()));
   Put16(b, header + 16, kOptionalHeaderBytes);
-  Put16(b, header + 18, 0x0102 | (spec.dll ? 0x2000 : 0));
+  Put16(b, header + 18, 0x0102 | (contents.dll ? 0x2000 : 0));
   Put16(b, optional, 0x010B);
   Put32(b, optional + 16, code);                 // entry point
-  Put32(b, optional + 28, spec.dll ? 0x10000000 : 0x400000);  // image base
+  Put32(b, optional + 28, contents.dll ? 0x10000000 : 0x400000);  // image base
   Put32(b, optional + 32, kSectionAlignment);
   Put32(b, optional + 36, kFileAlignment);
   Put16(b, optional + 40, 4);                    // operating system version

@@ -13,7 +13,7 @@ struct PeWriterImport {
   std::vector<std::string> functions;  // "#12" imports ordinal 12
 };
 
-struct PeWriterSpec {
+struct PeContents {
   bool dll;
   std::vector<PeWriterImport> imports;
   std::string export_dll;              // empty: no export directory
@@ -24,7 +24,7 @@ struct PeWriterSpec {
 // File offset of the import directory's RVA in every image the writer makes.
 const uint32_t kPeWriterImportDirectoryField = 64 + 4 + 20 + 96 + 8;
 
-std::string WritePe(const PeWriterSpec& spec);
+std::string WritePe(const PeContents& contents);
 
 // The decorated names "_<word><Fn>@<bytes>" of the one list, in byte order.
 std::vector<std::string> ListNames(const char* word);

@@ -36,29 +36,29 @@ struct Folder {
   std::map<std::string, std::string> files;  // further files by relative path
 };
 
-PeWriterSpec Program(std::vector<std::string> video_functions, const char* dll = "binkw32.dll") {
-  PeWriterSpec spec = {};
-  spec.imports = {{"KERNEL32.dll", {"ExitProcess", "GetModuleHandleA"}}, {dll, video_functions}};
-  return spec;
+PeContents Program(std::vector<std::string> video_functions, const char* dll = "binkw32.dll") {
+  PeContents contents = {};
+  contents.imports = {{"KERNEL32.dll", {"ExitProcess", "GetModuleHandleA"}}, {dll, video_functions}};
+  return contents;
 }
 
 std::string Dll(const char* name, std::vector<std::string> exports) {
-  PeWriterSpec spec = {};
-  spec.dll = true;
-  spec.export_dll = name;
-  spec.exports = exports;
-  return WritePe(spec);
+  PeContents contents = {};
+  contents.dll = true;
+  contents.export_dll = name;
+  contents.exports = exports;
+  return WritePe(contents);
 }
 
 std::string Library(std::vector<std::string> exports) { return Dll("binkw32.dll", exports); }
 
 std::string Overlay() {
-  PeWriterSpec spec = {};
-  spec.dll = true;
-  spec.imports = {{"binkw32.dll", ListNames("Bink")}, {"freetype6.dll", kFreetypeNames}, {"KERNEL32.dll", {"Sleep"}}};
-  spec.export_dll = "zamow32.dll";
-  spec.exports = ListNames("Zamo");
-  return WritePe(spec);
+  PeContents contents = {};
+  contents.dll = true;
+  contents.imports = {{"binkw32.dll", ListNames("Bink")}, {"freetype6.dll", kFreetypeNames}, {"KERNEL32.dll", {"Sleep"}}};
+  contents.export_dll = "zamow32.dll";
+  contents.exports = ListNames("Zamo");
+  return WritePe(contents);
 }
 
 std::string Freetype(std::vector<std::string> exports) { return Dll("freetype6.dll", exports); }
@@ -139,9 +139,9 @@ struct Variant {
 
 TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
   const std::string program_with_data = [] {
-    PeWriterSpec spec = Program({"_BinkClose@4", "_BinkOpen@8"});
-    spec.data = std::string("\x01\x02", 2) + kDataString + std::string(1, '\0');
-    return WritePe(spec);
+    PeContents contents = Program({"_BinkClose@4", "_BinkOpen@8"});
+    contents.data = std::string("\x01\x02", 2) + kDataString + std::string(1, '\0');
+    return WritePe(contents);
   }();
   const size_t data_offset = program_with_data.find("Bink");
 
@@ -180,9 +180,9 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
         "start"}},
       {"import of another DLL holding the four letters",
        [](Folder& f) {
-         PeWriterSpec spec = Program({"_BinkOpen@8"});
-         spec.imports.push_back({"mss32.dll", {"_AIL_set_bink_volume@8"}});
-         f.program = WritePe(spec);
+         PeContents contents = Program({"_BinkOpen@8"});
+         contents.imports.push_back({"mss32.dll", {"_AIL_set_bink_volume@8"}});
+         f.program = WritePe(contents);
        },
        2, "once patched, the software will not start",
        {"error: the patch would change the software's import _AIL_set_bink_volume@8 of mss32.dll into "
@@ -265,9 +265,9 @@ TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
 TEST(ZamocheckReport, PlacesNamedAreThePlacesThePatcherChanges) {
   ScopedTempDir dir;
   Folder folder = CompleteFolder();
-  PeWriterSpec spec = Program({"_BinkOpen@8", "_BinkClose@4"}, "BINKW32.DLL");
-  spec.data = std::string("binkbink BBink xbInKx BinBink") + '\0';
-  folder.program = WritePe(spec);
+  PeContents contents = Program({"_BinkOpen@8", "_BinkClose@4"}, "BINKW32.DLL");
+  contents.data = std::string("binkbink BBink xbInKx BinBink") + '\0';
+  folder.program = WritePe(contents);
   Place(dir, folder);
   RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
   EXPECT_EQ(run.status, 1) << run.out;
