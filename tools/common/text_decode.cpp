@@ -17,6 +17,7 @@ const unsigned char kFirstC1Byte = 0x80, kLastC1Byte = 0x9F;
 const char kFallbackPage[] = "windows-1252";
 const char32_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kLastLowSurrogate = 0xDFFF;
 const char32_t kFirstSupplementary = 0x10000;
+const char32_t kReplacementCharacter = 0xFFFD;
 // uchardet reads some 10 MB a second; what it is shown of a large file is
 // cut to this many bytes of its lines that hold a byte beyond ASCII, the
 // only ones that tell one code page from another.
@@ -47,7 +48,11 @@ void DecodeUtf8From(const std::string& bytes, size_t at, std::u32string& text) {
   }
 }
 
-void DecodeUtf16From(const std::string& bytes, size_t at, bool big_endian, std::u32string& text) {
+// Calls emit(c) for each character of the UTF-16 text from `at` on, and
+// emit(kUndecodable) for a surrogate without its other half and for half a
+// code unit at the end.
+template <typename Emit>
+void Utf16Characters(const std::string& bytes, size_t at, bool big_endian, Emit emit) {
   auto unit_at = [&](size_t i) {
     const unsigned char first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
     return big_endian ? char32_t(first << 8 | second) : char32_t(second << 8 | first);
@@ -56,23 +61,42 @@ void DecodeUtf16From(const std::string& bytes, size_t at, bool big_endian, std::
     const char32_t unit = unit_at(at);
     at += 2;
     if (unit < kFirstHighSurrogate || unit > kLastLowSurrogate) {
-      text += unit;
+      emit(unit);
     } else if (unit < kFirstLowSurrogate && at + 1 < bytes.size() && unit_at(at) >= kFirstLowSurrogate &&
                unit_at(at) <= kLastLowSurrogate) {
-      text += kFirstSupplementary + ((unit - kFirstHighSurrogate) << 10) + (unit_at(at) - kFirstLowSurrogate);
+      emit(kFirstSupplementary + ((unit - kFirstHighSurrogate) << 10) + (unit_at(at) - kFirstLowSurrogate));
       at += 2;
     } else {
-      text += kUndecodable;  // a surrogate without its other half
+      emit(kUndecodable);
     }
   }
-  if (at < bytes.size()) text += kUndecodable;  // half a code unit at the end
+  if (at < bytes.size()) emit(kUndecodable);
+}
+
+// Calls emit(c) for the character of each byte in `page`, kUndecodable where
+// the page defines none.
+template <typename Emit>
+void PageCharacters(const std::string& bytes, const CodePage& page, Emit emit) {
+  for (unsigned char byte : bytes) {
+    const uint16_t c = page.to_unicode[byte];
+    emit(c == kNoCharacter ? kUndecodable : char32_t(c));
+  }
+}
+
+void DecodeUtf16From(const std::string& bytes, size_t at, bool big_endian, std::u32string& text) {
+  Utf16Characters(bytes, at, big_endian, [&](char32_t c) { text += c; });
 }
 
 void Decode8Bit(const std::string& bytes, const CodePage& page, std::u32string& text) {
-  for (unsigned char byte : bytes) {
-    const uint16_t c = page.to_unicode[byte];
-    text += c == kNoCharacter ? kUndecodable : char32_t(c);
-  }
+  PageCharacters(bytes, page, [&](char32_t c) { text += c; });
+}
+
+void AppendUtf8OrReplacement(std::string& out, char32_t c) {
+  AppendUtf8(out, c == kUndecodable ? kReplacementCharacter : c);
+}
+
+size_t Utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < kFirstSupplementary ? 3 : 4;
 }
 
 // The lines of `bytes` that hold a byte beyond ASCII, in file order, up to
@@ -158,4 +182,39 @@ std::string EncodingName(const DecodedText& decoded) {
       break;
   }
   return decoded.page ? decoded.page->name : "an 8-bit code page";
+}
+
+bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, DecodedUtf8& out) {
+  out.text.clear();
+  out.page = nullptr;
+  out.page_detected = false;
+  const bool little = HasPrefix(bytes, "\xFF\xFE", kUtf16BomBytes);
+  if (little || HasPrefix(bytes, "\xFE\xFF", kUtf16BomBytes)) {
+    out.encoding = little ? kTextUtf16Le : kTextUtf16Be;
+    // Two bytes of UTF-16 never take more than three of UTF-8.
+    if (!TryReserve(out.text, bytes.size() + bytes.size() / 2)) return false;
+    Utf16Characters(bytes, kUtf16BomBytes, !little, [&](char32_t c) { AppendUtf8OrReplacement(out.text, c); });
+  } else {
+    out.encoding = kTextUtf8;
+    if (HasPrefix(bytes, kUtf8Bom, kUtf8BomBytes)) {
+      out.encoding = kTextUtf8WithBom;
+      bytes.erase(0, kUtf8BomBytes);
+    }
+    if (IsValidUtf8(bytes)) {
+      out.text.swap(bytes);
+    } else {
+      out.encoding = kText8Bit;
+      out.page_detected = input_page == nullptr;
+      out.page = input_page ? input_page : DetectCodePage(bytes);
+      // Sized first: most bytes of a Cyrillic or Greek text take two in
+      // UTF-8, and a growing string would hold its old and new copy at once.
+      size_t length = 0;
+      PageCharacters(bytes, *out.page,
+                     [&](char32_t c) { length += Utf8Length(c == kUndecodable ? kReplacementCharacter : c); });
+      if (!TryReserve(out.text, length)) return false;
+      PageCharacters(bytes, *out.page, [&](char32_t c) { AppendUtf8OrReplacement(out.text, c); });
+    }
+  }
+  std::string().swap(bytes);
+  return true;
 }

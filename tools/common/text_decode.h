@@ -32,6 +32,19 @@ struct DecodedText {
 // False only when memory for the text is lacking (`out` is then empty).
 bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, DecodedText& out);
 
+// The same reading into UTF-8, for a caller that holds whole files, which as
+// UTF-32 would take four bytes a character: what decodes to no character
+// becomes U+FFFD. `bytes` is consumed (valid UTF-8 is moved, not copied).
+// After a UTF-8 byte-order mark, text that is not valid UTF-8 is read as
+// 8-bit text (encoding kText8Bit). False only when memory is lacking.
+struct DecodedUtf8 {
+  std::string text;        // without the byte-order mark
+  TextEncoding encoding;   // kTextUtf8WithBom only for valid UTF-8 after the mark
+  const CodePage* page;    // the 8-bit page read in; null for UTF
+  bool page_detected;      // the page was detected, not given
+};
+bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, DecodedUtf8& out);
+
 // The known code page that the 8-bit text `bytes` is most likely in, by
 // uchardet (shown, of a file beyond a megabyte, its first megabyte of lines
 // that hold bytes beyond ASCII). Where uchardet names an ISO 8859 page (or KOI8) and the bytes

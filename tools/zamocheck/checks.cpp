@@ -79,8 +79,6 @@ std::string Shown(const std::string& bytes) {
   return out;
 }
 
-std::string Hex(uint64_t value) { return StringFormat("0x%llx", static_cast<unsigned long long>(value)); }
-
 struct Lines {
   std::vector<ReportLine>* lines;
   void Ok(const std::string& text) { lines->push_back({kLevelOk, text}); }

@@ -103,8 +103,6 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-std::string Hex(uint64_t value) { return StringFormat("0x%llx", static_cast<unsigned long long>(value)); }
-
 bool ReadSections(const ImageBytes& file, uint64_t table, uint16_t count, uint32_t symbols_offset,
                   uint32_t symbol_count, PeImage* image, std::string* error) {
   if (!file.Has(table, count * kSectionHeaderBytes)) {
@@ -239,6 +237,8 @@ bool ReadExports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
 }
 
 }  // namespace
+
+std::string Hex(uint64_t value) { return StringFormat("0x%llx", static_cast<unsigned long long>(value)); }
 
 bool ReadPeImage(const uint8_t* bytes, size_t size, PeImage* image, std::string* error) {
   *image = PeImage{};

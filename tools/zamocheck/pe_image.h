@@ -61,3 +61,6 @@ bool ReadPeImage(const uint8_t* bytes, size_t size, PeImage* image, std::string*
 
 // The section whose bytes in the file hold `offset`, or null.
 const PeSection* SectionAtOffset(const PeImage& image, uint64_t offset);
+
+// An offset or an RVA as the messages about an image write it: "0x4f402".
+std::string Hex(uint64_t value);
