@@ -1,6 +1,6 @@
 # FreeType: Debian's libfreetype-dev on the host. The Windows build makes its
 # FreeType, freetype6.dll, at build time from Debian's source package of the
-# same version, which scripts/setup fetches into build/sources/freetype; once
+# same version, which scripts/setup fetches into third_party/sources/freetype; once
 # built it stays in the build tree, and a rebuild neither fetches nor builds it
 # again.
 #
@@ -34,7 +34,7 @@ endif()
 
 include(ExternalProject)
 
-set(ZAMO_SOURCES_DIR ${PROJECT_SOURCE_DIR}/build/sources CACHE PATH
+set(ZAMO_SOURCES_DIR ${PROJECT_SOURCE_DIR}/third_party/sources CACHE PATH
     "Where scripts/setup puts the Debian source packages that the Windows build compiles")
 set(ZAMO_FREETYPE_CACHE_DIR ${CMAKE_BINARY_DIR}/freetype CACHE PATH
     "Where the Windows FreeType build is made and kept")

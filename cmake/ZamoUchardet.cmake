@@ -1,7 +1,7 @@
 # uchardet, the character-set detector of the tools' input decoding: Debian's
 # libuchardet-dev on the host. The Windows build links it statically, so the
 # tools need no DLL for it, from a build of Debian's source package of the
-# same version, which scripts/setup fetches into build/sources/uchardet; the
+# same version, which scripts/setup fetches into third_party/sources/uchardet; the
 # build is made at build time, once, in the build tree.
 #
 # Provides the target zamo_uchardet (headers and library) on both builds.
@@ -19,7 +19,7 @@ endif()
 
 include(ExternalProject)
 
-set(ZAMO_SOURCES_DIR ${PROJECT_SOURCE_DIR}/build/sources CACHE PATH
+set(ZAMO_SOURCES_DIR ${PROJECT_SOURCE_DIR}/third_party/sources CACHE PATH
     "Where scripts/setup puts the Debian source packages that the Windows build compiles")
 set(uchardet_source ${ZAMO_SOURCES_DIR}/uchardet)
 set(uchardet_dir ${CMAKE_BINARY_DIR}/uchardet)

@@ -16,12 +16,16 @@ OverlayState g_overlay;
 
 void OverlayProcessAttach() { OverlayAttach(g_overlay); }
 
+// Only the tests' build of the exports reaches into the record; the shipped
+// DLL carries no way in.
+#ifdef ZAMO_EXPORTS_TEST_HOOKS
 const OverlayState& ExportedOverlay() { return g_overlay; }
 
 void ResetExportedOverlay() {
   OverlayClose(g_overlay);
   g_overlay = OverlayState{};
 }
+#endif
 
 VideoWord VIDEO_CALL ZamoOpen(VideoWord path, VideoWord flags) {
   VideoWord movie = BinkOpen(path, flags);

@@ -1,6 +1,7 @@
 // The exports' process-wide record, as far as anything outside the exports
 // may reach it: tests of the exports read it, as the DLL's behaviour shows in
-// it, and start each case from a freshly loaded library.
+// it, and start each case from a freshly loaded library. Defined only in the
+// tests' build of the exports (zamo_exports), never in the shipped DLL.
 #pragma once
 
 #include "overlay_state.h"

@@ -324,148 +324,161 @@ std::string LongMoviePath(const ScopedTempDir& dir, size_t length) {
   return path;
 }
 
+// The calls out of the usual order or with null and changing arguments, one
+// function each, run from a freshly loaded library.
+const char kCues[] = "{1}{5}First cue\n{5}{9}Second cue\n{9}{20}Third cue\n";
+
+void MoviePathOf5000CharactersLoadsTheCutPath(BadInput& b) {
+  const std::string movie_path = LongMoviePath(b.dir_, 5000);
+  std::string subtitles = movie_path.substr(0, kSubtitlePathBytes - 1);
+  subtitles.back() = 's';
+  FILE* out = fopen(subtitles.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  fputs("{1}{9}From the cut path\n", out);
+  fclose(out);
+  // The stand-in can't open a path that long; the subtitles load from the cut one.
+  EXPECT_EQ(b.Open(movie_path.c_str()), 0u);
+  ASSERT_NE(ExportedOverlay().cues, nullptr);
+  EXPECT_EQ(ExportedOverlay().cues->count, 1u);
+  EXPECT_STREQ(ExportedOverlay().cues->entries[1].text, "From the cut path");
+  b.Close(0);
+}
+
+void NullMoviePathLoadsNothing(BadInput& b) {
+  EXPECT_EQ(b.Open(nullptr), 0u);
+  EXPECT_EQ(ExportedOverlay().cues, nullptr);
+  Destination dest(kPitch, kRows);
+  b.Copy(0, dest, 1);
+  EXPECT_FALSE(dest.Drawn());
+  b.Close(0);
+}
+
+void NullHandleLaysOutButLeavesTheSchedule(BadInput& b) {
+  const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
+  Destination dest(kPitch, kRows);
+  b.Copy(0, dest, 1);
+  EXPECT_TRUE(ExportedOverlay().layout.ready);
+  EXPECT_EQ(ExportedOverlay().active_cue, 0u);
+  EXPECT_FALSE(dest.Drawn());
+  b.Copy(movie, dest, 1);
+  EXPECT_EQ(ExportedOverlay().active_cue, 1u);
+  b.Close(movie);
+}
+
+void NullDestinationLaysOutNothingAndForwards(BadInput& b) {
+  const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
+  StandinSetFrame(reinterpret_cast<MovieHandle>(movie), 1);
+  const VideoWord result = ZamoCopyToBuffer(movie, 0, kPitch, kRows, 0, 0, 4);
+  ExpectForwarded("CopyToBuffer", result, {movie, 0, kPitch, kRows, 0, 0, 4});
+  EXPECT_FALSE(ExportedOverlay().layout.ready);
+  b.Close(movie);
+}
+
+void CurrentDirectoryTooLongForTheFontPath(BadInput& b) {
+  std::string deep = b.dir_.path();
+  while (deep.size() < kFontPathBytes) deep += "/" + std::string(100, 'c');
+  fs::create_directories(deep);
+  fs::copy_file(CommittedFontPath(), deep + "/subfont.ttf");
+  fs::current_path(deep);
+  OverlayProcessAttach();
+  EXPECT_STREQ(ExportedOverlay().font.font_path, "") << "no path rather than a cut one";
+  const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
+  Destination dest(kPitch, kRows);
+  b.Copy(movie, dest, 1);
+  EXPECT_EQ(ExportedOverlay().active_cue, 1u);
+  EXPECT_FALSE(dest.Drawn());
+  b.Close(movie);
+  fs::current_path(b.dir_.path());
+  OverlayProcessAttach();
+}
+
+void PitchAndHeightChangeBetweenCalls(BadInput& b) {
+  const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
+  Destination first(kPitch, kRows);
+  b.Copy(movie, first, 1);
+  EXPECT_TRUE(first.Drawn());
+  struct Geometry {
+    uint32_t pitch, rows, frame;
+  };
+  // Each frame starts a cue, so each copy clears the band and draws.
+  const Geometry geometries[] = {{1280, 480, 5}, {kPitch * 2, 480, 9}, {kPitch, 440, 1}, {kPitch, 1, 5},
+                                 {1, 1, 9},      {kPitch, 960, 1},     {0, 480, 5},     {kPitch, 0, 9}};
+  for (const Geometry& g : geometries) {
+    SCOPED_TRACE(testing::Message() << g.pitch << " x " << g.rows);
+    Destination dest(g.pitch, g.rows);
+    b.Copy(movie, dest, g.frame, g.pitch, g.rows);
+    EXPECT_NE(ExportedOverlay().active_cue, 0u);
+    if (g.frame == 1) b.Copy(movie, dest, 20, g.pitch, g.rows);  // ends the cue for the next
+  }
+  // Larger than the layout: drawn at the layout's rows, inside it.
+  Destination larger(kPitch * 2, kRows * 2);
+  b.Copy(movie, larger, 1, kPitch * 2, kRows * 2);
+  EXPECT_TRUE(larger.Drawn());
+  b.Close(movie);
+}
+
+void CopyAfterCloseDrawsNothing(BadInput& b) {
+  const std::string movie_path = b.MovieWithSubtitles(kCues);
+  const VideoWord first = b.Open(movie_path.c_str());
+  const VideoWord second = b.Open(movie_path.c_str());
+  Destination dest(kPitch, kRows);
+  b.Copy(second, dest, 1);
+  b.Close(second);
+  Destination after(kPitch, kRows);
+  b.Copy(first, after, 1);
+  EXPECT_TRUE(ExportedOverlay().layout.ready);
+  EXPECT_EQ(ExportedOverlay().active_cue, 0u) << "no cue table after the close";
+  EXPECT_FALSE(after.Drawn());
+  b.Close(first);
+}
+
+void CloseWithoutOpen(BadInput& b) {
+  b.Close(0);
+  const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
+  b.Close(movie);
+  b.Close(0);
+}
+
+void OpenCloseOpenDrawsAgain(BadInput& b) {
+  const std::string movie_path = b.MovieWithSubtitles(kCues);
+  VideoWord movie = b.Open(movie_path.c_str());
+  Destination first(kPitch, kRows);
+  b.Copy(movie, first, 1);
+  b.Close(movie);
+  movie = b.Open(movie_path.c_str());
+  ASSERT_NE(ExportedOverlay().font.face, nullptr);
+  Destination again(kPitch, kRows);
+  b.Copy(movie, again, 1);
+  EXPECT_EQ(ExportedOverlay().active_cue, 1u);
+  EXPECT_TRUE(again.Drawn());
+  b.Close(movie);
+}
+
 struct CallCase {
   const char* name;
-  std::function<void(BadInput&)> run;
+  void (*run)(BadInput&);
 };
 
-TEST_F(BadInput, CallsAndGeometry) {
-  const char kCues[] = "{1}{5}First cue\n{5}{9}Second cue\n{9}{20}Third cue\n";
-  const CallCase cases[] = {
-      {"movie path of 5,000 characters",
-       [&](BadInput& b) {
-         const std::string movie_path = LongMoviePath(b.dir_, 5000);
-         std::string subtitles = movie_path.substr(0, kSubtitlePathBytes - 1);
-         subtitles.back() = 's';
-         FILE* out = fopen(subtitles.c_str(), "wb");
-         ASSERT_NE(out, nullptr);
-         fputs("{1}{9}From the cut path\n", out);
-         fclose(out);
-         // The stand-in can't open a path that long; the subtitles load from the cut one.
-         EXPECT_EQ(b.Open(movie_path.c_str()), 0u);
-         ASSERT_NE(ExportedOverlay().cues, nullptr);
-         EXPECT_EQ(ExportedOverlay().cues->count, 1u);
-         EXPECT_STREQ(ExportedOverlay().cues->entries[1].text, "From the cut path");
-         b.Close(0);
-       }},
-      {"null movie path",
-       [&](BadInput& b) {
-         EXPECT_EQ(b.Open(nullptr), 0u);
-         EXPECT_EQ(ExportedOverlay().cues, nullptr);
-         Destination dest(kPitch, kRows);
-         b.Copy(0, dest, 1);
-         EXPECT_FALSE(dest.Drawn());
-         b.Close(0);
-       }},
-      {"null handle: laid out, schedule untouched",
-       [&](BadInput& b) {
-         const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
-         Destination dest(kPitch, kRows);
-         b.Copy(0, dest, 1);
-         EXPECT_TRUE(ExportedOverlay().layout.ready);
-         EXPECT_EQ(ExportedOverlay().active_cue, 0u);
-         EXPECT_FALSE(dest.Drawn());
-         b.Copy(movie, dest, 1);
-         EXPECT_EQ(ExportedOverlay().active_cue, 1u);
-         b.Close(movie);
-       }},
-      {"null destination: nothing laid out, forwarded",
-       [&](BadInput& b) {
-         const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
-         StandinSetFrame(reinterpret_cast<MovieHandle>(movie), 1);
-         const VideoWord result = ZamoCopyToBuffer(movie, 0, kPitch, kRows, 0, 0, 4);
-         ExpectForwarded("CopyToBuffer", result, {movie, 0, kPitch, kRows, 0, 0, 4});
-         EXPECT_FALSE(ExportedOverlay().layout.ready);
-         b.Close(movie);
-       }},
-      {"current directory too long for the font path",
-       [&](BadInput& b) {
-         std::string deep = b.dir_.path();
-         while (deep.size() < kFontPathBytes) deep += "/" + std::string(100, 'c');
-         fs::create_directories(deep);
-         fs::copy_file(CommittedFontPath(), deep + "/subfont.ttf");
-         fs::current_path(deep);
-         OverlayProcessAttach();
-         EXPECT_STREQ(ExportedOverlay().font.font_path, "") << "no path rather than a cut one";
-         const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
-         Destination dest(kPitch, kRows);
-         b.Copy(movie, dest, 1);
-         EXPECT_EQ(ExportedOverlay().active_cue, 1u);
-         EXPECT_FALSE(dest.Drawn());
-         b.Close(movie);
-         fs::current_path(b.dir_.path());
-         OverlayProcessAttach();
-       }},
-      {"pitch and height change between calls",
-       [&](BadInput& b) {
-         const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
-         Destination first(kPitch, kRows);
-         b.Copy(movie, first, 1);
-         EXPECT_TRUE(first.Drawn());
-         struct Geometry {
-           uint32_t pitch, rows, frame;
-         };
-         // Each frame starts a cue, so each copy clears the band and draws.
-         const Geometry geometries[] = {{1280, 480, 5}, {kPitch * 2, 480, 9}, {kPitch, 440, 1}, {kPitch, 1, 5},
-                                        {1, 1, 9},      {kPitch, 960, 1},     {0, 480, 5},     {kPitch, 0, 9}};
-         for (const Geometry& g : geometries) {
-           SCOPED_TRACE(testing::Message() << g.pitch << " x " << g.rows);
-           Destination dest(g.pitch, g.rows);
-           b.Copy(movie, dest, g.frame, g.pitch, g.rows);
-           EXPECT_NE(ExportedOverlay().active_cue, 0u);
-           if (g.frame == 1) b.Copy(movie, dest, 20, g.pitch, g.rows);  // ends the cue for the next
-         }
-         // Larger than the layout: drawn at the layout's rows, inside it.
-         Destination larger(kPitch * 2, kRows * 2);
-         b.Copy(movie, larger, 1, kPitch * 2, kRows * 2);
-         EXPECT_TRUE(larger.Drawn());
-         b.Close(movie);
-       }},
-      {"copy after close",
-       [&](BadInput& b) {
-         const std::string movie_path = b.MovieWithSubtitles(kCues);
-         const VideoWord first = b.Open(movie_path.c_str());
-         const VideoWord second = b.Open(movie_path.c_str());
-         Destination dest(kPitch, kRows);
-         b.Copy(second, dest, 1);
-         b.Close(second);
-         Destination after(kPitch, kRows);
-         b.Copy(first, after, 1);
-         EXPECT_TRUE(ExportedOverlay().layout.ready);
-         EXPECT_EQ(ExportedOverlay().active_cue, 0u) << "no cue table after the close";
-         EXPECT_FALSE(after.Drawn());
-         b.Close(first);
-       }},
-      {"close without open",
-       [&](BadInput& b) {
-         b.Close(0);
-         const VideoWord movie = b.Open(b.MovieWithSubtitles(kCues).c_str());
-         b.Close(movie);
-         b.Close(0);
-       }},
-      {"open, close, open",
-       [&](BadInput& b) {
-         const std::string movie_path = b.MovieWithSubtitles(kCues);
-         VideoWord movie = b.Open(movie_path.c_str());
-         Destination first(kPitch, kRows);
-         b.Copy(movie, first, 1);
-         b.Close(movie);
-         movie = b.Open(movie_path.c_str());
-         ASSERT_NE(ExportedOverlay().font.face, nullptr);
-         Destination again(kPitch, kRows);
-         b.Copy(movie, again, 1);
-         EXPECT_EQ(ExportedOverlay().active_cue, 1u);
-         EXPECT_TRUE(again.Drawn());
-         b.Close(movie);
-       }},
-  };
-  for (const CallCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    StandinReset();
-    ResetExportedOverlay();
-    OverlayProcessAttach();
-    c.run(*this);
-  }
-}
+const CallCase kCallCases[] = {
+    {"MoviePathOf5000CharactersLoadsTheCutPath", MoviePathOf5000CharactersLoadsTheCutPath},
+    {"NullMoviePathLoadsNothing", NullMoviePathLoadsNothing},
+    {"NullHandleLaysOutButLeavesTheSchedule", NullHandleLaysOutButLeavesTheSchedule},
+    {"NullDestinationLaysOutNothingAndForwards", NullDestinationLaysOutNothingAndForwards},
+    {"CurrentDirectoryTooLongForTheFontPath", CurrentDirectoryTooLongForTheFontPath},
+    {"PitchAndHeightChangeBetweenCalls", PitchAndHeightChangeBetweenCalls},
+    {"CopyAfterCloseDrawsNothing", CopyAfterCloseDrawsNothing},
+    {"CloseWithoutOpen", CloseWithoutOpen},
+    {"OpenCloseOpenDrawsAgain", OpenCloseOpenDrawsAgain},
+};
+
+// So that a failure names its case rather than the record's bytes.
+void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
+
+class BadInputCall : public BadInput, public testing::WithParamInterface<CallCase> {};
+
+TEST_P(BadInputCall, ForwardsAndStaysInsideTheDestination) { GetParam().run(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Calls, BadInputCall, testing::ValuesIn(kCallCases),
+                         [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,8 @@
 #   check-binary.sh <objdump> imports-resolve <binary> <dll file>
 #       Every name the binary imports from that DLL is one the DLL exports,
 #       so the loader can bind all of them.
+#   check-binary.sh <objdump> no-symbol <binary> <word>...
+#       No symbol of the (unstripped) binary's symbol table holds any word.
 #   check-binary.sh <objdump> no-sse <binary>
 #       No instruction needs more than an i686 (no MMX, SSE or SSE2).
 #   check-binary.sh <objdump> version-info <binary> <windres> <product version> <file version>
@@ -113,6 +115,19 @@ case "$check" in
       echo "$missing" | sed 's/^/  /'
       exit 1
     fi
+    ;;
+  no-symbol)
+    "$objdump" -t "$binary" > "$work/symbols"
+    [ -s "$work/symbols" ] || { echo "FAIL: $binary has no symbol table to look in"; exit 1; }
+    status=0
+    for word in "$@"; do
+      if grep -F "$word" "$work/symbols" > "$work/found"; then
+        echo "FAIL: $binary holds $(wc -l < "$work/found") symbols with \"$word\":"
+        head -n 5 "$work/found" | sed 's/^/  /'
+        status=1
+      fi
+    done
+    exit $status
     ;;
   no-sse)
     # MMX and SSE registers, and the SSE and SSE2 instructions that use none.
