@@ -69,8 +69,8 @@ std::string Described(const SubtitleFormat& format, const std::string& text) {
     out += "\n";
   };
   sink.note = [&out](uint32_t line, ReadNoteKind kind, const std::string& what) {
-    out += std::to_string(line) + (kind == kNoteLinePassedOver ? ": - " : kind == kNoteBlanksRemoved ? ": ~ " : ": = ") +
-           what + "\n";
+    const char* mark = kind == kNoteLinePassedOver ? ": - " : kind == kNoteBlanksRemoved ? ": ~ " : ": = ";
+    out += std::to_string(line) + mark + what + "\n";
   };
   sink.frame_rate = [&out](uint32_t line, FrameRate rate) {
     out += std::to_string(line) + ": rate " + std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator) +
@@ -163,7 +163,8 @@ const ReaderCase kReaders[] = {
     // MPL2
     {"MPL2", "tenths of a second; lines that are no cue", "[5][15]One|two\n\n[x][2]Bad\n[20][]Empty end\n",
      std::string("1: 500-1500 |1:One|two\n3: - ") + kNotCueLine + "\n4: - " + kNotCueLine + "\n"},
-    {"MPL2", "CR line ends alone", "[10][50]Hello?\r[60][100]World\r", "1: 1000-5000 |1:Hello?\n2: 6000-10000 |2:World\n"},
+    {"MPL2", "CR line ends alone", "[10][50]Hello?\r[60][100]World\r",
+     "1: 1000-5000 |1:Hello?\n2: 6000-10000 |2:World\n"},
     // SubViewer 2
     {"SubViewer 2", "header tags, centiseconds, a time out of range",
      "[INFORMATION]\n[TITLE]t\n[END INFORMATION]\n[SUBTITLE]\n00:00:01.50,00:00:02.00\nA[br]B\nC\n\n"

@@ -130,7 +130,8 @@ const ConversionCase kConversions[] = {
      "format: MPL2\ntimes become frames at 25 fps\n", kConverted},
     {"SubViewer words in brackets between cues are reported", "25", "iso-8859-1", "windows-1252",
      "[INFORMATION]\n[END INFORMATION]\n[SUBTITLE]\n00:00:01.00,00:00:02.00\nA\n\n[lost text]\n", "{26}{51}A\n",
-     "format: SubViewer 2\ntimes become frames at 25 fps\nline 7: not part of a cue; passed over\nlines passed over: 1\n",
+     "format: SubViewer 2\ntimes become frames at 25 fps\nline 7: not part of a cue; passed over\n"
+     "lines passed over: 1\n",
      kConvertedWithLosses},
     {"an ASS drawing and a comment block go as markup", "25", "iso-8859-1", "windows-1252",
      "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\p1}m 0 0 l 100 0 100 100{\\p0}Hello "
@@ -450,7 +451,8 @@ const TextCase kMarkup[] = {
     {"a slash that starts a line", "/a|/b", "a b"},
     {"not tags: words in angle brackets, other braces", "<i love you> {x:1} a<b {\\", "<i love you> {x:1} a<b {\\"},
     {"not a time tag: a number without a colon", "1 <5> 9", "1 <5> 9"},
-    {"ASS drawings of any scale, up to a \\p0 among other tags", "a{\\p1}m 0 0 l 9 9{\\p0}b{\\p12}m 1 1{\\pos(1,2)\\p0}c", "abc"},
+    {"ASS drawings of any scale, up to a \\p0 among other tags",
+     "a{\\p1}m 0 0 l 9 9{\\p0}b{\\p12}m 1 1{\\pos(1,2)\\p0}c", "abc"},
     {"\\pos and \\pbo start no drawing", "{\\pos(10,20)\\pbo5}a", "a"},
     {"a cue that was all markup", "<i></i>{\\an8}", nullptr},
     {"a cue that was all drawing", "{\\p1}m 0 0 l 100 0 100 100", nullptr},
