@@ -5,6 +5,11 @@
 // past the next one's start, only bytes the output code page defines and no
 // control characters, and no line longer than one read of the overlay.
 //
+// Every reader also reads the file (its bytes taken as the decoded text)
+// with its line ends written as LF, as CR LF and as CR alone: the cues, their
+// times, their text lines and the notes must be the same in all three, and
+// so must the format recognised.
+//
 // Input: one byte each choosing --fps, --input-fps, --codepage and
 // --input-codepage (or none), then the file.
 #include <stdlib.h>
@@ -14,6 +19,7 @@
 
 #include "fuzz_input.h"
 #include "subconv.h"
+#include "subtitle_formats.h"
 
 namespace {
 
@@ -56,6 +62,57 @@ void CheckOutput(const std::string& output, const CodePage& page) {
   }
 }
 
+// `text` with every line end (LF, CR LF, CR) written as `end`.
+std::string WithLineEnds(const std::string& text, const char* end) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += end;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// All that a reader hands on, written out: cues with their lines and text
+// lines, notes, frame rates.
+std::string ReadAll(const SubtitleFormat& format, const std::string& text) {
+  std::string out;
+  ReadSink sink;
+  sink.cue = [&out](const SourceCue& cue) {
+    out += "cue " + std::to_string(cue.line) + " " + std::to_string(cue.start) + " " + std::to_string(cue.end) + "\n";
+    for (const CueTextLine& line : cue.text) {
+      out += std::to_string(line.number) + ":";
+      out.append(line.text.data(), line.text.size());
+      out += "\n";
+    }
+  };
+  sink.note = [&out](uint32_t line, ReadNoteKind kind, const std::string& what) {
+    out += "note " + std::to_string(line) + " " + std::to_string(kind) + " " + what + "\n";
+  };
+  sink.frame_rate = [&out](uint32_t line, FrameRate rate) {
+    out += "rate " + std::to_string(line) + " " + std::to_string(rate.numerator) + "/" +
+           std::to_string(rate.denominator) + "\n";
+  };
+  format.read(text, sink);
+  return out;
+}
+
+void CheckLineEnds(const std::string& file) {
+  const std::string lf = WithLineEnds(file, "\n");
+  const std::string others[] = {WithLineEnds(file, "\r\n"), WithLineEnds(file, "\r")};
+  const SubtitleFormat* recognised = RecognizeSubtitleFormat(lf);
+  for (const std::string& other : others) FUZZ_CHECK(RecognizeSubtitleFormat(other) == recognised);
+  for (size_t i = 0; i < SubtitleFormatCount(); ++i) {
+    const SubtitleFormat& format = SubtitleFormatAt(i);
+    const std::string read = ReadAll(format, lf);
+    for (const std::string& other : others) FUZZ_CHECK(ReadAll(format, other) == read);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,8 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One choice past the known pages: none given, so it is detected.
   const size_t input_page = input.Byte() % (CodePageCount() + 1);
   options.input_page = input_page < CodePageCount() ? &CodePageAt(input_page) : nullptr;
+  const std::string file = input.Rest();
+  CheckLineEnds(file);
   std::string output, report;
-  const ConvertStatus status = ConvertSubtitles(input.Rest(), options, output, report);
+  const ConvertStatus status = ConvertSubtitles(file, options, output, report);
   FUZZ_CHECK(status == kConverted || status == kConvertedWithLosses || status == kConvertFailed);
   if (status == kConvertFailed) {
     FUZZ_CHECK(output.empty());

@@ -87,16 +87,38 @@ size_t HtmlTagLength(std::string_view text, size_t at, ForwardFind& close) {
   return SkipBlanks(text, p) == end ? end - at + 1 : 0;
 }
 
+enum BraceKind { kOverrideBlock, kControlCode, kComment };
+
 // The length of the brace tag at text[at] == '{', or 0: an ASS override block
 // {\...}, or a frame-based control code {y:...} (also c, f, s, p, o, h, in
-// either case).
-size_t BraceTagLength(std::string_view text, size_t at, ForwardFind& close) {
+// either case); with `comments`, also a block without a backslash.
+size_t BraceTagLength(std::string_view text, size_t at, bool comments, ForwardFind& close, BraceKind& kind) {
   const size_t end = close.From(at + 1);
   if (end == std::string_view::npos) return 0;
   const size_t p = SkipBlanks(text, at + 1);
+  kind = kOverrideBlock;
   if (p < end && text[p] == '\\') return end - at + 1;
+  if (comments) {
+    kind = memchr(text.data() + p, '\\', end - p) ? kOverrideBlock : kComment;
+    return end - at + 1;
+  }
+  kind = kControlCode;
   const char letter = p + 1 < end ? static_cast<char>(text[p] | 0x20) : 0;
   return letter && strchr("ycfspoh", letter) && text[p + 1] == ':' ? end - at + 1 : 0;
+}
+
+// What an override block says of drawing: its last \pN (N a scale, not
+// \pos or \pbo) starts a drawing when N is not 0 and ends one when it is;
+// without one the drawing goes on as it was.
+bool DrawsAfter(std::string_view block, bool drawing) {
+  for (size_t at = block.find("\\p"); at != std::string_view::npos; at = block.find("\\p", at + 2)) {
+    size_t p = at + 2;
+    if (p >= block.size() || !IsDigit(block[p])) continue;
+    bool nonzero = false;
+    for (; p < block.size() && IsDigit(block[p]); ++p) nonzero |= block[p] != '0';
+    drawing = nonzero;
+  }
+  return drawing;
 }
 
 // The character that the reference at text[at] == '&' stands for, in `c`
@@ -138,18 +160,45 @@ void Put(char c, size_t limit, std::string& out) {
   if (out.size() < limit) out += c;
 }
 
-// One line of text, without the format's breaks.
-void RemoveTags(std::string_view line, bool references, uint32_t number, Report& report, bool& break_spaced,
-                size_t limit, std::string& out) {
+// The words of an ASS drawing, reported once they end; a run of blanks alone
+// between two blocks is no drawing to speak of.
+void DrawingRemoved(std::string_view line, size_t begin, size_t end, uint32_t number, Report& report) {
+  const std::string_view words = TrimBlanks(line.substr(begin, end - begin));
+  if (!words.empty())
+    Change(report, kDrawingRemoved, number, "drawing %.*s removed", static_cast<int>(words.size()), words.data());
+}
+
+// One line of text, without the format's breaks. In a drawing ({\p1} up to
+// {\p0}) everything but the override blocks is the drawing's commands, which
+// go with them.
+void RemoveTags(std::string_view line, const SubtitleFormat& format, uint32_t number, Report& report,
+                bool& break_spaced, bool& drawing, size_t limit, std::string& out) {
+  const bool references = format.character_references;
   ForwardFind angle{line, '>'}, brace{line, '}'};
   size_t at = SkipBlanks(line, 0);
-  if (at < line.size() && line[at] == '/') {
+  if (!drawing && at < line.size() && line[at] == '/') {
     Change(report, kTagRemoved, number, "tag / removed");
     ++at;
   }
+  size_t drawing_at = at;  // where the drawing's words being passed began
   while (at < line.size()) {
     const char c = line[at];
-    const size_t length = c == '<' ? HtmlTagLength(line, at, angle) : c == '{' ? BraceTagLength(line, at, brace) : 0;
+    BraceKind kind = kOverrideBlock;
+    const size_t brace_length = c == '{' ? BraceTagLength(line, at, format.brace_comments, brace, kind) : 0;
+    if (brace_length) {
+      if (drawing) DrawingRemoved(line, drawing_at, at, number, report);
+      Change(report, kTagRemoved, number, "%s %.*s removed", kind == kComment ? "comment" : "tag",
+             static_cast<int>(brace_length), line.data() + at);
+      if (kind == kOverrideBlock) drawing = DrawsAfter(line.substr(at, brace_length), drawing);
+      at += brace_length;
+      drawing_at = at;
+      continue;
+    }
+    if (drawing) {
+      ++at;
+      continue;
+    }
+    const size_t length = c == '<' ? HtmlTagLength(line, at, angle) : 0;
     char32_t character = 0;
     const size_t reference = references && c == '&' ? ReferenceLength(line, at, character) : 0;
     if (length) {
@@ -172,17 +221,17 @@ void RemoveTags(std::string_view line, bool references, uint32_t number, Report&
       ++at;
     }
   }
+  if (drawing) DrawingRemoved(line, drawing_at, at, number, report);
 }
 
 }  // namespace
 
-void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, Report& report,
-                  std::string& out) {
+void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, bool& drawing,
+                  Report& report, std::string& out) {
   bool break_spaced = false;
   const char* line_break = format.line_break;
-  const bool references = format.character_references;
   if (!line_break) {
-    RemoveTags(line, references, number, report, break_spaced, limit, out);
+    RemoveTags(line, format, number, report, break_spaced, drawing, limit, out);
     return;
   }
   const size_t break_length = strlen(line_break);
@@ -191,7 +240,7 @@ void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t 
     size_t end = line.find(line_break, begin);
     if (end == std::string_view::npos) end = line.size();
     if (broken) Put(' ', limit, out);
-    RemoveTags(line.substr(begin, end - begin), references, number, report, break_spaced, limit, out);
+    RemoveTags(line.substr(begin, end - begin), format, number, report, break_spaced, drawing, limit, out);
     if (end == line.size()) break;
     if (!broken) Change(report, kLineBreakJoined, number, "%s became a space", line_break);
     broken = true;

@@ -104,14 +104,15 @@ void Frames(Reading& r, const SourceCue& cue, int64_t& start, int64_t& end) {
 
 void AddCue(Reading& r, const SourceCue& cue) {
   r.encoded.clear();
+  bool drawing = false;
   for (const CueTextLine& line : cue.text) {
     r.clean.clear();
     if (r.encoded.size() >= kMaxCueTextChars) {
       // Past the limit only the markup is still reported.
-      RemoveMarkup(line.text, r.format, line.number, 0, r.report, r.clean);
+      RemoveMarkup(line.text, r.format, line.number, 0, drawing, r.report, r.clean);
       continue;
     }
-    RemoveMarkup(line.text, r.format, line.number, kMaxCueTextChars * kMaxUtf8Bytes, r.report, r.clean);
+    RemoveMarkup(line.text, r.format, line.number, kMaxCueTextChars * kMaxUtf8Bytes, drawing, r.report, r.clean);
     if (!r.encoded.empty()) r.encoded += ' ';
     Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.seen, r.report, r.encoded);
   }
@@ -158,7 +159,10 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
   ReadSink sink;
   sink.cue = [&r](const SourceCue& cue) { AddCue(r, cue); };
   sink.note = [&r](uint32_t line, ReadNoteKind kind, const std::string& what) {
-    Change(r.report, kind == kNoteLinePassedOver ? kLinePassedOver : kBlanksRemoved, line, "%s", what.c_str());
+    const ChangeKind change = kind == kNoteLinePassedOver ? kLinePassedOver
+                              : kind == kNoteBlanksRemoved ? kBlanksRemoved
+                                                           : kLineReadOneWay;
+    Change(r.report, change, line, "%s", what.c_str());
   };
   sink.frame_rate = [&r](uint32_t line, FrameRate rate) { SettleRate(r, &rate, line); };
   format.read(decoded.utf8, sink);

@@ -16,9 +16,11 @@
 // One list drives the kinds, their summary texts and whether they lose.
 #define SUBCONV_CHANGE_KINDS(X)                                                   \
   X(kTagRemoved, "tags removed", false)                                          \
+  X(kDrawingRemoved, "drawings removed", false)                                  \
   X(kReferenceRead, "character references read", false)                          \
   X(kLineBreakJoined, "lines with line breaks that became spaces", false)        \
   X(kBlanksRemoved, "lines with blanks removed before the cue", false)           \
+  X(kLineReadOneWay, "lines read one of two ways", false)                        \
   X(kLinePassedOver, "lines passed over", true)                                  \
   X(kCharacterTransliterated, "characters written in a readable form", false)            \
   X(kCharacterReplaced, "characters written as ?", true)                         \
@@ -99,9 +101,11 @@ std::string_view TextOf(const CueList& list, const WorkCue& cue);
 // Markup taken out of one line of a cue's text in `format` (and its
 // character references read), the rest appended to `out` up to `limit`
 // bytes, blanks as one space between words. Every tag is reported, also past
-// the limit.
-void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, Report& report,
-                  std::string& out);
+// the limit. `drawing`: whether the text is in an ASS drawing ({\p1} up to
+// {\p0}), whose commands are removed; false at a cue's first line, then
+// carried from line to line, as a drawing goes on to the cue's end.
+void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, bool& drawing,
+                  Report& report, std::string& out);
 
 // No cue's text is kept longer than this: no line of the overlay holds more
 // (the writing cuts it to the room its line leaves).

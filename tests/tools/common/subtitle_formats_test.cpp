@@ -57,7 +57,9 @@ TEST(SubtitleFormats, TheTableNamesEveryFormatOnce) {
 }
 
 // What a reader makes of a text: one line per cue ("line: start-end |text
-// line number: text|...") and per note ("line: - what", "line: rate N/D").
+// line number: text|...") and per note ("line: - what" for a line passed
+// over, "~" for blanks removed, "=" for a line read one of two ways;
+// "line: rate N/D").
 std::string Described(const SubtitleFormat& format, const std::string& text) {
   std::string out;
   ReadSink sink;
@@ -67,7 +69,8 @@ std::string Described(const SubtitleFormat& format, const std::string& text) {
     out += "\n";
   };
   sink.note = [&out](uint32_t line, ReadNoteKind kind, const std::string& what) {
-    out += std::to_string(line) + (kind == kNoteLinePassedOver ? ": - " : ": ~ ") + what + "\n";
+    const char* mark = kind == kNoteLinePassedOver ? ": - " : kind == kNoteBlanksRemoved ? ": ~ " : ": = ";
+    out += std::to_string(line) + mark + what + "\n";
   };
   sink.frame_rate = [&out](uint32_t line, FrameRate rate) {
     out += std::to_string(line) + ": rate " + std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator) +
@@ -95,6 +98,7 @@ struct ReaderCase {
 const char kPassed[] = "not part of a cue; passed over";
 const char kNotCueLine[] = "not a cue line; passed over";
 const char kAbove59[] = "minutes or seconds above 59: not a timing line; passed over";
+const char kIndexRead[] = " follows the cue's text without a blank line: read as the next cue's index\n";
 
 const ReaderCase kReaders[] = {
     // SubRip
@@ -103,7 +107,20 @@ const ReaderCase kReaders[] = {
      "2: 1500-2250 |3:A |4:B\n7: 3000-4000 |8:C\n"},
     {"SubRip", "cues without blank lines; a number that is text", "00:00:01,000 --> 00:00:02,000\n42\n2\n"
      "00:00:03,000 --> 00:00:04,000\nC\n",
-     "1: 1000-2000 |2:42\n4: 3000-4000 |5:C\n"},
+     "1: 1000-2000 |2:42\n3: = 2" + std::string(kIndexRead) + "4: 3000-4000 |5:C\n"},
+    {"SubRip", "words on the timing line are the cue's first line; a position there is no text",
+     "1\n00:00:01,000 --> 00:00:02,000 Hello there\nGeneral\n\n2\n00:00:03,000 --> 00:00:04,000 X1:10 X2:20 Y1:30 "
+     "Y2:40\nPlaced\n\n00:00:05,000 --> 00:00:06,000 x1:-5 Y2:9 Far\n",
+     "2: = words after the times kept as the cue's first line\n2: 1000-2000 |2:Hello there |3:General\n"
+     "6: 3000-4000 |7:Placed\n9: = words after the times kept as the cue's first line\n9: 5000-6000 |9:Far\n"},
+    {"SubRip", "a number before a timing line that is not the next index stays the cue's text",
+     "1\n00:00:01,000 --> 00:00:02,000\nThe year\n1984\n00:00:03,000 --> 00:00:04,000\nOrwell\n3\n"
+     "00:00:05,000 --> 00:00:06,000\nEnd\n",
+     "4: = 1984 follows the cue's text without a blank line: kept as its last line, as the next cue's index would be "
+     "2\n2: 1000-2000 |3:The year |4:1984\n5: 3000-4000 |6:Orwell\n7: = 3" + std::string(kIndexRead) +
+         "8: 5000-6000 |9:End\n"},
+    {"SubRip", "CR line ends alone", "1\r00:00:01,000 --> 00:00:02,000\rA\r\r2\r00:00:03,000 --> 00:00:04,000\rB\r",
+     "2: 1000-2000 |3:A\n6: 3000-4000 |7:B\n"},
     {"SubRip", "lines outside cues and a time out of range",
      "stray\n\n00:00:01,000 --> 00:00:60,000\nlost\n\n00:00:05,000 --> 00:00:06,000\nkept\n",
      std::string("1: - ") + kPassed + "\n3: - " + kAbove59 + "\n4: - " + kPassed + "\n6: 5000-6000 |7:kept\n"},
@@ -119,6 +136,14 @@ const ReaderCase kReaders[] = {
      "WEBVTT\n\nlonely\nwords\n\n00:61.000 --> 00:62.000\nx\n\n00:01.000 --> 00:02.000x\ny\n",
      std::string("3: - ") + kPassed + "\n4: - " + kPassed + "\n6: - " + kAbove59 + "\n7: - " + kPassed + "\n9: - " +
          kPassed + "\n10: - " + kPassed + "\n"},
+    {"WebVTT", "CR line ends alone", "WEBVTT\r\r00:01.000 --> 00:02.000\rHello\r\r00:03.000 --> 00:04.000\rWorld\r",
+     "3: 1000-2000 |4:Hello\n6: 3000-4000 |7:World\n"},
+    {"WebVTT", "a cue right under the header, without the blank line",
+     "WEBVTT\n00:01.000 --> 00:02.000\nHello\n\n00:03.000 --> 00:04.000\nWorld\n",
+     "2: 1000-2000 |3:Hello\n5: 3000-4000 |6:World\n"},
+    {"WebVTT", "under a header line, an arrow line that is no timing line is reported",
+     "WEBVTT\nKind: captions\n00:61.000 --> 00:62.000\nlost\n\n00:03.000 --> 00:04.000\nkept\n",
+     std::string("3: - ") + kAbove59 + "\n4: - " + kPassed + "\n6: 3000-4000 |7:kept\n"},
     // ASS and SSA
     {"ASS", "fields by the Format line, commas in the text, comments and other sections",
      "[Script Info]\nTitle: x\n[V4+ Styles]\nFormat: Name\nStyle: Default\n[Events]\n; a comment\n"
@@ -138,11 +163,17 @@ const ReaderCase kReaders[] = {
     // MPL2
     {"MPL2", "tenths of a second; lines that are no cue", "[5][15]One|two\n\n[x][2]Bad\n[20][]Empty end\n",
      std::string("1: 500-1500 |1:One|two\n3: - ") + kNotCueLine + "\n4: - " + kNotCueLine + "\n"},
+    {"MPL2", "CR line ends alone", "[10][50]Hello?\r[60][100]World\r",
+     "1: 1000-5000 |1:Hello?\n2: 6000-10000 |2:World\n"},
     // SubViewer 2
     {"SubViewer 2", "header tags, centiseconds, a time out of range",
      "[INFORMATION]\n[TITLE]t\n[END INFORMATION]\n[SUBTITLE]\n00:00:01.50,00:00:02.00\nA[br]B\nC\n\n"
      "00:00:03.00,00:60:04.00\nlost\n",
      std::string("5: 1500-2000 |6:A[br]B |7:C\n9: - ") + kAbove59 + "\n10: - " + kPassed + "\n"},
+    {"SubViewer 2", "words in brackets between the cues are no header tag",
+     "[INFORMATION]\n[TITLE]t\n[END INFORMATION]\n[SUBTITLE]\n[COLF]&HFFFFFF,[SIZE]18\n00:00:01.00,00:00:02.00\nA\n\n"
+     "[lost text]\n\n00:00:03.00,00:00:04.00\nB\n[kept text]\n",
+     "6: 1000-2000 |7:A\n9: - " + std::string(kPassed) + "\n11: 3000-4000 |12:B |13:[kept text]\n"},
     // TMPlayer
     {"TMPlayer", "each cue ends where the next starts; an empty one only ends",
      "00:00:01:One\n0:00:03=Two|lines\n00:00:05:\n00:00:09:Last\nnonsense\n00:99:00:Bad\n",
@@ -153,12 +184,39 @@ const ReaderCase kReaders[] = {
      "{1}{1}23.976\n  {+10}{ -20 }Hi\n#x\n{1}2}bad\n{1}{1}25\n",
      "1: rate 23976/1000\n2: ~ blanks before the cue removed\n2: 10--20 |2:Hi\n3: - " + std::string(kNotCueLine) +
          "\n4: - no {start}{end} frames; line dropped\n5: 1-1 |5:25\n"},
+    {"frame-based", "CR line ends alone", "{1}{50}Hello?\r{60}{100}World\r", "1: 1-50 |1:Hello?\n2: 60-100 |2:World\n"},
 };
 
 TEST(SubtitleFormats, EachReaderFindsItsCuesAndSaysWhatItPassesOver) {
   for (const ReaderCase& c : kReaders) {
     SCOPED_TRACE(std::string(c.format) + ": " + c.what);
     EXPECT_EQ(c.described, Described(Format(c.format), c.text));
+  }
+}
+
+// `text` with every line end (LF, CR LF, CR) written as `end`.
+std::string WithLineEnds(const std::string& text, const char* end) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += end;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+TEST(SubtitleFormats, EveryLineEndReadsTheSame) {
+  for (const ReaderCase& c : kReaders) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      SCOPED_TRACE(std::string(c.format) + ": " + c.what + (end[0] == '\n' ? ", LF" : end[1] ? ", CR LF" : ", CR"));
+      const std::string text = WithLineEnds(c.text, end);
+      EXPECT_EQ(c.described, Described(Format(c.format), text));
+      const SubtitleFormat* format = RecognizeSubtitleFormat(text);
+      EXPECT_EQ(RecognizeSubtitleFormat(c.text), format);
+    }
   }
 }
 

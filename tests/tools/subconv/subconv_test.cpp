@@ -100,7 +100,56 @@ const ConversionCase kConversions[] = {
     {"SubRip cues without blank lines between them", "30000/1001", "iso-8859-1", "windows-1252",
      "1\n00:00:01,001 --> 00:00:02,002\nOne\n2\n00:00:02,002 --> 00:00:03,003\nTwo\n"
      "00:00:03,003 --> 00:00:04,004\nThree\n",
-     "{31}{61}One\n{61}{91}Two\n{91}{121}Three\n", "format: SubRip\ntimes become frames at 30000/1001 fps\n", kConverted},
+     "{31}{61}One\n{61}{91}Two\n{91}{121}Three\n",
+     "format: SubRip\ntimes become frames at 30000/1001 fps\n"
+     "line 4: 2 follows the cue's text without a blank line: read as the next cue's index\n"
+     "lines read one of two ways: 1\n",
+     kConverted},
+    {"a number at a SubRip cue's end that is not the next index stays its text", "25", "iso-8859-1", "windows-1252",
+     "1\n00:00:01,000 --> 00:00:02,000\nThe year\n1984\n00:00:03,000 --> 00:00:04,000\nbegins\n",
+     "{26}{51}The year 1984\n{76}{101}begins\n",
+     "format: SubRip\ntimes become frames at 25 fps\n"
+     "line 4: 1984 follows the cue's text without a blank line: kept as its last line, as the next cue's index would "
+     "be 2\nlines read one of two ways: 1\n",
+     kConverted},
+    {"words on a SubRip timing line are kept", "25", "iso-8859-1", "windows-1252",
+     "1\n00:00:01,000 --> 00:00:02,000 Hello there\n", "{26}{51}Hello there\n",
+     "format: SubRip\ntimes become frames at 25 fps\nline 2: words after the times kept as the cue's first line\n"
+     "lines read one of two ways: 1\n",
+     kConverted},
+    {"WebVTT with CR line ends alone", "25", "iso-8859-1", "windows-1252",
+     "WEBVTT\r\r00:01.000 --> 00:02.000\rHello\r\r00:03.000 --> 00:04.000\rWorld\r", "{26}{51}Hello\n{76}{101}World\n",
+     "format: WebVTT\ntimes become frames at 25 fps\n", kConverted},
+    {"a WebVTT cue right under the header", "25", "iso-8859-1", "windows-1252",
+     "WEBVTT\n00:01.000 --> 00:02.000\nHello\n", "{26}{51}Hello\n", "format: WebVTT\ntimes become frames at 25 fps\n",
+     kConverted},
+    {"frame-based cues with CR line ends alone stay apart", nullptr, "iso-8859-1", "windows-1252",
+     "{1}{50}Hello?\r{60}{100}World\r", "{1}{50}Hello?\n{60}{100}World\n", "format: frame-based\n", kConverted},
+    {"MPL2 cues with CR line ends alone stay apart", "25", "iso-8859-1", "windows-1252",
+     "[10][50]Hello?\r[60][100]World\r", "{26}{126}Hello?\n{151}{251}World\n",
+     "format: MPL2\ntimes become frames at 25 fps\n", kConverted},
+    {"SubViewer words in brackets between cues are reported", "25", "iso-8859-1", "windows-1252",
+     "[INFORMATION]\n[END INFORMATION]\n[SUBTITLE]\n00:00:01.00,00:00:02.00\nA\n\n[lost text]\n", "{26}{51}A\n",
+     "format: SubViewer 2\ntimes become frames at 25 fps\nline 7: not part of a cue; passed over\n"
+     "lines passed over: 1\n",
+     kConvertedWithLosses},
+    {"an ASS drawing and a comment block go as markup", "25", "iso-8859-1", "windows-1252",
+     "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\p1}m 0 0 l 100 0 100 100{\\p0}Hello "
+     "{translator note}there\n",
+     "{26}{51}Hello there\n",
+     "format: ASS\ntimes become frames at 25 fps\nline 2: tag {\\p1} removed\n"
+     "line 2: drawing m 0 0 l 100 0 100 100 removed\nline 2: tag {\\p0} removed\n"
+     "line 2: comment {translator note} removed\ntags removed: 3\ndrawings removed: 1\n",
+     kConverted},
+    {"a SubRip drawing goes on to the cue's end; braces without a backslash stay", "25", "iso-8859-1",
+     "windows-1252",
+     "1\n00:00:01,000 --> 00:00:02,000\n{note} {\\pos(1,2)\\p2}m 0 0 l 5 5\nb 1 1 2 2 3 3\n\n"
+     "2\n00:00:03,000 --> 00:00:04,000\n{\\p0}Text\n",
+     "{26}{51}{note}\n{76}{101}Text\n",
+     "format: SubRip\ntimes become frames at 25 fps\nline 3: tag {\\pos(1,2)\\p2} removed\n"
+     "line 3: drawing m 0 0 l 5 5 removed\nline 4: drawing b 1 1 2 2 3 3 removed\nline 8: tag {\\p0} removed\n"
+     "tags removed: 2\ndrawings removed: 2\n",
+     kConverted},
     {"the frame-rate line is dropped and the cues re-timed to --fps", "50", "iso-8859-1", "windows-1252",
      "{1}{1}25\n{26}{51}One second in\n", "{51}{101}One second in\n",
      "format: frame-based\nline 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n", kConverted},
@@ -402,7 +451,11 @@ const TextCase kMarkup[] = {
     {"a slash that starts a line", "/a|/b", "a b"},
     {"not tags: words in angle brackets, other braces", "<i love you> {x:1} a<b {\\", "<i love you> {x:1} a<b {\\"},
     {"not a time tag: a number without a colon", "1 <5> 9", "1 <5> 9"},
+    {"ASS drawings of any scale, up to a \\p0 among other tags",
+     "a{\\p1}m 0 0 l 9 9{\\p0}b{\\p12}m 1 1{\\pos(1,2)\\p0}c", "abc"},
+    {"\\pos and \\pbo start no drawing", "{\\pos(10,20)\\pbo5}a", "a"},
     {"a cue that was all markup", "<i></i>{\\an8}", nullptr},
+    {"a cue that was all drawing", "{\\p1}m 0 0 l 100 0 100 100", nullptr},
 };
 
 TEST(Subconv, MarkupOfEveryFormIsRemoved) {

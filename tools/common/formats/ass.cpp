@@ -124,5 +124,5 @@ void ReadAss(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kAssFormat = {"ASS", false, nullptr, false, RecogniseAss, ReadAss};
-extern const SubtitleFormat kSsaFormat = {"SSA", false, nullptr, false, RecogniseSsa, ReadAss};
+extern const SubtitleFormat kAssFormat = {"ASS", false, nullptr, false, true, RecogniseAss, ReadAss};
+extern const SubtitleFormat kSsaFormat = {"SSA", false, nullptr, false, true, RecogniseSsa, ReadAss};

@@ -2,13 +2,12 @@
 
 bool LineCursor::Next(std::string_view& line) {
   if (at >= text.size()) return false;
-  size_t end = text.find('\n', at);
+  size_t end = text.find_first_of("\r\n", at);
   if (end == std::string::npos) end = text.size();
   line_begin = at;
-  size_t length = end - at;
-  if (length > 0 && text[at + length - 1] == '\r') --length;
-  line = std::string_view(text).substr(at, length);
+  line = std::string_view(text).substr(at, end - at);
   at = end + 1;
+  if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++at;
   ++number;
   return true;
 }

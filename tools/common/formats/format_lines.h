@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-// The lines of a decoded text, numbered from 1; LF or CR LF ends a line and
-// is not part of it.
+// The lines of a decoded text, numbered from 1: the one line splitter of
+// every reader. LF, CR LF and CR alone (old Mac files) each end a line and
+// are not part of it; CR CR LF is an empty line between two ends.
 struct LineCursor {
   const std::string& text;
   size_t at = 0;

@@ -69,4 +69,5 @@ void ReadFrameBased(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kFrameBasedFormat = {"frame-based", true, "|", false, RecogniseFrameBased, ReadFrameBased};
+extern const SubtitleFormat kFrameBasedFormat = {"frame-based", true, "|", false, false, RecogniseFrameBased,
+                                                 ReadFrameBased};

@@ -47,4 +47,4 @@ void ReadMpl2(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kMpl2Format = {"MPL2", false, "|", false, RecogniseMpl2, ReadMpl2};
+extern const SubtitleFormat kMpl2Format = {"MPL2", false, "|", false, false, RecogniseMpl2, ReadMpl2};

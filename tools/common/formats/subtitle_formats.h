@@ -43,6 +43,7 @@ struct SourceCue {
 enum ReadNoteKind {
   kNoteLinePassedOver,  // a line that is part of no cue: its words are lost
   kNoteBlanksRemoved,   // blanks before a cue line, which its form has no room for
+  kNoteReadOneWay,      // a line the format lets be read two ways, read the way that keeps its words
 };
 
 // What a reader hands on, in file order.
@@ -62,6 +63,9 @@ struct SubtitleFormat {
   const char* line_break;
   // Whether "&amp;", "&lt;", "&#233;" and the like stand for characters (WebVTT).
   bool character_references;
+  // Whether every "{...}" is an override block, one without a backslash a
+  // comment that shows nothing (ASS, SSA). Elsewhere braces may be text.
+  bool brace_comments;
   // The offset of the first line that shows the format, or npos when none does.
   size_t (*recognise)(const std::string& text);
   void (*read)(const std::string& text, const ReadSink& sink);

@@ -8,6 +8,22 @@ namespace {
 
 const ClockForm kSubviewerClock = {2, false, ".", 1, 3};
 
+// The tags of the header and of the style line before the cues
+// ("[COLF]&HFFFFFF,[STYLE]no,[SIZE]18,[FONT]Arial"): a line outside the cues
+// that begins with one is no text.
+const char* const kHeaderTags[] = {
+    "[INFORMATION]", "[END INFORMATION]", "[SUBTITLE]", "[TITLE]", "[AUTHOR]", "[SOURCE]", "[PRG]",  "[FILEPATH]",
+    "[DELAY]",       "[CD TRACK]",        "[COMMENT]",  "[COLF]",  "[STYLE]",  "[SIZE]",   "[FONT]",
+};
+
+bool IsHeaderLine(std::string_view line) {
+  line = TrimBlanks(line);
+  for (const char* tag : kHeaderTags) {
+    if (StartsWithNoCase(line, tag)) return true;
+  }
+  return false;
+}
+
 ClockResult ReadTimingLine(std::string_view line, int64_t& start, int64_t& end) {
   line = TrimBlanks(line);
   size_t at = 0;
@@ -44,8 +60,7 @@ void ReadSubviewer(const std::string& text, const ReadSink& sink) {
       in_cue = true;
     } else if (timing == kClockOutOfRange) {
       sink.note(lines.number, kNoteLinePassedOver, "minutes or seconds above 59: not a timing line; passed over");
-    } else if (TrimBlanks(line)[0] != '[') {
-      // Bracketed lines outside the cues are the header's tags.
+    } else if (!IsHeaderLine(line)) {
       sink.note(lines.number, kNoteLinePassedOver, "not part of a cue; passed over");
     }
   }
@@ -54,4 +69,5 @@ void ReadSubviewer(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2", false, "[br]", false, RecogniseSubviewer, ReadSubviewer};
+extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2", false, "[br]", false, false, RecogniseSubviewer,
+                                                ReadSubviewer};

@@ -60,4 +60,4 @@ void ReadTmplayer(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kTmplayerFormat = {"TMPlayer", false, "|", false, RecogniseTmplayer, ReadTmplayer};
+extern const SubtitleFormat kTmplayerFormat = {"TMPlayer", false, "|", false, false, RecogniseTmplayer, ReadTmplayer};

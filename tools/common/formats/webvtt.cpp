@@ -70,9 +70,17 @@ void ReadBlock(LineCursor& lines, std::string_view line, const ReadSink& sink) {
 void ReadWebvtt(const std::string& text, const ReadSink& sink) {
   LineCursor lines(text);
   std::string_view line;
-  // The header block: "WEBVTT" and whatever follows it up to a blank line.
+  // The header block: "WEBVTT" and whatever follows it up to a blank line,
+  // unless a line with an arrow comes first: a cue written without the blank
+  // line before it, which begins the first block.
+  bool cue_in_header = false;
   while (lines.Next(line) && !IsBlankLine(line)) {
+    if (lines.number > 1 && line.find(kArrow) != std::string_view::npos) {
+      cue_in_header = true;
+      break;
+    }
   }
+  if (cue_in_header) ReadBlock(lines, line, sink);
   while (lines.Next(line)) {
     if (!IsBlankLine(line)) ReadBlock(lines, line, sink);
   }
@@ -80,4 +88,4 @@ void ReadWebvtt(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kWebvttFormat = {"WebVTT", false, nullptr, true, RecogniseWebvtt, ReadWebvtt};
+extern const SubtitleFormat kWebvttFormat = {"WebVTT", false, nullptr, true, false, RecogniseWebvtt, ReadWebvtt};
