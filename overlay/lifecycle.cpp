@@ -25,6 +25,14 @@ void ReleaseFont(FontContext& font) {
   font.library = nullptr;
 }
 
+// The face of the font path, by the state's own open when it has one;
+// nonzero when there is none.
+FT_Error OpenFace(FontContext& font) {
+  if (!font.library || !font.font_path[0]) return FT_Err_Cannot_Open_Resource;
+  if (font.open_face) return font.open_face(font.library, font.font_path, &font.face);
+  return FT_New_Face(font.library, font.font_path, kFontFaceIndex, &font.face);
+}
+
 void ReleaseCueTable(OverlayState& s) {
   FreeCueTable(s.cues);
   s.cues = nullptr;
@@ -82,8 +90,7 @@ void OverlayOpen(OverlayState& s, const char* movie_path) {
   // draw fault (SIGBUS) in the host build; the shipping platform refuses to
   // truncate a file that is open, so the DLL is not affected.
   if (FT_Init_FreeType(&s.font.library) != 0) s.font.library = nullptr;
-  if (s.font.library && s.font.font_path[0] &&
-      FT_New_Face(s.font.library, s.font.font_path, kFontFaceIndex, &s.font.face) == 0) {
+  if (OpenFace(s.font) == 0) {
     s.font.slot = s.font.face->glyph;
   } else {
     s.font.face = nullptr;

@@ -26,6 +26,10 @@ enum { kLineCount = 3 };
 // while it doesn't exist, so nothing is ever released twice.
 struct FontContext {
   char font_path[kFontPathBytes];  // empty when no path fits
+  // Opens the face of the file at the path, as FT_New_Face does, which it is
+  // when null (the library's own). A tool whose paths are UTF-8 gives its
+  // own: FreeType's open takes the Windows ANSI code page's names.
+  FT_Error (*open_face)(FT_Library library, const char* path, FT_Face* face);
   FT_Library library;
   FT_Face face;
   FT_GlyphSlot slot;

@@ -1,11 +1,16 @@
 // Destination pixels to RGB, and RGB to PNG through stb_image_write.
 #include "destination_png.h"
 
+#include "output_file.h"
 #include "stb_image_write.h"
 
 namespace {
 
 const uint32_t kRgbChannels = 3;
+
+void AppendToString(void* context, void* bytes, int length) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+}
 
 }  // namespace
 
@@ -33,6 +38,12 @@ std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
-  return stbi_write_png(path.c_str(), int(width), int(height), int(kRgbChannels), rgb.data(),
-                        int(width * kRgbChannels)) != 0;
+  // Made in memory and written by the tools' own writer, which takes UTF-8
+  // names on every platform; stb's own file writer takes the Windows ANSI
+  // code page's.
+  std::string png, error;
+  if (!stbi_write_png_to_func(AppendToString, &png, int(width), int(height), int(kRgbChannels), rgb.data(),
+                              int(width * kRgbChannels)))
+    return false;
+  return WriteOutputFile(path, png, {}, error);
 }

@@ -1,10 +1,13 @@
 // What the tools need of the platform's file system, beyond the C library:
 // the one place that knows POSIX from Windows (file_platform_posix.cpp,
-// file_platform_win32.cpp).
+// file_platform_win32.cpp). Every path is UTF-8 (on POSIX, the bytes of the
+// name); the Windows file alone converts it for the system's wide calls.
 #pragma once
 
 #include <stdint.h>
 #include <stdio.h>
+
+#include <string>
 
 // Which file a path names, so that two names of one file compare equal:
 // device and inode on POSIX, volume serial and file index on Windows.
@@ -21,6 +24,12 @@ enum PathKind {
 
 // What `path` names, following links; `identity` is set for a regular file.
 PathKind InspectPath(const char* path, FileIdentity& identity);
+
+// Opens `path` for reading in binary; null when it cannot be opened.
+FILE* PlatformOpenForReading(const char* path);
+
+// Removes the file `path`.
+bool PlatformRemove(const char* path);
 
 // Creates `path` for writing in binary; null when it exists already or
 // cannot be made. A file that replaces `like` (null: none) takes its
@@ -40,3 +49,8 @@ bool PlatformRenameOver(const char* from, const char* to);
 // A number that differs between processes running at once, for names of
 // temporary files.
 unsigned long PlatformProcessId();
+
+// A name as the platform's narrow calls give it (the ANSI code page on
+// Windows, where the overlay takes its names so), in UTF-8; a byte that is
+// no character there becomes U+FFFD.
+std::string PlatformNarrowNameToUtf8(const std::string& name);

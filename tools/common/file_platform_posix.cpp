@@ -34,6 +34,10 @@ FILE* PlatformCreateNewFile(const char* path, const char* like) {
   return file;
 }
 
+FILE* PlatformOpenForReading(const char* path) { return fopen(path, "rb"); }
+
+bool PlatformRemove(const char* path) { return remove(path) == 0; }
+
 uint64_t PlatformRegularFileSize(FILE* file) {
   struct stat st;
   if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
@@ -45,3 +49,6 @@ bool PlatformSyncFile(FILE* file) { return fsync(fileno(file)) == 0; }
 bool PlatformRenameOver(const char* from, const char* to) { return rename(from, to) == 0; }
 
 unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid()); }
+
+// The host's names are the bytes its calls take, read as UTF-8 already.
+std::string PlatformNarrowNameToUtf8(const std::string& name) { return name; }

@@ -94,10 +94,10 @@ CheckResult Fail(FileReport* report, CheckResult result, const std::string& erro
 // The overlay's own open, without a movie path, opens the font; the cue
 // table is this file's rather than one beside a movie.
 CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlayState& s, FileReport* report) {
+  s.font.open_face = OpenFontFace;
   OverlayOpen(s, nullptr);
   if (!s.font.face) return Fail(report, kFontUnusable, std::string(s.font.font_path) + ": cannot be opened as a font");
-  CueFileIo io = kStdioCueFileIo;
-  io.allocate = AllocateForCues;
+  const CueFileIo io = ToolCueFileIo(AllocateForCues);
   g_cue_allocation_failed = false;
   s.cues = LoadCueFile(path.c_str(), &io);
   s.active_cue = 0;
@@ -114,7 +114,8 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
 // so that the two are never held at once.
 CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
                      std::vector<Finding>* findings) {
-  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan))
+  const CueFileIo io = ToolCueFileIo(malloc);
+  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io))
     return Fail(report, kFileUnreadable, path + ": cannot be read");
   std::string raw;
   if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;

@@ -6,8 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "cue_file.h"
+#include "overlay_state.h"
 #include "start_index.h"
 #include "subcheck.h"
+
+// The reader's operations through the tools' open, read and close, whose
+// names are UTF-8; `allocate` as the reader's own contract asks.
+CueFileIo ToolCueFileIo(void* (*allocate)(size_t bytes));
+
+// The overlay's font open (FontContext::open_face) through the tools' open:
+// the face of the font at `path`, read as FreeType reads a file, until the
+// face is done. Nonzero, no face made, when it can't be opened or isn't a font.
+FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face);
 
 // The code page a check decodes with when --codepage names none.
 const char kDefaultCheckPage[] = "iso-8859-1";

@@ -134,7 +134,7 @@ void CheckFormat(const std::string& path, const std::string& raw, std::vector<Fi
   const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.text);
   if (!format || format->frame_based) return;
   // The message is UTF-8 whatever the platform's names are.
-  const std::string name = PlatformTextToUtf8(path);
+  const std::string name = NameAsUtf8(path);
   findings->push_back(
       {kFindingWrongFormat, 0, 0,
        StringFormat("the file holds no cue line: it is a %s file, which the overlay can't read; convert it with "

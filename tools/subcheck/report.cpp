@@ -43,7 +43,7 @@ std::string JsonString(const std::string& utf8) {
 }
 
 // A name the platform gave, as a JSON string.
-std::string JsonName(const std::string& name) { return JsonString(PlatformTextToUtf8(name)); }
+std::string JsonName(const std::string& name) { return JsonString(NameAsUtf8(name)); }
 
 std::string JsonText(const std::string& bytes, const CodePage* page) {
   return JsonString(DecodeText(bytes, page, false));

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "file_platform.h"
 #include "overlay.h"
 #include "subcheck.h"
 
@@ -23,7 +24,8 @@ bool SetFontPath(SubcheckOptions& options, std::string* err) {
   if (!options.font_path.empty()) return true;
   OverlayState loaded = {};
   OverlayAttach(loaded);
-  options.font_path = loaded.font.font_path;
+  // The overlay's path is in the platform's narrow names; the tool's are UTF-8.
+  options.font_path = PlatformNarrowNameToUtf8(loaded.font.font_path);
   if (!options.font_path.empty()) return true;
   *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
   return false;
@@ -32,7 +34,7 @@ bool SetFontPath(SubcheckOptions& options, std::string* err) {
 bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
   if (options.png_dir.empty()) return true;
   std::error_code failed;
-  std::filesystem::create_directories(options.png_dir, failed);
+  std::filesystem::create_directories(std::filesystem::u8path(options.png_dir), failed);
   if (!failed) return true;
   *err += "subcheck: " + options.png_dir + ": cannot be made: " + failed.message() + "\n";
   return false;

@@ -196,9 +196,9 @@ std::string ShownFrames(const CueReport& cue);
 // Without, undefined bytes become U+FFFD and nothing is escaped.
 std::string DecodeText(const std::string& bytes, const CodePage* page, bool escape_controls);
 
-// A name the platform gave (a path, an error naming one) as UTF-8: from the
-// platform's code page, each byte that isn't a character of it as U+FFFD.
-std::string PlatformTextToUtf8(const std::string& text);
+// A name (a path, an error naming one) as valid UTF-8: names are UTF-8 on
+// every platform, and a byte that isn't part of a character becomes U+FFFD.
+std::string NameAsUtf8(const std::string& text);
 
 // The whole tool: checks every file, writes the report to `out` and the
 // error lines to `err`, and returns the exit status: kExitFailure also when

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output_file.h"
+#include "tool_entry.h"
 #include "subcheck.h"
 
 namespace {
@@ -15,7 +16,7 @@ bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, const char* const* argv) {
   std::string err;
   int status = RunSubcheck(argc, argv, ReportSink{WriteToStandardOutput, nullptr}, &err);
   fwrite(err.data(), 1, err.size(), stderr);

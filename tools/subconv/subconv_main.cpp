@@ -4,9 +4,10 @@
 #include <string>
 
 #include "output_file.h"
+#include "tool_entry.h"
 #include "subconv.h"
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, const char* const* argv) {
   std::string out;
   // The report goes to standard error as it is made, not held to the end.
   const int status = RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });

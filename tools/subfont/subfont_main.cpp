@@ -3,8 +3,9 @@
 
 #include "font_maker.h"
 #include "output_file.h"
+#include "tool_entry.h"
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, const char* const* argv) {
   std::string out, err;
   const int status = RunSubfont(argc - 1, argv + 1, out, err);
   return FinishTool("subfont", out, err, status);

@@ -33,6 +33,9 @@
 #include "video_library.h"
 #include "zamocheck.h"
 
+// Paths are UTF-8 here as everywhere in the tools: made with fs::u8path and
+// read back with u8string(), never the narrow string(), which on Windows is
+// the ANSI code page's.
 namespace fs = std::filesystem;
 
 namespace {
@@ -438,16 +441,16 @@ std::string Lower(std::string text) {
 // found as the platform finds a name, without regard to letter case.
 bool FindSubtitleFile(const fs::path& movie, fs::path* found) {
   char subtitle[kSubtitlePathBytes];
-  MakeSubtitlePath(movie.string().c_str(), subtitle);
+  MakeSubtitlePath(movie.u8string().c_str(), subtitle);
   std::error_code failed;
-  const fs::path wanted(subtitle);
+  const fs::path wanted = fs::u8path(subtitle);
   if (fs::is_regular_file(wanted, failed)) {
     *found = wanted;
     return true;
   }
-  const std::string name = Lower(wanted.filename().string());
+  const std::string name = Lower(wanted.filename().u8string());
   for (fs::directory_iterator it(wanted.parent_path(), failed), end; !failed && it != end; it.increment(failed)) {
-    if (Lower(it->path().filename().string()) == name && it->is_regular_file(failed)) {
+    if (Lower(it->path().filename().u8string()) == name && it->is_regular_file(failed)) {
       *found = it->path();
       return true;
     }
@@ -477,10 +480,11 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
 
   std::vector<fs::path> movies;
   std::error_code failed;
-  for (fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied, failed), end;
+  const fs::path folder = fs::u8path(directory);
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failed), end;
        !failed && it != end; it.increment(failed)) {
     std::error_code type_failed;
-    if (Lower(it->path().extension().string()) == kMovieExtension && it->is_regular_file(type_failed)) {
+    if (Lower(it->path().extension().u8string()) == kMovieExtension && it->is_regular_file(type_failed)) {
       movies.push_back(it->path());
     }
   }
@@ -498,10 +502,10 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
     }
     // Named as the patcher names the files it looks for: directory, "/",
     // and the rest.
-    const std::string shown = Shown(directory + "/" + subtitle.lexically_relative(directory).generic_string());
+    const std::string shown = Shown(directory + "/" + subtitle.lexically_relative(folder).generic_u8string());
     size_t warnings = 0;
     std::string error;
-    if (!CountSubtitleWarnings(font_path, subtitle.string(), &warnings, &error)) {
+    if (!CountSubtitleWarnings(font_path, subtitle.u8string(), &warnings, &error)) {
       out->Warning(shown + ": subcheck cannot check it (" + Shown(error) + "): its movie may play without subtitles");
     } else if (warnings > 0) {
       out->Warning(shown + ": " + std::to_string(warnings) +
@@ -523,9 +527,10 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
 
 bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, std::string* error) {
   std::error_code failed;
-  *missing = !fs::exists(path, failed) && !failed;
+  const fs::path name = fs::u8path(path);
+  *missing = !fs::exists(name, failed) && !failed;
   if (*missing) return false;
-  if (fs::is_directory(path, failed)) {
+  if (fs::is_directory(name, failed)) {
     *error = path + " is a directory";
     return false;
   }

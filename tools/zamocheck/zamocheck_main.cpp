@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "tool_entry.h"
 #include "zamocheck.h"
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, const char* const* argv) {
   std::string out, err;
   int status = RunZamocheck(kFileZamocheckIo, argc, argv, &out, &err);
   fwrite(out.data(), 1, out.size(), stdout);

@@ -192,7 +192,7 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
       {{"--codepage", "windows-1250", font.c_str()}, "subfont: OUT is required"},
       {{"--codepage", "klingon", font.c_str(), out.c_str()}, "unknown code page klingon; known: windows-1250,"},
       {{"--codepage", "cp1250", not_a_font.c_str(), out.c_str()}, "is not a font that FreeType can read"},
-      {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "is not a font"},
+      {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "missing.ttf cannot be read"},
       {{"--codepage", "cp1250", font.c_str(), nowhere.c_str()}, "no-such-dir/out.ttf cannot be written"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
-// Names as the host gives them: bytes in the locale's encoding, taken as
-// UTF-8, the one encoding the host's tools agree on.
+// Names as the tools hold them, UTF-8 on every platform (the Windows entry
+// point and platform file convert at the edge), made safe for a message.
 #include "string_format.h"
 #include "subcheck.h"
 #include "utf8.h"
 
-std::string PlatformTextToUtf8(const std::string& text) {
+std::string NameAsUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
