@@ -69,8 +69,9 @@ TEST(PeImage, ReadsBackWhatTheWriterWrote) {
                              &image.exports[0], &image.exports[1]}) {
     EXPECT_EQ(bytes.compare(name->offset, name->text.size(), name->text), 0) << name->text;
   }
-  EXPECT_EQ(SectionAtOffset(image, image.imports[0].dll.offset)->name, ".idata");
-  EXPECT_EQ(SectionAtOffset(image, 0), nullptr);
+  const PeSectionIndex index = IndexSections(image.sections);
+  EXPECT_EQ(SectionAtOffset(image, index, image.imports[0].dll.offset)->name, ".idata");
+  EXPECT_EQ(SectionAtOffset(image, index, 0), nullptr);
 }
 
 TEST(PeImage, EachBrokenFieldGivesAnErrorNamingItsTable) {
