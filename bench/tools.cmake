@@ -16,6 +16,15 @@ if(NOT ZAMO_SANITIZE)
   target_include_directories(subconv_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(subconv_bench PRIVATE zamo_subconv zamo_core zamo_test_support benchmark::benchmark
     benchmark::benchmark_main)
+
+  # zamocheck_bench: zamocheck's time per unit (an import, an empty section
+  # and four matches) at four sizes and their ratio, and its time and peak
+  # heap on an 8 MB program of a million matches.
+  add_executable(zamocheck_bench ${CMAKE_CURRENT_LIST_DIR}/zamocheck_bench.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
+  target_include_directories(zamocheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(zamocheck_bench PRIVATE zamo_zamocheck zamo_pe_writer benchmark::benchmark
+    benchmark::benchmark_main)
 endif()
 
 # text_codec_bench: detection, decoding and encoding of 8-bit text, per byte

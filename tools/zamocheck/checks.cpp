@@ -32,6 +32,7 @@
 #include "subcheck.h"
 #include "video_library.h"
 #include "zamocheck.h"
+#include "zamocheck_internal.h"
 
 // Paths are UTF-8 here as everywhere in the tools: made with fs::u8path and
 // read back with u8string(), never the narrow string(), which on Windows is
@@ -82,11 +83,75 @@ std::string Shown(const std::string& bytes) {
   return out;
 }
 
+// The findings that a check makes once for each entry of a table (each
+// match, each import, each name a DLL must export): a file may hold a
+// million of one kind. Each kind has one level.
+enum FindingKind {
+  kImportByNumber,
+  kImportNotProvided,
+  kVideoImportMisnamed,
+  kOtherImportRenamed,
+  kOtherFunctionRenamed,
+  kMatchOutsideNames,
+  kVideoExportMissing,
+  kFreetypeExportMissing,
+  kFindingKinds
+};
+
+// Of each kind, this many lines are written; one more line counts the rest.
+const size_t kShownOfAKind = 3;
+
+struct KindCount {
+  size_t shown, hidden;
+  size_t last_shown;  // index in the lines of the last one written
+};
+
+// The report's lines as the checks make them. Findings of a kind past the
+// first kShownOfAKind are only counted, so that the report stays short and
+// its memory small whatever the file holds; Finish() then writes "... and N
+// more like it" behind the last line shown of each such kind.
 struct Lines {
   std::vector<ReportLine>* lines;
+  KindCount kinds[kFindingKinds];
+
   void Ok(const std::string& text) { lines->push_back({kLevelOk, text}); }
   void Warning(const std::string& text) { lines->push_back({kLevelWarning, text}); }
   void Error(const std::string& text) { lines->push_back({kLevelError, text}); }
+
+  // True, and the finding counted, when its kind has all its lines shown:
+  // the caller need not make its text.
+  bool Hides(FindingKind kind) {
+    KindCount& count = kinds[kind];
+    if (count.shown < kShownOfAKind) return false;
+    ++count.hidden;
+    return true;
+  }
+  // A finding of `kind` that Hides() did not hide.
+  void Show(LineLevel level, FindingKind kind, const std::string& text) {
+    kinds[kind].last_shown = lines->size();
+    ++kinds[kind].shown;
+    lines->push_back({level, text});
+  }
+  void Add(LineLevel level, FindingKind kind, const std::string& text) {
+    if (!Hides(kind)) Show(level, kind, text);
+  }
+
+  void Finish() {
+    size_t summaries = 0;
+    for (const KindCount& count : kinds) summaries += count.hidden > 0;
+    if (summaries == 0) return;
+    std::vector<ReportLine> all;
+    all.reserve(lines->size() + summaries);
+    for (size_t i = 0; i < lines->size(); ++i) {
+      all.push_back(std::move((*lines)[i]));
+      for (const KindCount& count : kinds) {
+        if (count.hidden > 0 && count.last_shown == i) {
+          all.push_back({all.back().level, "... and " + std::to_string(count.hidden) + " more like it"});
+        }
+      }
+    }
+    lines->swap(all);
+  }
 };
 
 std::string Joined(const std::string& directory, const char* name) {
@@ -120,46 +185,27 @@ std::vector<uint64_t> FindMatches(const std::string& bytes, const char* word) {
 
 // --- The software --------------------------------------------------------
 
-struct NameRange {
-  uint64_t first, end;
-};
-
-// The names of the imports that lead to the overlay once patched, where a
-// match is expected.
-std::vector<NameRange> OverlayNameRanges(const PeImage& image, const std::vector<bool>& to_overlay) {
-  std::vector<NameRange> ranges;
-  for (size_t i = 0; i < image.imports.size(); ++i) {
-    if (!to_overlay[i]) continue;
-    const PeImport& import = image.imports[i];
-    ranges.push_back({import.dll.offset, import.dll.offset + import.dll.text.size()});
-    for (const PeImportedFunction& f : import.functions) {
-      if (!f.by_ordinal) ranges.push_back({f.name.offset, f.name.offset + f.name.text.size()});
-    }
-  }
-  return ranges;
-}
-
-bool InsideOne(const std::vector<NameRange>& ranges, uint64_t first, uint64_t end) {
-  for (const NameRange& r : ranges) {
-    if (first >= r.first && end <= r.end) return true;
-  }
-  return false;
-}
-
-std::string PlaceOf(const PeImage& image, uint64_t offset) {
-  if (const PeSection* section = SectionAtOffset(image, offset)) return "in section " + Shown(section->name);
-  if (offset < image.headers_size) return "in the headers";
-  for (const PeSection& section : image.sections) {
-    if (offset < uint64_t(section.raw_offset) + section.raw_size) return "between sections";
+std::string PlaceText(const PeImage& image, const MatchPlace& place) {
+  switch (place.kind) {
+    case kMatchInSection:
+      return "in section " + Shown(image.sections[place.section].name);
+    case kMatchInHeaders:
+      return "in the headers";
+    case kMatchBetweenSections:
+      return "between sections";
+    case kMatchInImportNames:
+    case kMatchAfterSections:
+      break;
   }
   return "in the data after the last section";
 }
 
 // The printable bytes around a match, each other byte shown as "."; within
 // the match's section, where it has one.
-std::string Context(const PeImage& image, const std::string& bytes, uint64_t start) {
+std::string Context(const PeImage& image, const MatchPlace& place, const std::string& bytes, uint64_t start) {
   uint64_t low = 0, high = bytes.size();
-  if (const PeSection* section = SectionAtOffset(image, start)) {
+  if (place.kind == kMatchInSection) {
+    const PeSection* section = &image.sections[place.section];
     low = section->raw_offset;
     high = std::min<uint64_t>(high, uint64_t(section->raw_offset) + section->raw_size);
   }
@@ -183,12 +229,14 @@ void CheckOverlayImport(const PeImport& as_imported, const PeImport& as_loaded, 
     const PeImportedFunction& imported = as_imported.functions[j];
     ++*functions;
     if (loaded.by_ordinal) {
-      out->Error("the software imports function number " + std::to_string(loaded.ordinal) + " of " +
-                 Shown(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
-                 "in another order: " + consequence);
+      out->Add(kLevelError, kImportByNumber,
+               "the software imports function number " + std::to_string(loaded.ordinal) + " of " +
+                   Shown(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
+                   "in another order: " + consequence);
     } else if (!exports.count(loaded.name.text)) {
-      out->Error("the software imports " + Shown(imported.name.text) + ", which zamow32.dll does not provide: " +
-                 consequence);
+      out->Add(kLevelError, kImportNotProvided,
+               "the software imports " + Shown(imported.name.text) + ", which zamow32.dll does not provide: " +
+                   consequence);
     }
   }
 }
@@ -223,21 +271,24 @@ void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std
       continue;
     }
     if (SameName(imported.dll.text, kVideoLibrary)) {
-      out->Error("patched, the software would import " + Shown(as_loaded.dll.text) + " in place of " +
-                 Shown(imported.dll.text) + ", not zamow32.dll: it would not start");
+      out->Add(kLevelError, kVideoImportMisnamed,
+               "patched, the software would import " + Shown(as_loaded.dll.text) + " in place of " +
+                   Shown(imported.dll.text) + ", not zamow32.dll: it would not start");
       continue;
     }
     // Another DLL's import, which the patch must leave alone.
     if (as_loaded.dll.text != imported.dll.text) {
-      out->Error("the patch would change the software's import of " + Shown(imported.dll.text) + " into one of " +
-                 Shown(as_loaded.dll.text) + ": patched, it would not start");
+      out->Add(kLevelError, kOtherImportRenamed,
+               "the patch would change the software's import of " + Shown(imported.dll.text) + " into one of " +
+                   Shown(as_loaded.dll.text) + ": patched, it would not start");
     }
     for (size_t j = 0; j < imported.functions.size(); ++j) {
       const PeImportedFunction& before = imported.functions[j];
       const PeImportedFunction& after = as_loaded.functions[j];
       if (!before.by_ordinal && before.name.text != after.name.text) {
-        out->Error("the patch would change the software's import " + Shown(before.name.text) + " of " +
-                   Shown(imported.dll.text) + " into " + Shown(after.name.text) + ": patched, it would not start");
+        out->Add(kLevelError, kOtherFunctionRenamed,
+                 "the patch would change the software's import " + Shown(before.name.text) + " of " +
+                     Shown(imported.dll.text) + " into " + Shown(after.name.text) + ": patched, it would not start");
       }
     }
   }
@@ -251,9 +302,9 @@ void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std
 // overlay, as expected; anywhere else a change the user should know of.
 void LocateMatches(const PeImage& image, const std::string& bytes, const std::vector<uint64_t>& matches,
                    const std::vector<bool>& to_overlay, bool patched, Lines* out) {
-  const std::vector<NameRange> names = OverlayNameRanges(image, to_overlay);
+  const MatchPlaces places = IndexMatchPlaces(image, to_overlay);
   size_t in_names = 0;
-  for (uint64_t start : matches) in_names += InsideOne(names, start, start + kPatchWordLetters);
+  for (uint64_t start : matches) in_names += PlaceOfMatch(image, places, start).kind == kMatchInImportNames;
   if (in_names > 0) {
     out->Ok(std::string(patched ? "the revert (-u) would change " : "the patch will change ") +
             std::to_string(in_names) + " places in the import names" +
@@ -264,11 +315,13 @@ void LocateMatches(const PeImage& image, const std::string& bytes, const std::ve
                                                  : "the patch would change it to \"") +
                              words.replacement + "\" too";
   for (uint64_t start : matches) {
-    if (InsideOne(names, start, start + kPatchWordLetters)) continue;
+    const MatchPlace place = PlaceOfMatch(image, places, start);
+    if (place.kind == kMatchInImportNames || out->Hides(kMatchOutsideNames)) continue;
     // A match is four letters, so it can be shown as it stands.
-    out->Warning("\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
-                 PlaceOf(image, start) + ", outside the import names: " + change + ": \"" +
-                 Context(image, bytes, start) + "\"");
+    out->Show(kLevelWarning, kMatchOutsideNames,
+              "\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
+                  PlaceText(image, place) + ", outside the import names: " + change + ": \"" +
+                  Context(image, place, bytes, start) + "\"");
   }
 }
 
@@ -363,7 +416,7 @@ std::vector<std::string> NamesImportedFrom(const PeImage& image, const char* dll
   return names;
 }
 
-void CheckExports(const ZamocheckIo& io, const std::string& directory, const char* dll,
+void CheckExports(const ZamocheckIo& io, const std::string& directory, const char* dll, FindingKind missing_kind,
                   const std::vector<std::string>& needed, bool needed_known, Lines* out) {
   PeImage image;
   if (!ReadDll(io, directory, dll, &image, out)) return;
@@ -373,8 +426,9 @@ void CheckExports(const ZamocheckIo& io, const std::string& directory, const cha
   for (const std::string& name : needed) {
     if (exported.count(name)) continue;
     ++missing;
-    out->Error(std::string(dll) + " does not export " + Shown(name) +
-               ", which zamow32.dll imports: zamow32.dll will not load, and the patched software will not start");
+    out->Add(kLevelError, missing_kind,
+             std::string(dll) + " does not export " + Shown(name) +
+                 ", which zamow32.dll imports: zamow32.dll will not load, and the patched software will not start");
   }
   if (missing == 0 && needed_known) {
     out->Ok(std::string(dll) + " exports all " + std::to_string(needed.size()) +
@@ -398,8 +452,8 @@ void CheckDlls(const ZamocheckIo& io, const std::string& directory, Lines* out) 
     // Without it, the one list says what it imports from the video library.
     for (const std::string& name : DecoratedNames(kApplyWords.search)) from_library.push_back(name);
   }
-  CheckExports(io, directory, kVideoLibrary, from_library, true, out);
-  CheckExports(io, directory, kFreetypeLibrary, from_freetype, known, out);
+  CheckExports(io, directory, kVideoLibrary, kVideoExportMissing, from_library, true, out);
+  CheckExports(io, directory, kFreetypeLibrary, kFreetypeExportMissing, from_freetype, known, out);
 }
 
 // --- The font and the subtitles ------------------------------------------
@@ -537,36 +591,87 @@ bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, st
   return ReadWholeFile(path, *bytes, *error);
 }
 
-}  // namespace
-
-const ZamocheckIo kFileZamocheckIo = {ReadFromDisk};
-
-void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
-                   SoftwareReport* report) {
-  *report = SoftwareReport{};
-  Lines out = {&report->lines};
+// Every check, in the order of the report.
+void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
+              SoftwareReport* report, Lines* out) {
   char path[kPathBufferBytes];
   if (!JoinPath(path, directory.c_str(), binary.c_str())) {
     report->binary = directory + "/" + binary;
-    out.Error(Shown(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
-              " characters");
+    out->Error(Shown(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
+               " characters");
     return;
   }
   report->binary = path;
   std::string bytes, why;
   switch (ReadInput(io, path, &bytes, &why)) {
     case kFileMissing:
-      out.Error(Shown(path) + ": no such file");
+      out->Error(Shown(path) + ": no such file");
       return;
     case kFileNotRead:
-      out.Error(Shown(why));
+      out->Error(Shown(why));
       return;
     case kFileRead:
       break;
   }
-  if (!CheckProgram(path, bytes, report, &out)) return;
-  CheckDlls(io, directory, &out);
-  CheckSubtitles(io, directory, &out);
+  if (!CheckProgram(path, bytes, report, out)) return;
+  CheckDlls(io, directory, out);
+  CheckSubtitles(io, directory, out);
+}
+
+}  // namespace
+
+const ZamocheckIo kFileZamocheckIo = {ReadFromDisk};
+
+MatchPlaces IndexMatchPlaces(const PeImage& image, const std::vector<bool>& to_overlay) {
+  struct Name {
+    uint64_t first, end;
+  };
+  std::vector<Name> names;
+  for (size_t i = 0; i < image.imports.size(); ++i) {
+    if (!to_overlay[i]) continue;
+    const PeImport& import = image.imports[i];
+    names.push_back({import.dll.offset, import.dll.offset + import.dll.text.size()});
+    for (const PeImportedFunction& f : import.functions) {
+      if (!f.by_ordinal) names.push_back({f.name.offset, f.name.offset + f.name.text.size()});
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.first < b.first; });
+  MatchPlaces places;
+  uint64_t furthest = 0;
+  for (const Name& name : names) {
+    furthest = std::max(furthest, name.end);
+    places.name_firsts.push_back(name.first);
+    places.furthest_ends.push_back(furthest);
+  }
+  places.sections = IndexSections(image.sections);
+  places.sections_end = 0;
+  for (const PeSection& section : image.sections) {
+    places.sections_end = std::max(places.sections_end, uint64_t(section.raw_offset) + section.raw_size);
+  }
+  return places;
+}
+
+MatchPlace PlaceOfMatch(const PeImage& image, const MatchPlaces& places, uint64_t start) {
+  // The names that begin at or before the match hold it if the furthest of
+  // their ends reaches its end.
+  auto after = std::upper_bound(places.name_firsts.begin(), places.name_firsts.end(), start);
+  if (after != places.name_firsts.begin() &&
+      places.furthest_ends[size_t(after - places.name_firsts.begin()) - 1] >= start + kPatchWordLetters) {
+    return {kMatchInImportNames, kNoSection};
+  }
+  const size_t section = SectionHolding(places.sections.in_file, start);
+  if (section != kNoSection) return {kMatchInSection, section};
+  if (start < image.headers_size) return {kMatchInHeaders, kNoSection};
+  if (start < places.sections_end) return {kMatchBetweenSections, kNoSection};
+  return {kMatchAfterSections, kNoSection};
+}
+
+void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
+                   SoftwareReport* report) {
+  *report = SoftwareReport{};
+  Lines out = {&report->lines, {}};
+  CheckAll(io, directory, binary, report, &out);
+  out.Finish();
 }
 
 Verdict VerdictOf(const SoftwareReport& report) {

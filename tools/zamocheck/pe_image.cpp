@@ -5,6 +5,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <functional>
+#include <queue>
+
 #include "string_format.h"
 
 namespace {
@@ -59,10 +63,13 @@ struct FileSpan {
   uint64_t bytes;
 };
 
-bool FindRva(const ImageBytes& file, const PeImage& image, uint32_t rva, FileSpan* span) {
-  for (const PeSection& section : image.sections) {
-    uint64_t extent = section.virtual_size != 0 ? section.virtual_size : section.raw_size;
-    if (rva < section.virtual_address || rva - uint64_t(section.virtual_address) >= extent) continue;
+// `rvas` is the image's sections indexed by RVA. The first section in table
+// order whose RVAs hold `rva` decides, even when its bytes in the file end
+// before it.
+bool FindRva(const ImageBytes& file, const PeImage& image, const PeSpanIndex& rvas, uint32_t rva, FileSpan* span) {
+  const size_t at = SectionHolding(rvas, rva);
+  if (at != kNoSection) {
+    const PeSection& section = image.sections[at];
     uint64_t into = rva - uint64_t(section.virtual_address);
     // Beyond its raw data a section is zero-filled memory, not the file.
     if (into >= section.raw_size) return false;
@@ -93,9 +100,42 @@ bool ReadText(const ImageBytes& file, uint64_t offset, uint64_t bytes, PeName* n
   return true;
 }
 
-bool ReadTextAtRva(const ImageBytes& file, const PeImage& image, uint32_t rva, PeName* name) {
+bool ReadTextAtRva(const ImageBytes& file, const PeImage& image, const PeSpanIndex& rvas, uint32_t rva,
+                   PeName* name) {
   FileSpan span;
-  return FindRva(file, image, rva, &span) && ReadText(file, span.offset, span.bytes, name);
+  return FindRva(file, image, rvas, rva, &span) && ReadText(file, span.offset, span.bytes, name);
+}
+
+// The places [first, end) of one section, in the file or in memory.
+struct Span {
+  uint64_t first, end;
+};
+
+// One sweep over the bounds in ascending order: the sections open at a bound
+// wait in a heap with the lowest table index on top, and one that has ended
+// leaves it when it comes to the top.
+PeSpanIndex IndexSpans(const std::vector<Span>& spans) {
+  PeSpanIndex index;
+  std::vector<size_t> by_first;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].first >= spans[i].end) continue;
+    by_first.push_back(i);
+    index.bounds.push_back(spans[i].first);
+    index.bounds.push_back(spans[i].end);
+  }
+  std::sort(index.bounds.begin(), index.bounds.end());
+  index.bounds.erase(std::unique(index.bounds.begin(), index.bounds.end()), index.bounds.end());
+  std::stable_sort(by_first.begin(), by_first.end(),
+                   [&](size_t a, size_t b) { return spans[a].first < spans[b].first; });
+  std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> open;
+  size_t next = 0;
+  for (size_t piece = 0; piece + 1 < index.bounds.size(); ++piece) {
+    const uint64_t place = index.bounds[piece];
+    while (next < by_first.size() && spans[by_first[next]].first == place) open.push(by_first[next++]);
+    while (!open.empty() && spans[open.top()].end <= place) open.pop();
+    index.owners.push_back(open.empty() ? kNoSection : open.top());
+  }
+  return index;
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -145,7 +185,8 @@ bool ReadSections(const ImageBytes& file, uint64_t table, uint16_t count, uint32
   return true;
 }
 
-bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image, std::string* error) {
+bool ReadImports(const ImageBytes& file, const PeSpanIndex& rvas, uint32_t directory_rva, PeImage* image,
+                 std::string* error) {
   size_t functions = 0;
   for (uint64_t entry = 0;; ++entry) {
     if (entry == kMaxImportedDlls) {
@@ -153,7 +194,7 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
     }
     const uint64_t rva = directory_rva + entry * kImportDescriptorBytes;
     FileSpan span;
-    if (rva > UINT32_MAX || !FindRva(file, *image, uint32_t(rva), &span) || span.bytes < kImportDescriptorBytes) {
+    if (rva > UINT32_MAX || !FindRva(file, *image, rvas, uint32_t(rva), &span) || span.bytes < kImportDescriptorBytes) {
       return Fail(error, "import directory: entry " + std::to_string(entry + 1) + " at RVA " + Hex(rva) +
                              " lies outside the file");
     }
@@ -163,7 +204,7 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
     if (lookup_table == 0 && address_table == 0) return true;
 
     PeImport import;
-    if (!ReadTextAtRva(file, *image, name_rva, &import.dll)) {
+    if (!ReadTextAtRva(file, *image, rvas, name_rva, &import.dll)) {
       return Fail(error, "import directory: entry " + std::to_string(entry + 1) + "'s DLL name at RVA " +
                              Hex(name_rva) + " lies outside the file or has no end");
     }
@@ -173,7 +214,7 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
     for (uint64_t k = 0;; ++k) {
       const uint64_t thunk_rva = thunks + k * 4;
       FileSpan thunk;
-      if (thunk_rva > UINT32_MAX || !FindRva(file, *image, uint32_t(thunk_rva), &thunk) || thunk.bytes < 4) {
+      if (thunk_rva > UINT32_MAX || !FindRva(file, *image, rvas, uint32_t(thunk_rva), &thunk) || thunk.bytes < 4) {
         return Fail(error, "import directory: entry " + std::to_string(entry + 1) + "'s function list at RVA " +
                                Hex(thunks) + " runs outside the file");
       }
@@ -188,7 +229,7 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
         function.ordinal = static_cast<uint16_t>(value);
       } else {
         FileSpan hint;
-        if (!FindRva(file, *image, value, &hint) || hint.bytes <= kHintBytes ||
+        if (!FindRva(file, *image, rvas, value, &hint) || hint.bytes <= kHintBytes ||
             !ReadText(file, hint.offset + kHintBytes, hint.bytes - kHintBytes, &function.name)) {
           return Fail(error, "import directory: function " + std::to_string(k + 1) + " of entry " +
                                  std::to_string(entry + 1) + " has its name at RVA " + Hex(value) +
@@ -201,15 +242,16 @@ bool ReadImports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
   }
 }
 
-bool ReadExports(const ImageBytes& file, uint32_t directory_rva, PeImage* image, std::string* error) {
+bool ReadExports(const ImageBytes& file, const PeSpanIndex& rvas, uint32_t directory_rva, PeImage* image,
+                 std::string* error) {
   FileSpan span;
-  if (!FindRva(file, *image, directory_rva, &span) || span.bytes < kExportDirectoryBytes) {
+  if (!FindRva(file, *image, rvas, directory_rva, &span) || span.bytes < kExportDirectoryBytes) {
     return Fail(error, "export directory: at RVA " + Hex(directory_rva) + " it lies outside the file");
   }
   const uint32_t name_rva = file.U32(span.offset + 12);
   const uint32_t name_count = file.U32(span.offset + 24);
   const uint32_t names_rva = file.U32(span.offset + 32);
-  if (!ReadTextAtRva(file, *image, name_rva, &image->export_dll)) {
+  if (!ReadTextAtRva(file, *image, rvas, name_rva, &image->export_dll)) {
     return Fail(error, "export directory: the DLL name at RVA " + Hex(name_rva) +
                            " lies outside the file or has no end");
   }
@@ -220,14 +262,14 @@ bool ReadExports(const ImageBytes& file, uint32_t directory_rva, PeImage* image,
                            std::to_string(kMaxExportedNames));
   }
   FileSpan names;
-  if (!FindRva(file, *image, names_rva, &names) || names.bytes / 4 < name_count) {
+  if (!FindRva(file, *image, rvas, names_rva, &names) || names.bytes / 4 < name_count) {
     return Fail(error, "export directory: its name table of " + std::to_string(name_count) + " entries at RVA " +
                            Hex(names_rva) + " runs outside the file");
   }
   for (uint32_t i = 0; i < name_count; ++i) {
     PeName name;
     const uint32_t rva = file.U32(names.offset + uint64_t(i) * 4);
-    if (!ReadTextAtRva(file, *image, rva, &name)) {
+    if (!ReadTextAtRva(file, *image, rvas, rva, &name)) {
       return Fail(error, "export directory: name " + std::to_string(i + 1) + " at RVA " + Hex(rva) +
                              " lies outside the file or has no end");
     }
@@ -285,16 +327,36 @@ bool ReadPeImage(const uint8_t* bytes, size_t size, PeImage* image, std::string*
   auto directory_rva = [&](uint32_t index) -> uint32_t {
     return index < directory_count ? file.U32(optional + kDirectoriesOffset + index * kDirectoryBytes) : 0;
   };
+  // Every RVA of the directories is looked up in the section table: sorted
+  // once, each look-up is a binary search.
+  const PeSpanIndex rvas = IndexSections(image->sections).in_memory;
   const uint32_t imports = directory_rva(kImportDirectoryIndex);
-  if (imports != 0 && !ReadImports(file, imports, image, error)) return false;
+  if (imports != 0 && !ReadImports(file, rvas, imports, image, error)) return false;
   const uint32_t exports = directory_rva(kExportDirectoryIndex);
-  if (exports != 0 && !ReadExports(file, exports, image, error)) return false;
+  if (exports != 0 && !ReadExports(file, rvas, exports, image, error)) return false;
   return true;
 }
 
-const PeSection* SectionAtOffset(const PeImage& image, uint64_t offset) {
-  for (const PeSection& section : image.sections) {
-    if (offset >= section.raw_offset && offset - section.raw_offset < section.raw_size) return &section;
+PeSectionIndex IndexSections(const std::vector<PeSection>& sections) {
+  PeSectionIndex index;
+  std::vector<Span> in_file, in_memory;
+  for (const PeSection& section : sections) {
+    in_file.push_back({section.raw_offset, uint64_t(section.raw_offset) + section.raw_size});
+    const uint64_t extent = section.virtual_size != 0 ? section.virtual_size : section.raw_size;
+    in_memory.push_back({section.virtual_address, section.virtual_address + extent});
   }
-  return nullptr;
+  index.in_file = IndexSpans(in_file);
+  index.in_memory = IndexSpans(in_memory);
+  return index;
+}
+
+size_t SectionHolding(const PeSpanIndex& index, uint64_t place) {
+  auto after = std::upper_bound(index.bounds.begin(), index.bounds.end(), place);
+  if (after == index.bounds.begin() || after == index.bounds.end()) return kNoSection;
+  return index.owners[size_t(after - index.bounds.begin()) - 1];
+}
+
+const PeSection* SectionAtOffset(const PeImage& image, const PeSectionIndex& index, uint64_t offset) {
+  const size_t at = SectionHolding(index.in_file, offset);
+  return at == kNoSection ? nullptr : &image.sections[at];
 }

@@ -59,8 +59,34 @@ struct PeImage {
 // the table at fault ("import directory: ...").
 bool ReadPeImage(const uint8_t* bytes, size_t size, PeImage* image, std::string* error);
 
-// The section whose bytes in the file hold `offset`, or null.
-const PeSection* SectionAtOffset(const PeImage& image, uint64_t offset);
+// Places (file offsets or RVAs) cut into pieces at every section's first
+// and end place, each piece with the section that holds it. A lookup is a
+// binary search, so a table of n sections costs n log n once and log n per
+// place, where a walk of the table costs n per place.
+struct PeSpanIndex {
+  std::vector<uint64_t> bounds;  // ascending; piece i is [bounds[i], bounds[i + 1])
+  std::vector<size_t> owners;    // piece i's section (table index), or kNoSection; one fewer than bounds
+};
+
+const size_t kNoSection = SIZE_MAX;
+
+struct PeSectionIndex {
+  PeSpanIndex in_file;    // the bytes in the file: raw offset, raw size
+  PeSpanIndex in_memory;  // the RVAs: virtual address, virtual size (the raw size where it is 0)
+};
+
+// Sorts `sections` once by where they lie. Where sections overlap, as in a
+// hostile file, a piece belongs to the first of them in table order, which
+// is what a walk of the table in its order finds. Sections of no bytes hold
+// nothing.
+PeSectionIndex IndexSections(const std::vector<PeSection>& sections);
+
+// The table index of the section of `index` that holds `place`, or kNoSection.
+size_t SectionHolding(const PeSpanIndex& index, uint64_t place);
+
+// The section whose bytes in the file hold `offset`, or null. `index` is
+// IndexSections(image.sections).
+const PeSection* SectionAtOffset(const PeImage& image, const PeSectionIndex& index, uint64_t offset);
 
 // An offset or an RVA as the messages about an image write it: "0x4f402".
 std::string Hex(uint64_t value);

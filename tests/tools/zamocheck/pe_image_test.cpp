@@ -1,11 +1,13 @@
 // The PE reader on an image of the PE writer, read back whole, and on that
 // image broken one field at a time: each gives an error that names the table.
+// The section index against a walk of the table on random tables.
 #include "pe_image.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,9 @@ TEST(PeImage, ReadsBackWhatTheWriterWrote) {
                              &image.exports[0], &image.exports[1]}) {
     EXPECT_EQ(bytes.compare(name->offset, name->text.size(), name->text), 0) << name->text;
   }
-  EXPECT_EQ(SectionAtOffset(image, image.imports[0].dll.offset)->name, ".idata");
-  EXPECT_EQ(SectionAtOffset(image, 0), nullptr);
+  const PeSectionIndex index = IndexSections(image.sections);
+  EXPECT_EQ(SectionAtOffset(image, index, image.imports[0].dll.offset)->name, ".idata");
+  EXPECT_EQ(SectionAtOffset(image, index, 0), nullptr);
 }
 
 TEST(PeImage, EachBrokenFieldGivesAnErrorNamingItsTable) {
@@ -115,6 +118,57 @@ TEST(PeImage, EachBrokenFieldGivesAnErrorNamingItsTable) {
     std::string error;
     EXPECT_FALSE(Read(bytes, &image, &error));
     EXPECT_EQ(error.substr(0, strlen(c.error)), c.error);
+  }
+}
+
+// The plain look-ups: a walk of the table in its order, the first section
+// that holds the place.
+size_t FirstInFile(const std::vector<PeSection>& sections, uint64_t offset) {
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (offset >= sections[i].raw_offset && offset - sections[i].raw_offset < sections[i].raw_size) return i;
+  }
+  return kNoSection;
+}
+
+size_t FirstInMemory(const std::vector<PeSection>& sections, uint64_t rva) {
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const uint64_t extent = sections[i].virtual_size != 0 ? sections[i].virtual_size : sections[i].raw_size;
+    if (rva >= sections[i].virtual_address && rva - sections[i].virtual_address < extent) return i;
+  }
+  return kNoSection;
+}
+
+// Tables as a hostile file may hold them: overlapping, nested, equal and
+// empty sections, some reaching the end of the 32-bit range; every place
+// on and beside each section's edges is looked up.
+TEST(PeSectionIndex, FindsWhatAWalkOfTheTableFindsOnRandomTables) {
+  std::mt19937 random(20261225);
+  auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+  for (int table = 0; table < 500; ++table) {
+    SCOPED_TRACE("table " + std::to_string(table));
+    std::vector<PeSection> sections;
+    for (uint32_t i = 0, count = below(12); i < count; ++i) {
+      // Places from a small range, so that sections often meet and overlap.
+      PeSection s = {"s", below(2000), below(3) == 0 ? 0 : below(600), below(2000), below(3) == 0 ? 0 : below(600)};
+      if (below(10) == 0) s.virtual_address = UINT32_MAX - below(300);
+      if (below(10) == 0) s.raw_offset = UINT32_MAX - below(300);
+      if (i > 0 && below(5) == 0) s = sections[below(i)];
+      sections.push_back(s);
+    }
+    const PeSectionIndex index = IndexSections(sections);
+    std::vector<uint64_t> places = {0, 1, UINT32_MAX, uint64_t(UINT32_MAX) + 1, uint64_t(UINT32_MAX) * 2};
+    for (const PeSection& s : sections) {
+      for (uint64_t edge : {uint64_t(s.raw_offset), uint64_t(s.raw_offset) + s.raw_size,
+                            uint64_t(s.virtual_address), uint64_t(s.virtual_address) + s.virtual_size,
+                            uint64_t(s.virtual_address) + s.raw_size}) {
+        for (uint64_t place = edge > 0 ? edge - 1 : 0; place <= edge + 1; ++place) places.push_back(place);
+      }
+    }
+    for (uint32_t k = 0; k < 50; ++k) places.push_back(below(2600));
+    for (uint64_t place : places) {
+      ASSERT_EQ(SectionHolding(index.in_file, place), FirstInFile(sections, place)) << "offset " << place;
+      ASSERT_EQ(SectionHolding(index.in_memory, place), FirstInMemory(sections, place)) << "RVA " << place;
+    }
   }
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 const uint32_t kFileAlignment = 0x200;     // bytes
 const uint32_t kSectionAlignment = 0x1000; // bytes
-const uint32_t kHeadersBytes = 0x200;
+const uint32_t kMinHeadersBytes = 0x200;
+const uint32_t kSectionHeaderBytes = 40;
 const uint32_t kOptionalHeaderBytes = 224;
 const uint32_t kPeOffset = 64;
 
@@ -89,8 +90,16 @@ std::string ExportSection(const std::string& dll, const std::vector<std::string>
 }  // namespace
 
 std::string WritePe(const PeContents& contents) {
+  // The headers end behind the section table, and the sections load behind
+  // the headers.
+  const size_t table_offset = kPeOffset + 4 + 20 + kOptionalHeaderBytes;
+  const uint32_t section_count = 1 + !contents.data.empty() + !contents.imports.empty() +
+                                 !contents.export_dll.empty() + contents.empty_sections;
+  const uint32_t headers_bytes =
+      std::max(kMinHeadersBytes,
+               Align(static_cast<uint32_t>(table_offset) + section_count * kSectionHeaderBytes, kFileAlignment));
   std::vector<Section> sections;
-  uint32_t rva = kSectionAlignment;
+  uint32_t rva = Align(headers_bytes, kSectionAlignment);
   auto add = [&](const char* name, std::string bytes) {
     sections.push_back({name, std::move(bytes), rva});
     rva += Align(static_cast<uint32_t>(sections.back().bytes.size()), kSectionAlignment);
@@ -108,14 +117,14 @@ std::string WritePe(const PeContents& contents) {
     add(".edata", ExportSection(contents.export_dll, contents.exports, rva, code));
   }
 
-  std::string b(kHeadersBytes, '\0');
+  std::string b(headers_bytes, '\0');
   b[0] = 'M';
   b[1] = 'Z';
   Put32(b, 0x3C, kPeOffset);
   b.replace(kPeOffset, 4, std::string("PE\0\0", 4));
   const size_t header = kPeOffset + 4, optional = header + 20;
   Put16(b, header, 0x014C);
-  Put16(b, header + 2, static_cast<uint32_t>(sections.size()));
+  Put16(b, header + 2, section_count);
   Put16(b, header + 16, kOptionalHeaderBytes);
   Put16(b, header + 18, 0x0102 | (contents.dll ? 0x2000 : 0));
   Put16(b, optional, 0x010B);
@@ -126,7 +135,7 @@ std::string WritePe(const PeContents& contents) {
   Put16(b, optional + 40, 4);                    // operating system version
   Put16(b, optional + 48, 4);                    // subsystem version
   Put32(b, optional + 56, rva);                  // image size
-  Put32(b, optional + 60, kHeadersBytes);
+  Put32(b, optional + 60, headers_bytes);
   Put16(b, optional + 68, 3);                    // console
   Put32(b, optional + 92, 16);
   Put32(b, optional + 96, export_rva);
@@ -134,7 +143,7 @@ std::string WritePe(const PeContents& contents) {
   Put32(b, optional + 104, import_rva);
   Put32(b, optional + 108, import_rva ? 20 : 0);
 
-  size_t table = optional + kOptionalHeaderBytes;
+  size_t table = table_offset;
   for (const Section& s : sections) {
     const uint32_t raw = static_cast<uint32_t>(b.size());
     const uint32_t raw_size = Align(static_cast<uint32_t>(s.bytes.size()), kFileAlignment);
@@ -145,7 +154,13 @@ std::string WritePe(const PeContents& contents) {
     Put32(b, table + 20, raw);
     Put32(b, table + 36, 0x40000040);  // initialised data, readable
     b += s.bytes + std::string(raw_size - s.bytes.size(), '\0');
-    table += 40;
+    table += kSectionHeaderBytes;
+  }
+  for (uint32_t i = 0; i < contents.empty_sections; ++i) {
+    b.replace(table, 4, ".bss");
+    Put32(b, table + 12, rva);
+    Put32(b, table + 36, 0xC0000080);  // uninitialised data, readable, writable
+    table += kSectionHeaderBytes;
   }
   return b;
 }

@@ -1,6 +1,7 @@
 // A small writer of 32-bit PE images for zamocheck's tests: a program or a
 // DLL with the imports, exports and data asked for, laid out as a linker
-// lays them out (headers, .text, .rdata, .idata, .edata), and nothing else.
+// lays them out (headers, .text, .rdata, .idata, .edata, then any empty
+// sections), and nothing else.
 #pragma once
 
 #include <stdint.h>
@@ -19,6 +20,7 @@ struct PeContents {
   std::string export_dll;              // empty: no export directory
   std::vector<std::string> exports;    // in the order given
   std::string data;                    // the bytes of .rdata
+  uint32_t empty_sections;             // sections of no bytes behind the others, each named .bss
 };
 
 // File offset of the import directory's RVA in every image the writer makes.

@@ -13,13 +13,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "patch_file.h"
+#include "patch_scan.h"
 #include "pe_writer.h"
 #include "test_support.h"
+#include "zamocheck_internal.h"
 
 namespace {
 
@@ -128,6 +131,15 @@ std::string HexOffset(size_t offset) {
   return text;
 }
 
+// A program whose .rdata holds `count` data strings of the four letters.
+std::string ProgramWithDataStrings(int count) {
+  PeContents contents = Program({"_BinkOpen@8"});
+  for (int i = 0; i < count; ++i) contents.data += std::string(kDataString) + '\0';
+  return WritePe(contents);
+}
+
+const char kDataStringWarning[] = "warning: \"Bink\" at file offset ";
+
 struct Variant {
   const char* name;
   std::function<void(Folder&)> change;
@@ -168,6 +180,33 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        {"warning: \"Bink\" at file offset " + HexOffset(data_offset) +
         " in section .rdata, outside the import names: the patch would change it to \"Zamo\" too: "
         "\"..Bink Video Player 1.\""}},
+      {"program with three data strings: each one shown",
+       [](Folder& f) { f.program = ProgramWithDataStrings(3); }, 1,
+       "once patched, the software will start, with the warnings above",
+       {kDataStringWarning, kDataStringWarning, kDataStringWarning}},
+      {"program with five data strings: three shown, then a count of the rest",
+       [](Folder& f) { f.program = ProgramWithDataStrings(5); }, 1,
+       "once patched, the software will start, with the warnings above",
+       {kDataStringWarning, kDataStringWarning, kDataStringWarning, "warning: ... and 2 more like it"}},
+      {"program with 1000 data strings", [](Folder& f) { f.program = ProgramWithDataStrings(1000); }, 1,
+       "once patched, the software will start, with the warnings above",
+       {kDataStringWarning, kDataStringWarning, kDataStringWarning, "warning: ... and 997 more like it"}},
+      {"program importing five names outside the 41, and two by number: each kind counted on its own",
+       [](Folder& f) {
+         f.program = WritePe(Program({"_BinkA@4", "#3", "_BinkB@4", "_BinkC@4", "#4", "_BinkD@4", "_BinkE@4"}));
+       },
+       2, "once patched, the software will not start",
+       {"error: the software imports _BinkA@4, which zamow32.dll does not provide",
+        "error: the software imports function number 3 of binkw32.dll by number",
+        "error: the software imports _BinkB@4", "error: the software imports _BinkC@4",
+        "error: ... and 2 more like it", "error: the software imports function number 4 of binkw32.dll by number"}},
+      {"program with 3000 empty sections, its headers longer than a page",
+       [](Folder& f) {
+         PeContents contents = Program({"_BinkClose@4", "_BinkOpen@8"});
+         contents.empty_sections = 3000;
+         f.program = WritePe(contents);
+       },
+       0, "once patched, the software will start with subtitles", {}},
       {"patched program",
        [](Folder& f) {
          f.program = WritePe(Program({"_ZamoClose@4", "_ZamoCopyToBuffer@28", "_ZamoOpen@8"}, "Zamow32.dll"));
@@ -235,6 +274,12 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
       EXPECT_EQ(problems[i].substr(0, variant.problems[i].size()), variant.problems[i]);
     }
     EXPECT_EQ(run.err, "");
+    // The JSON document holds the same findings: one for each line but the verdict.
+    RunResult json = RunTool(kFileZamocheckIo, {"--json", "-d", dir.path(), "game.exe"});
+    EXPECT_EQ(json.status, variant.status);
+    size_t findings = 0;
+    for (size_t at = 0; (at = json.out.find("{\"level\": ", at)) != std::string::npos; ++at) ++findings;
+    EXPECT_EQ(findings, lines.size() - 1);
   }
 }
 
@@ -385,6 +430,100 @@ TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
     EXPECT_NE(run.err.find(c.error_part), std::string::npos);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   }
+}
+
+// The plain placing of a match: a walk of every name of the imports that
+// lead to the overlay, then of the section table in its order.
+MatchPlace PlaceByWalking(const PeImage& image, const std::vector<bool>& to_overlay, uint64_t start) {
+  const uint64_t end = start + kPatchWordLetters;
+  auto holds = [&](const PeName& name) { return start >= name.offset && end <= name.offset + name.text.size(); };
+  for (size_t i = 0; i < image.imports.size(); ++i) {
+    if (!to_overlay[i]) continue;
+    if (holds(image.imports[i].dll)) return {kMatchInImportNames, kNoSection};
+    for (const PeImportedFunction& f : image.imports[i].functions) {
+      if (!f.by_ordinal && holds(f.name)) return {kMatchInImportNames, kNoSection};
+    }
+  }
+  for (size_t i = 0; i < image.sections.size(); ++i) {
+    const PeSection& s = image.sections[i];
+    if (start >= s.raw_offset && start - s.raw_offset < s.raw_size) return {kMatchInSection, i};
+  }
+  if (start < image.headers_size) return {kMatchInHeaders, kNoSection};
+  for (const PeSection& s : image.sections) {
+    if (start < uint64_t(s.raw_offset) + s.raw_size) return {kMatchBetweenSections, kNoSection};
+  }
+  return {kMatchAfterSections, kNoSection};
+}
+
+// Random layouts as a hostile file may have them: sections that overlap,
+// empty ones, names that overlap or lie across a section's end, imports by
+// number; and the four letters planted on each edge of a name and a section.
+TEST(ZamocheckMatchPlaces, SameAsAWalkOfEveryNameAndSectionOnRandomLayouts) {
+  std::mt19937 random(20261225);
+  auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+  size_t matches_placed = 0, in_names = 0, in_sections = 0, elsewhere = 0;
+  for (int layout = 0; layout < 1000; ++layout) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    const uint32_t size = 256 + below(4096);
+    PeImage image = {};
+    image.headers_size = below(size / 2);
+    for (uint32_t i = 0, count = below(10); i < count; ++i) {
+      PeSection section = {".s" + std::to_string(i), 0, 0, below(size), below(4) == 0 ? 0 : 1 + below(size / 3)};
+      image.sections.push_back(section);
+    }
+    std::vector<bool> to_overlay;
+    auto name = [&] { return PeName{std::string(below(24), 'n'), below(size)}; };
+    for (uint32_t i = 0, count = 1 + below(4); i < count; ++i) {
+      PeImport import = {name(), {}};
+      for (uint32_t k = 0, functions = below(6); k < functions; ++k) {
+        import.functions.push_back(below(5) == 0 ? PeImportedFunction{true, uint16_t(k), {}}
+                                                 : PeImportedFunction{false, 0, name()});
+      }
+      image.imports.push_back(import);
+      to_overlay.push_back(below(4) != 0);
+    }
+
+    std::string bytes(size, '.');
+    const char kLetters[] = "BINKbink.";
+    for (char& c : bytes) c = kLetters[below(sizeof kLetters - 1)];
+    auto plant = [&](int64_t at) {
+      if (at >= 0 && at + 4 <= int64_t(size)) bytes.replace(size_t(at), 4, "Bink");
+    };
+    for (const PeImport& import : image.imports) {
+      for (int64_t d = -1; d <= 1; ++d) {
+        plant(int64_t(import.dll.offset) + d);
+        plant(int64_t(import.dll.offset + import.dll.text.size()) - 4 + d);
+      }
+      for (const PeImportedFunction& f : import.functions) plant(int64_t(f.name.offset + f.name.text.size()) - 4);
+    }
+    for (const PeSection& s : image.sections) {
+      plant(int64_t(s.raw_offset) - 1);
+      plant(int64_t(s.raw_offset) + s.raw_size - 3);
+    }
+    plant(int64_t(image.headers_size) - 2);
+
+    const MatchPlaces places = IndexMatchPlaces(image, to_overlay);
+    uint32_t matched = 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t from = 0; from < size;) {
+      const size_t end = FindMatchEnd(data, size, from, "BINK", &matched);
+      if (end >= size) break;
+      const uint64_t start = end + 1 - kPatchWordLetters;
+      const MatchPlace fast = PlaceOfMatch(image, places, start), plain = PlaceByWalking(image, to_overlay, start);
+      ASSERT_EQ(fast.kind, plain.kind) << "match at " << start;
+      ASSERT_EQ(fast.section, plain.section) << "match at " << start;
+      ++matches_placed;
+      in_names += plain.kind == kMatchInImportNames;
+      in_sections += plain.kind == kMatchInSection;
+      elsewhere += plain.kind != kMatchInImportNames && plain.kind != kMatchInSection;
+      from = end + 1;
+    }
+  }
+  // Each kind of place came up often.
+  EXPECT_GT(in_names, 1000u);
+  EXPECT_GT(in_sections, 1000u);
+  EXPECT_GT(elsewhere, 1000u);
+  EXPECT_GT(matches_placed, 10000u) << in_names << " " << in_sections << " " << elsewhere;
 }
 
 }  // namespace
