@@ -28,6 +28,9 @@ set(ZAMO_DIST_PROGRAMS
   "subfont.exe|subfont|Zamo font maker for 8-bit code pages"
   "zamocheck.exe|zamocheck|Zamo check of a software directory before patching")
 
+# The archive of dist/ (<name>.zip), which unpacks into the folder <name>.
+set(ZAMO_DIST_ARCHIVE zamo-${PROJECT_VERSION}-win32)
+
 set(ZAMO_COPYRIGHT "Copyright (c) 2026 the Zamo authors")
 set(ZAMO_VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../packaging/version.rc.in)
 

@@ -111,12 +111,20 @@ done < "$manifest"
 to_crlf "$third_party" "$dist/THIRD-PARTY.txt"
 rm "$third_party" "$programs"
 
+# The checksum of every file travels with the files, inside the archive,
+# so that an installed copy can be checked after the download is gone;
+# SHA256SUMS beside the archive checks the download itself. Both are in
+# sha256sum's form, so "sha256sum -c" reads them.
+files=$(cd "$dist" && ls | sort)
+# shellcheck disable=SC2086  # the names hold no spaces
+(cd "$dist" && sha256sum $files) > "$dist/CHECKSUMS.txt.lf"
+to_crlf "$dist/CHECKSUMS.txt.lf" "$dist/CHECKSUMS.txt"
+rm "$dist/CHECKSUMS.txt.lf"
 # The files' own times, for whoever copies dist/ as it is.
 find "$dist" -type f -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
 files=$(cd "$dist" && ls | sort)
 # shellcheck disable=SC2086  # the names hold no spaces
 (cd "$dist" && "${ZAMO_PYTHON:-python3}" "$here/make-zip.py" "$archive" "$archive_folder" "$SOURCE_DATE_EPOCH" $files)
-sums=$(cd "$dist" && sha256sum $(ls | sort))
-printf '%s\n' "$sums" > "$dist/SHA256SUMS"
+(cd "$dist" && sha256sum "$archive") > "$dist/SHA256SUMS"
 touch -d "@$SOURCE_DATE_EPOCH" "$dist/$archive" "$dist/SHA256SUMS"
 echo "assemble-dist: $dist holds $(cd "$dist" && ls | tr '\n' ' ')"
