@@ -1,6 +1,7 @@
 // Fuzz harness of subfont's font reading: the committed font with bytes
-// changed (anywhere, or inside its name table, which the font maker parses
-// itself) and cut short, made into a font of any known code page. A made
+// changed (anywhere in its first 64 KiB, the table directory among them, or
+// inside its name table; the font maker parses both itself) and cut short,
+// made into a font of any known code page. A made
 // font must be one that FreeType reads, with one Unicode map that sends each
 // mapped byte to the glyph the input has for the byte's character, its
 // tables and the whole file summing as the sfnt format requires.

@@ -1,5 +1,7 @@
-// The font maker: FreeType reads the input's tables, this file writes them
-// again as one sfnt file with a new character map and new names.
+// The font maker: this file reads the input's table directory and copies its
+// tables as FreeType reads them, then writes them again as one sfnt file with
+// a new character map and new names; FreeType finds the glyphs of the
+// characters in the input, and checks the made font before it is written.
 #include "font_maker.h"
 
 #include <stdint.h>
@@ -12,8 +14,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
 
 #include "cli.h"
 #include "output_file.h"
@@ -25,33 +25,199 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 
 // sfnt numbers are big-endian.
-void Put16(Bytes& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
-}
-void Put32(Bytes& out, uint32_t value) {
-  Put16(out, value >> 16);
-  Put16(out, value & 0xFFFF);
-}
-uint32_t Get16(const Bytes& in, size_t at) { return (uint32_t(in[at]) << 8) | in[at + 1]; }
+uint32_t Get16(const uint8_t* at) { return (uint32_t(at[0]) << 8) | at[1]; }
+uint32_t Get32(const uint8_t* at) { return (Get16(at) << 16) | Get16(at + 2); }
+uint32_t Get16(const Bytes& in, size_t at) { return Get16(in.data() + at); }
 void Set32(Bytes& out, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
+// Bytes being written, and the first number that did not fit its field: a
+// field too narrow for its value would be written truncated, and the font
+// would say something else than what was meant.
+struct Writer {
+  Bytes bytes;
+  std::string overflow;  // "<field> (<value>) does not fit in <n> bits"; empty while all fit
+};
+
+void PutField(Writer& out, uint64_t value, unsigned bits, const char* field) {
+  if ((value >> bits) != 0 && out.overflow.empty())
+    out.overflow = StringFormat("%s (%s) does not fit in %u bits", field, std::to_string(value).c_str(), bits);
+  for (int shift = static_cast<int>(bits) - 8; shift >= 0; shift -= 8)
+    out.bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+void Put16(Writer& out, uint64_t value, const char* field) { PutField(out, value, 16, field); }
+void Put32(Writer& out, uint64_t value, const char* field) { PutField(out, value, 32, field); }
+
 const uint32_t kTagCmap = 0x636D6170;   // 'cmap'
 const uint32_t kTagHead = 0x68656164;   // 'head'
+const uint32_t kTagLoca = 0x6C6F6361;   // 'loca'
+const uint32_t kTagMaxp = 0x6D617870;   // 'maxp'
 const uint32_t kTagName = 0x6E616D65;   // 'name'
 const uint32_t kTagCff = 0x43464620;    // 'CFF '
 const uint32_t kTagDsig = 0x44534947;   // 'DSIG'
+const uint32_t kTagCollection = 0x74746366;  // 'ttcf'
 const uint32_t kSfntTrueType = 0x00010000;
+const uint32_t kSfntApple = 0x74727565;  // 'true'
 const uint32_t kSfntCff = 0x4F54544F;   // 'OTTO'
+const size_t kOffsetTableBytes = 12;
+const size_t kTableRecordBytes = 16;
+const size_t kCollectionFirstFontAt = 12;   // bytes: the offset of font 0 in a collection's header
 const size_t kHeadCheckSumAdjustmentOffset = 8;
+const size_t kHeadIndexToLocFormatOffset = 50;  // bytes into head; FreeType reads no head shorter than 54
+const size_t kMaxpNumGlyphsOffset = 4;
 const uint32_t kCheckSumMagic = 0xB1B0AFBA;
+
+// Where the input's directory says a table lies.
+struct TableRecord {
+  uint32_t tag, offset, length;
+};
 
 struct Table {
   uint32_t tag;
   Bytes data;
 };
+
+void AddLine(std::string& report, const std::string& line) {
+  report += line;
+  report += '\n';
+}
+
+// A tag as messages show it: 'name', or its number when it is no text.
+std::string TagName(uint32_t tag) {
+  std::string text = "'";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = static_cast<char>(tag >> shift);
+    if (c < 0x20 || c > 0x7E) return StringFormat("0x%08X", static_cast<unsigned>(tag));
+    text += c;
+  }
+  return text + "'";
+}
+
+// The table directory of face 0 of `font` (the first font of a collection),
+// read only as far as the file holds it. False, with the reason in `report`,
+// when the file holds less than the directory lists, a table lies outside
+// the file, a tag comes twice (FreeType would read the first, a copy both)
+// or two tables share bytes: the copy of such a font would not be what
+// FreeType reads in it, and tables that overlap could make the copy many
+// times the size of the file.
+bool ReadTableDirectory(const std::string& font, const char* path, std::vector<TableRecord>& records,
+                        std::string& report) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(font.data());
+  const uint64_t size = font.size();
+  uint64_t directory = 0;
+  if (size >= kCollectionFirstFontAt + 4 && Get32(bytes) == kTagCollection)
+    directory = Get32(bytes + kCollectionFirstFontAt);
+  if (directory + kOffsetTableBytes > size) {
+    AddLine(report, StringFormat("subfont: %s is cut short in its table directory", path));
+    return false;
+  }
+  const uint32_t version = Get32(bytes + directory);
+  if (version != kSfntTrueType && version != kSfntApple && version != kSfntCff) {
+    AddLine(report, StringFormat("subfont: %s is not a TrueType or OpenType font file", path));
+    return false;
+  }
+  const uint32_t count = Get16(bytes + directory + 4);
+  const uint64_t held = (size - directory - kOffsetTableBytes) / kTableRecordBytes;
+  if (count > held) {
+    AddLine(report, StringFormat("subfont: the table directory of %s lists %u tables, but the file holds only %s "
+                                 "records of it",
+                                 path, count, std::to_string(held).c_str()));
+    return false;
+  }
+  records.clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* record = bytes + directory + kOffsetTableBytes + kTableRecordBytes * i;
+    const TableRecord r = {Get32(record), Get32(record + 8), Get32(record + 12)};
+    if (uint64_t(r.offset) + r.length > size) {
+      AddLine(report, StringFormat("subfont: the %s table of %s lies outside the file (bytes %u to %s of %s)",
+                                   TagName(r.tag).c_str(), path, r.offset,
+                                   std::to_string(uint64_t(r.offset) + r.length).c_str(),
+                                   std::to_string(size).c_str()));
+      return false;
+    }
+    records.push_back(r);
+  }
+  // Sorted copies, so that thousands of records cost no more than a sort.
+  std::vector<TableRecord> by_tag = records;
+  std::sort(by_tag.begin(), by_tag.end(), [](const TableRecord& a, const TableRecord& b) { return a.tag < b.tag; });
+  for (size_t i = 1; i < by_tag.size(); ++i) {
+    if (by_tag[i - 1].tag == by_tag[i].tag) {
+      AddLine(report, StringFormat("subfont: %s has two %s tables", path, TagName(by_tag[i].tag).c_str()));
+      return false;
+    }
+  }
+  std::vector<TableRecord> by_offset;
+  for (const TableRecord& r : records)
+    if (r.length) by_offset.push_back(r);
+  std::sort(by_offset.begin(), by_offset.end(),
+            [](const TableRecord& a, const TableRecord& b) { return a.offset < b.offset; });
+  for (size_t i = 1; i < by_offset.size(); ++i) {
+    const TableRecord &a = by_offset[i - 1], &b = by_offset[i];
+    if (uint64_t(a.offset) + a.length > b.offset) {
+      AddLine(report, StringFormat("subfont: the %s table of %s overlaps its %s table", TagName(a.tag).c_str(), path,
+                                   TagName(b.tag).c_str()));
+      return false;
+    }
+  }
+  if (records.empty()) {
+    AddLine(report, StringFormat("subfont: %s has no tables", path));
+    return false;
+  }
+  return true;
+}
+
+const TableRecord* FindRecord(const std::vector<TableRecord>& records, uint32_t tag) {
+  for (const TableRecord& r : records)
+    if (r.tag == tag && r.length) return &r;
+  return nullptr;
+}
+
+// Gives the loca record the length that FreeType reads of it. A loca with
+// fewer locations than maxp counts glyphs (plus the one that ends the last)
+// is read by FreeType as long as maxp asks when the bytes up to the next
+// table hold that much, and it then draws all of maxp's glyphs; a copy of
+// only the recorded length, with the next table right behind it, would leave
+// FreeType fewer glyphs in the made font than in the input. When those bytes
+// do not hold it, FreeType counts fewer glyphs than maxp does: such a font is
+// refused, false with the reason in `report`.
+bool LengthenLocaAsFreetypeReadsIt(const std::string& font, const char* path, std::vector<TableRecord>& records,
+                                   std::string& report) {
+  const TableRecord* head = FindRecord(records, kTagHead);
+  const TableRecord* maxp = FindRecord(records, kTagMaxp);
+  const TableRecord* loca = FindRecord(records, kTagLoca);
+  if (!head || !maxp || !loca || head->length < kHeadIndexToLocFormatOffset + 2 ||
+      maxp->length < kMaxpNumGlyphsOffset + 2)
+    return true;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(font.data());
+  const unsigned shift = Get16(bytes + head->offset + kHeadIndexToLocFormatOffset) != 0 ? 2 : 1;
+  const uint64_t glyphs = Get16(bytes + maxp->offset + kMaxpNumGlyphsOffset);
+  const uint64_t wanted = (glyphs + 1) << shift;
+  if (loca->length >= wanted) return true;
+  uint64_t room = font.size() - loca->offset;
+  for (const TableRecord& r : records)
+    if (r.offset > loca->offset) room = std::min<uint64_t>(room, r.offset - loca->offset);
+  if (wanted > room) {
+    AddLine(report, StringFormat("subfont: the %s table of %s holds %u glyph locations, and the bytes up to the next "
+                                 "table not the %u that the %u glyphs of its %s table need",
+                                 TagName(kTagLoca).c_str(), path, static_cast<unsigned>(loca->length >> shift),
+                                 static_cast<unsigned>(glyphs + 1), static_cast<unsigned>(glyphs),
+                                 TagName(kTagMaxp).c_str()));
+    return false;
+  }
+  records[loca - records.data()].length = static_cast<uint32_t>(wanted);
+  return true;
+}
+
+// The tables that `records` locate in `font`.
+std::vector<Table> CopyTables(const std::string& font, const std::vector<TableRecord>& records) {
+  std::vector<Table> tables;
+  for (const TableRecord& r : records) {
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(font.data()) + r.offset;
+    tables.push_back(Table{r.tag, Bytes(at, at + r.length)});
+  }
+  return tables;
+}
 
 // The sum of the table's big-endian 32-bit words, zero-padded to a word.
 uint32_t TableChecksum(const Bytes& data) {
@@ -64,11 +230,24 @@ uint32_t TableChecksum(const Bytes& data) {
   return sum;
 }
 
+// The searchRange, entrySelector and rangeShift of a binary-search header
+// over `count` entries of `entry_bytes` each.
+void PutSearchHeader(Writer& out, uint32_t count, uint32_t entry_bytes) {
+  uint32_t power = 1, log2 = 0;
+  while (power * 2 <= count) {
+    power *= 2;
+    ++log2;
+  }
+  Put16(out, uint64_t(entry_bytes) * power, "search range");
+  Put16(out, log2, "entry selector");
+  Put16(out, uint64_t(entry_bytes) * count - uint64_t(entry_bytes) * power, "range shift");
+}
+
 // One format-4 subtable (platform 3, encoding 1) for `glyph_of_code`, where
 // glyph 0 means unmapped. Each run of consecutive codes whose glyph indices
 // are also consecutive is one segment with an idDelta, so no glyph index
 // array is needed.
-Bytes MakeCmap(const std::vector<uint16_t>& glyph_of_code) {
+Writer MakeCmap(const std::vector<uint16_t>& glyph_of_code) {
   struct Segment {
     uint16_t start, end, delta;
   };
@@ -86,31 +265,22 @@ Bytes MakeCmap(const std::vector<uint16_t>& glyph_of_code) {
   segments.push_back({0xFFFF, 0xFFFF, 1});  // the closing segment that every format-4 map needs
 
   const uint32_t count = static_cast<uint32_t>(segments.size());
-  uint32_t power = 1, log2 = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log2;
-  }
-  const uint32_t subtable_bytes = 16 + 8 * count;
-
-  Bytes out;
-  Put16(out, 0);           // cmap version
-  Put16(out, 1);           // one encoding record
-  Put16(out, 3);           // platform: Windows
-  Put16(out, 1);           // encoding: Unicode BMP
-  Put32(out, 12);          // subtable offset
-  Put16(out, 4);           // format
-  Put16(out, subtable_bytes);
-  Put16(out, 0);           // language
-  Put16(out, 2 * count);   // segCountX2
-  Put16(out, 2 * power);   // searchRange
-  Put16(out, log2);        // entrySelector
-  Put16(out, 2 * count - 2 * power);  // rangeShift
-  for (const Segment& s : segments) Put16(out, s.end);
-  Put16(out, 0);           // reservedPad
-  for (const Segment& s : segments) Put16(out, s.start);
-  for (const Segment& s : segments) Put16(out, s.delta);
-  for (size_t i = 0; i < segments.size(); ++i) Put16(out, 0);  // idRangeOffset
+  Writer out;
+  Put16(out, 0, "cmap version");
+  Put16(out, 1, "number of encoding records");
+  Put16(out, 3, "platform");  // Windows
+  Put16(out, 1, "encoding");  // Unicode BMP
+  Put32(out, 12, "subtable offset");
+  Put16(out, 4, "format");
+  Put16(out, 16 + 8 * uint64_t(count), "subtable length");
+  Put16(out, 0, "language");
+  Put16(out, 2 * uint64_t(count), "segment count x 2");
+  PutSearchHeader(out, count, 2);
+  for (const Segment& s : segments) Put16(out, s.end, "segment end");
+  Put16(out, 0, "reserved pad");
+  for (const Segment& s : segments) Put16(out, s.start, "segment start");
+  for (const Segment& s : segments) Put16(out, s.delta, "segment delta");
+  for (size_t i = 0; i < segments.size(); ++i) Put16(out, 0, "segment range offset");
   return out;
 }
 
@@ -124,10 +294,13 @@ bool IsRenamedNameId(uint32_t name_id) {
 // The name table with `suffix` appended to the renamed names. Strings of the
 // Unicode and Windows platforms are UTF-16BE, those of the Macintosh platform
 // single bytes (the suffix is ASCII in both). Other platforms are left as
-// they are. Every string gets its own place in the new storage. False when
-// the table is malformed.
-bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& postscript_suffix,
-                Bytes& out) {
+// they are. Every string gets its own place in the new storage. False, with
+// why in `problem`, when the table is malformed or a number of the new one
+// does not fit its field: the storage offset and each string's offset and
+// length are 16 bits, so no more than 5460 records leave room for storage.
+bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& postscript_suffix, Bytes& out,
+                std::string& problem) {
+  problem = "cannot be read";
   if (in.size() < 6) return false;
   const uint32_t format = Get16(in, 0), count = Get16(in, 2), storage = Get16(in, 4);
   size_t records_end = 6 + 12 * size_t(count);
@@ -146,10 +319,11 @@ bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& p
     return true;
   };
 
-  Bytes header, strings;
-  Put16(header, format);
-  Put16(header, count);
-  Put16(header, static_cast<uint32_t>(header_end));
+  Writer header;
+  Bytes strings;
+  Put16(header, format, "format");
+  Put16(header, count, "record count");
+  Put16(header, header_end, "storage offset");
   for (uint32_t i = 0; i < count; ++i) {
     const size_t at = 6 + 12 * size_t(i);
     const uint32_t platform = Get16(in, at), name_id = Get16(in, at + 6);
@@ -162,101 +336,98 @@ bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& p
         text.push_back(static_cast<uint8_t>(c));
       }
     }
-    if (strings.size() + text.size() > 0xFFFF) return false;
-    header.insert(header.end(), in.begin() + at, in.begin() + at + 8);
-    Put16(header, static_cast<uint32_t>(text.size()));
-    Put16(header, static_cast<uint32_t>(strings.size()));
+    header.bytes.insert(header.bytes.end(), in.begin() + at, in.begin() + at + 8);
+    Put16(header, text.size(), "string length");
+    Put16(header, strings.size(), "string offset");
     strings.insert(strings.end(), text.begin(), text.end());
   }
   if (format == 1) {
-    Put16(header, lang_tags);
+    Put16(header, lang_tags, "language tag count");
     for (uint32_t i = 0; i < lang_tags; ++i) {
       Bytes text;
       if (!string_at(records_end + 2 + 4 * size_t(i), text)) return false;
-      Put16(header, static_cast<uint32_t>(text.size()));
-      Put16(header, static_cast<uint32_t>(strings.size()));
+      Put16(header, text.size(), "language tag length");
+      Put16(header, strings.size(), "language tag offset");
       strings.insert(strings.end(), text.begin(), text.end());
     }
   }
-  out = header;
+  if (!header.overflow.empty()) {
+    problem = "cannot be written: its " + header.overflow;
+    return false;
+  }
+  out = header.bytes;
   out.insert(out.end(), strings.begin(), strings.end());
   return true;
 }
 
 // The whole sfnt file: offset table, table records sorted by tag, tables
-// aligned to 4 bytes, and head's checkSumAdjustment.
-Bytes WriteSfnt(std::vector<Table> tables, uint32_t sfnt_version) {
+// aligned to 4 bytes, and head's checkSumAdjustment. False, with why in
+// `problem`, when a number of the directory does not fit its field.
+bool WriteSfnt(std::vector<Table> tables, uint32_t sfnt_version, Bytes& file, std::string& problem) {
   std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.tag < b.tag; });
   const uint32_t count = static_cast<uint32_t>(tables.size());
-  uint32_t power = 1, log2 = 0;
-  while (power * 2 <= count) {
-    power *= 2;
-    ++log2;
+  Writer out;
+  Put32(out, sfnt_version, "sfnt version");
+  Put16(out, count, "table count");
+  PutSearchHeader(out, count, kTableRecordBytes);
+  if (!out.overflow.empty()) {
+    problem = "its table directory's " + out.overflow;
+    return false;
   }
-  Bytes out;
-  Put32(out, sfnt_version);
-  Put16(out, count);
-  Put16(out, 16 * power);
-  Put16(out, log2);
-  Put16(out, 16 * count - 16 * power);
   size_t head_at = 0;
-  uint32_t offset = 12 + 16 * count;
+  uint64_t offset = kOffsetTableBytes + kTableRecordBytes * uint64_t(count);
   for (Table& t : tables) {
     if (t.tag == kTagHead && t.data.size() >= kHeadCheckSumAdjustmentOffset + 4) {
       Set32(t.data, kHeadCheckSumAdjustmentOffset, 0);  // the head checksum is taken with it 0
-      head_at = offset;
+      head_at = static_cast<size_t>(offset);
     }
-    Put32(out, t.tag);
-    Put32(out, TableChecksum(t.data));
-    Put32(out, offset);
-    Put32(out, static_cast<uint32_t>(t.data.size()));
-    offset += static_cast<uint32_t>((t.data.size() + 3) & ~size_t(3));
+    Put32(out, t.tag, "tag");
+    Put32(out, TableChecksum(t.data), "checksum");
+    Put32(out, offset, "offset");
+    Put32(out, t.data.size(), "length");
+    if (!out.overflow.empty()) {
+      problem = "the " + TagName(t.tag) + " table's " + out.overflow;
+      return false;
+    }
+    offset += (t.data.size() + 3) & ~size_t(3);
   }
   for (const Table& t : tables) {
-    out.insert(out.end(), t.data.begin(), t.data.end());
-    out.resize((out.size() + 3) & ~size_t(3), 0);
+    out.bytes.insert(out.bytes.end(), t.data.begin(), t.data.end());
+    out.bytes.resize((out.bytes.size() + 3) & ~size_t(3), 0);
   }
-  if (head_at) Set32(out, head_at + kHeadCheckSumAdjustmentOffset, kCheckSumMagic - TableChecksum(out));
-  return out;
+  if (head_at)
+    Set32(out.bytes, head_at + kHeadCheckSumAdjustmentOffset, kCheckSumMagic - TableChecksum(out.bytes));
+  file.swap(out.bytes);
+  return true;
 }
 
-void AddLine(std::string& report, const std::string& line) {
-  report += line;
-  report += '\n';
-}
-
-// Reads every table of face 0 through FreeType. False when the face is not
-// an sfnt or a table cannot be read.
-bool ReadTables(FT_Face face, std::vector<Table>& tables) {
-  if (!FT_IS_SFNT(face)) return false;
-  FT_ULong tag = 0, length = 0;
-  for (FT_UInt index = 0; FT_Sfnt_Table_Info(face, index, &tag, &length) == 0; ++index) {
-    Table table;
-    table.tag = static_cast<uint32_t>(tag);
-    table.data.resize(length);
-    FT_ULong read = length;
-    if (length && FT_Load_Sfnt_Table(face, tag, 0, table.data.data(), &read) != 0) return false;
-    tables.push_back(table);
-  }
-  return !tables.empty();
-}
-
-// The face that FreeType makes of the font that `source` opens, with its
-// Unicode map selected, and all its tables; false with the reason, naming the
-// font as `path`, in `report`.
-bool OpenFont(FT_Library library, const FT_Open_Args& source, const char* path, FT_Face& face,
-              std::vector<Table>& tables, std::string& report) {
-  if (FT_Open_Face(library, &source, 0, &face) != 0) {
+// The face that FreeType makes of `font`, with its Unicode map selected, and
+// the records of its tables; false with the reason, naming the font as
+// `path`, in `report`.
+bool OpenFont(FT_Library library, const std::string& font, const char* path, FT_Face& face,
+              std::vector<TableRecord>& records, std::string& report) {
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), static_cast<FT_Long>(font.size()),
+                         0, &face) != 0) {
     face = nullptr;
     AddLine(report, StringFormat("subfont: %s is not a font that FreeType can read", path));
+  } else if (!FT_IS_SFNT(face)) {
+    AddLine(report, StringFormat("subfont: %s is not a TrueType or OpenType font file", path));
   } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
     AddLine(report, StringFormat("subfont: %s has no Unicode character map", path));
-  } else if (!ReadTables(face, tables)) {
-    AddLine(report, StringFormat("subfont: %s is not a TrueType font whose tables can be read", path));
-  } else {
+  } else if (ReadTableDirectory(font, path, records, report) &&
+             LengthenLocaAsFreetypeReadsIt(font, path, records, report)) {
     return true;
   }
   return false;
+}
+
+// The character that `byte` of `page` stands for in the made font, or 0:
+// bytes below the mapped range, undefined bytes and C1 controls stay
+// unmapped, as they are no text.
+uint16_t MappedCharacter(const CodePage& page, unsigned byte) {
+  const uint16_t character = page.to_unicode[byte];
+  if (byte < kFirstMappedByte || character == kNoCharacter || IsControlCharacter(character)) return 0;
+  return character;
 }
 
 // For each mapped byte of `page`, the glyph of the character it stands for;
@@ -266,9 +437,8 @@ bool MapBytesToGlyphs(FT_Face face, const CodePage& page, const char* in_path, s
   bool complete = true;
   glyph_of_code.assign(kLastMappedByte + 1, 0);
   for (unsigned byte = kFirstMappedByte; byte <= kLastMappedByte; ++byte) {
-    const uint16_t character = page.to_unicode[byte];
-    // Undefined bytes and C1 controls stay unmapped: they are no text.
-    if (character == kNoCharacter || IsControlCharacter(character)) continue;
+    const uint16_t character = MappedCharacter(page, byte);
+    if (!character) continue;
     const FT_UInt glyph = FT_Get_Char_Index(face, character);
     if (!glyph) {
       AddLine(report, StringFormat("subfont: %s has no glyph for U+%04X (byte 0x%02X of %s)", in_path, character,
@@ -282,7 +452,7 @@ bool MapBytesToGlyphs(FT_Face face, const CodePage& page, const char* in_path, s
 
 // The tables of the made font: the input's, less its map and its signature,
 // with the names carrying the code page's and the new map. False when the
-// name table cannot be read.
+// name table cannot be read or written.
 bool RebuildTables(const std::vector<Table>& tables, const CodePage& page, const std::vector<uint16_t>& glyph_of_code,
                    const char* in_path, std::vector<Table>& written, std::string& report) {
   for (const Table& t : tables) {
@@ -293,13 +463,20 @@ bool RebuildTables(const std::vector<Table>& tables, const CodePage& page, const
       continue;
     }
     Table renamed{kTagName, {}};
-    if (!RenameFont(t.data, std::string(" ") + page.name, std::string("-") + page.name, renamed.data)) {
-      AddLine(report, StringFormat("subfont: the name table of %s cannot be read", in_path));
+    std::string problem;
+    if (!RenameFont(t.data, std::string(" ") + page.name, std::string("-") + page.name, renamed.data, problem)) {
+      AddLine(report, StringFormat("subfont: the %s table of %s %s", TagName(kTagName).c_str(), in_path,
+                                   problem.c_str()));
       return false;
     }
     written.push_back(renamed);
   }
-  written.push_back(Table{kTagCmap, MakeCmap(glyph_of_code)});
+  const Writer cmap = MakeCmap(glyph_of_code);
+  if (!cmap.overflow.empty()) {
+    AddLine(report, "subfont: the made " + TagName(kTagCmap) + " table cannot be written: its " + cmap.overflow);
+    return false;
+  }
+  written.push_back(Table{kTagCmap, cmap.bytes});
   return true;
 }
 
@@ -307,33 +484,81 @@ bool HasCffOutlines(const std::vector<Table>& tables) {
   return std::any_of(tables.begin(), tables.end(), [](const Table& t) { return t.tag == kTagCff; });
 }
 
+// Whether FreeType, reading `made` from memory as the overlay does, finds as
+// many glyphs as in `input` and sends each byte through the default map to
+// the glyph that `input` has for the byte's character. This guards every
+// made font, whatever in the input the copying of its tables missed; false
+// with the first difference in `report`.
+bool MadeFontMapsAsInput(FT_Library library, const Bytes& made, FT_Face input, const CodePage& page,
+                         const char* in_path, std::string& report) {
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, made.data(), static_cast<FT_Long>(made.size()), 0, &face) != 0) {
+    AddLine(report, StringFormat("subfont: the font made of %s is not one that FreeType can read; nothing written",
+                                 in_path));
+    return false;
+  }
+  bool same = true;
+  if (face->num_glyphs != input->num_glyphs) {
+    AddLine(report, StringFormat("subfont: the font made of %s has %ld glyphs where %s has %ld (its 'maxp', 'loca' "
+                                 "or outline tables are not read as in the input); nothing written",
+                                 in_path, static_cast<long>(face->num_glyphs), in_path,
+                                 static_cast<long>(input->num_glyphs)));
+    same = false;
+  }
+  unsigned differing = 0;
+  std::string first;
+  for (unsigned byte = 0; byte <= kLastMappedByte; ++byte) {
+    const uint16_t character = MappedCharacter(page, byte);
+    const FT_UInt wanted = character ? FT_Get_Char_Index(input, character) : 0;
+    const FT_UInt got = FT_Get_Char_Index(face, byte);
+    if (got == wanted) continue;
+    if (!differing++)
+      first = StringFormat("byte 0x%02X, U+%04X: glyph %u, not %u", byte, character, got, wanted);
+  }
+  if (differing) {
+    AddLine(report, StringFormat("subfont: the font made of %s would map %u bytes to other glyphs than %s has for "
+                                 "their characters (the first: %s); nothing written",
+                                 in_path, differing, in_path, first.c_str()));
+    same = false;
+  }
+  FT_Done_Face(face);
+  return same;
+}
+
 // The made font's file, in memory: what MakeCodePageFont writes.
-FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const FT_Open_Args& source,
+FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const std::string& font,
                               const char* in_path, Bytes& file, std::string& report) {
   FT_Face face = nullptr;
-  std::vector<Table> tables, written;
+  std::vector<TableRecord> records;
+  std::vector<Table> written;
   std::vector<uint16_t> glyph_of_code;
   FontMakerStatus status = kFontFailed;
-  if (OpenFont(library, source, in_path, face, tables, report)) {
+  if (OpenFont(library, font, in_path, face, records, report)) {
     const bool complete = MapBytesToGlyphs(face, page, in_path, glyph_of_code, report);
-    if (RebuildTables(tables, page, glyph_of_code, in_path, written, report)) {
-      file = WriteSfnt(written, HasCffOutlines(tables) ? kSfntCff : kSfntTrueType);
+    const std::vector<Table> tables = CopyTables(font, records);
+    std::string problem;
+    if (!RebuildTables(tables, page, glyph_of_code, in_path, written, report)) {
+      // named in the report
+    } else if (!WriteSfnt(written, HasCffOutlines(tables) ? kSfntCff : kSfntTrueType, file, problem)) {
+      AddLine(report, StringFormat("subfont: the font made of %s cannot be written: %s", in_path, problem.c_str()));
+    } else if (MadeFontMapsAsInput(library, file, face, page, in_path, report)) {
       status = complete ? kFontMade : kFontMadeLacking;
     }
   }
   if (face) FT_Done_Face(face);
+  if (status == kFontFailed) file.clear();
   return status;
 }
 
-// The font made from what `source` opens, or kFontFailed.
-FontMakerStatus MakeWithFreetype(const CodePage& page, const FT_Open_Args& source, const char* in_path, Bytes& file,
+// The font made of `font`, or kFontFailed.
+FontMakerStatus MakeWithFreetype(const CodePage& page, const std::string& font, const char* in_path, Bytes& file,
                                  std::string& report) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     AddLine(report, "subfont: FreeType cannot be started");
     return kFontFailed;
   }
-  const FontMakerStatus status = MakeFontBytes(library, page, source, in_path, file, report);
+  const FontMakerStatus status = MakeFontBytes(library, page, font, in_path, file, report);
   FT_Done_FreeType(library);
   return status;
 }
@@ -349,12 +574,8 @@ FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, cons
     AddLine(report, "subfont: " + error);
     return kFontFailed;
   }
-  FT_Open_Args source = {};
-  source.flags = FT_OPEN_MEMORY;
-  source.memory_base = reinterpret_cast<const FT_Byte*>(font.data());
-  source.memory_size = static_cast<FT_Long>(font.size());
   Bytes file;
-  const FontMakerStatus status = MakeWithFreetype(page, source, in_path, file, report);
+  const FontMakerStatus status = MakeWithFreetype(page, font, in_path, file, report);
   if (status == kFontFailed) return status;
   if (!WriteOutputFile(out_path, std::string(file.begin(), file.end()), {in_path}, error)) {
     AddLine(report, "subfont: " + error);
@@ -365,12 +586,8 @@ FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, cons
 
 FontMakerStatus MakeCodePageFontInMemory(const CodePage& page, const std::string& font, const char* name,
                                          std::string& made, std::string& report) {
-  FT_Open_Args source = {};
-  source.flags = FT_OPEN_MEMORY;
-  source.memory_base = reinterpret_cast<const FT_Byte*>(font.data());
-  source.memory_size = static_cast<FT_Long>(font.size());
   Bytes file;
-  const FontMakerStatus status = MakeWithFreetype(page, source, name, file, report);
+  const FontMakerStatus status = MakeWithFreetype(page, font, name, file, report);
   made.assign(file.begin(), file.end());
   return status;
 }

@@ -24,8 +24,14 @@ enum FontMakerStatus {
 // tables unchanged except for a new 'cmap' (one format-4 subtable, platform
 // 3, encoding 1) and a 'name' whose family, full, unique and PostScript
 // names carry the code page's name; the table directory, the checksums and
-// head's checkSumAdjustment are computed anew. Appends one line per problem
-// (a character the input lacks, a failure) to `report`.
+// head's checkSumAdjustment are computed anew. Each table is copied as
+// FreeType reads it in the input. Refused (kFontFailed), with the table
+// named, when the file holds less than its table directory lists, a table
+// lies outside the file, shares bytes with another or comes twice, or a
+// number of the new tables does not fit its field; and when FreeType, reading
+// the made font, does not find for each byte the glyph that it finds in the
+// input for the byte's character. Appends one line per problem (a character
+// the input lacks, a failure) to `report`.
 FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
                                  std::string& report);
 

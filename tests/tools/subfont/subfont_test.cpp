@@ -11,6 +11,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
 
 #include "code_pages.h"
 #include "file_io.h"
@@ -202,6 +203,181 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ("", ReadFileBytes(out));
   }
+}
+
+// Where the record of table `tag` lies in the table directory of `font`.
+size_t TableRecordAt(const std::string& font, const char* tag) {
+  const uint32_t count = (uint8_t(font[4]) << 8) | uint8_t(font[5]);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = 12 + 16 * size_t(i);
+    if (font.compare(at, 4, tag) == 0) return at;
+  }
+  ADD_FAILURE() << "no " << tag << " table";
+  return 0;
+}
+
+void SetBe(std::string& bytes, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
+}
+
+// The committed font with `changes` (offset, value) made to its bytes.
+std::string CommittedFontChanged(const std::vector<std::pair<size_t, uint8_t>>& changes) {
+  std::string font = ReadFileBytes(CommittedFontPath());
+  for (const auto& change : changes) font[change.first] = static_cast<char>(change.second);
+  return font;
+}
+
+// The committed font with record `field_at` (bytes into it) of table `tag`'s
+// directory record set to `value`.
+std::string CommittedFontWithRecord(const char* tag, size_t field_at, uint32_t value) {
+  std::string font = ReadFileBytes(CommittedFontPath());
+  SetBe(font, TableRecordAt(font, tag) + field_at, value, 4);
+  return font;
+}
+
+// The UTF-16BE text of name record `i` in WithNameRecords' name table: one
+// character of its own, so that thousands of them fit the 16-bit offsets.
+std::string NameText(uint32_t i) {
+  const uint32_t character = 0x4E00 + i;  // from the CJK ideographs, thousands in a row
+  return std::string{static_cast<char>(character >> 8), static_cast<char>(character & 0xFF)};
+}
+
+// The committed font whose name table is one of `records` Windows Unicode
+// records (name IDs from 256 up, each with its own text) at the file's end.
+// Its storage begins after the records, as it must; the storage offset,
+// 16 bits, is the largest that reaches no further, and the strings' offsets
+// start where it falls short, the layout that FreeType reads.
+std::string WithNameRecords(uint32_t records) {
+  std::string font = ReadFileBytes(CommittedFontPath());
+  const size_t storage = 6 + 12 * size_t(records);
+  const size_t storage_field = std::min<size_t>(storage, 0xFFFF);
+  std::string table(6, '\0'), strings;
+  SetBe(table, 2, records, 2);
+  SetBe(table, 4, static_cast<uint32_t>(storage_field), 2);
+  for (uint32_t i = 0; i < records; ++i) {
+    std::string record(12, '\0');
+    SetBe(record, 0, 3, 2);        // platform: Windows
+    SetBe(record, 2, 1, 2);        // encoding: Unicode BMP
+    SetBe(record, 4, 0x409, 2);    // language: English (United States)
+    SetBe(record, 6, 256 + i, 2);  // a font-specific name
+    SetBe(record, 8, static_cast<uint32_t>(NameText(i).size()), 2);
+    SetBe(record, 10, static_cast<uint32_t>(storage - storage_field + strings.size()), 2);
+    table += record;
+    strings += NameText(i);
+  }
+  table += strings;
+  font.resize((font.size() + 3) & ~size_t(3), '\0');
+  const size_t name = TableRecordAt(font, "name");
+  SetBe(font, name + 8, static_cast<uint32_t>(font.size()), 4);
+  SetBe(font, name + 12, static_cast<uint32_t>(table.size()), 4);
+  return font + table;
+}
+
+// A name table's storage offset is 16 bits and its storage follows its
+// records, so 5460 records of 12 bytes after the 6 of the header are the most
+// that a name table can hold.
+TEST(Subfont, ANameTableOfAsManyRecordsAsItsStorageOffsetReachesIsWrittenWhole) {
+  ScopedTempDir dir;
+  const uint32_t records = 5460;
+  const std::string in = dir.Write("names.ttf", WithNameRecords(records));
+  const std::string out = dir.File("out.ttf");
+  std::string report;
+  ASSERT_EQ(kFontMade, MakeCodePageFont(*FindCodePage("windows-1250"), in.c_str(), out.c_str(), report)) << report;
+  Face made(out);
+  ASSERT_NE(nullptr, made.face);
+  ASSERT_EQ(records, FT_Get_Sfnt_Name_Count(made.face));
+  unsigned differing = 0;
+  for (uint32_t i = 0; i < records; ++i) {
+    FT_SfntName name;
+    ASSERT_EQ(0, FT_Get_Sfnt_Name(made.face, i, &name));
+    if (name.name_id != 256 + i || std::string(reinterpret_cast<const char*>(name.string), name.string_len) !=
+                                       NameText(i)) {
+      if (++differing <= 5) ADD_FAILURE() << "name record " << i << " reads otherwise";
+    }
+  }
+  EXPECT_EQ(0u, differing);
+}
+
+// Fonts whose tables cannot be copied as FreeType reads them, or not written
+// with the numbers they need: refused, naming what is wrong, nothing written.
+TEST(Subfont, FontsWhoseTablesCannotBeCopiedSoundlyAreRefused) {
+  ScopedTempDir dir;
+  struct Case {
+    const char* what;
+    std::string font;
+    std::string message;
+  };
+  const Case cases[] = {
+      // 6 + 12 x 5526 = 66318: the storage offset would be cut to 782.
+      {"name table of 5526 records", WithNameRecords(5526),
+       "the 'name' table of FONT cannot be written: its storage offset (66318) does not fit in 16 bits"},
+      {"table count 0xF414", CommittedFontChanged({{4, 0xF4}}),
+       "the table directory of FONT lists 62484 tables, but the file holds only 47481 records of it"},
+      {"glyf past the file's end", CommittedFontWithRecord("glyf", 12, 0x00100000),
+       "the 'glyf' table of FONT lies outside the file (bytes 56648 to 1105224 of 759720)"},
+      {"offset past 32 bits", CommittedFontWithRecord("prep", 8, 0xFFFFFFF0),
+       "the 'prep' table of FONT lies outside the file (bytes 4294967280 to 4294968664 of 759720)"},
+      {"kern inside glyf", CommittedFontWithRecord("kern", 8, 0xDD4C),
+       "the 'glyf' table of FONT overlaps its 'kern' table"},
+      {"two glyf tables", CommittedFontWithRecord("kern", 0, 0x676C7966),
+       "FONT has two 'glyf' tables"},
+      // Long locations, so 65536 glyphs need 262144 bytes, where the next
+      // table follows loca's 25016.
+      {"maxp counts more glyphs than loca locates",
+       [] {
+         std::string font = ReadFileBytes(CommittedFontPath());
+         SetBe(font, Be32(font, TableRecordAt(font, "maxp") + 8) + 4, 0xFFFF, 2);
+         return font;
+       }(),
+       "the 'loca' table of FONT holds 6254 glyph locations, and the bytes up to the next table not the 65536 "
+       "that the 65535 glyphs of its 'maxp' table need"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::to_string(&c - cases);
+    const std::string in = dir.Write(name + "-in.ttf", c.font), out = dir.File(name + "-out.ttf");
+    const char* const args[] = {"--codepage", "iso-8859-2", in.c_str(), out.c_str()};
+    std::string standard_output, messages;
+    EXPECT_EQ(2, RunSubfont(4, args, standard_output, messages));
+    std::string message = c.message;
+    message.replace(message.find("FONT"), 4, in);
+    EXPECT_EQ("subfont: " + message + "\n", messages);
+    EXPECT_EQ(0u, ReadFileBytes(out).size()) << "written";
+  }
+}
+
+// The committed font with four bytes changed, as fuzzing found it: the last
+// shortens loca's record to 184 bytes, 46 locations of 6254. FreeType reads
+// on to the next table for the locations that maxp's glyphs need, so every
+// glyph of the input is there; copied as recorded, the made font had 45
+// glyphs and 149 bytes of iso-8859-2 mapped to no glyph. The other three
+// changes fall in GPOS, GSUB and glyf, and are copied as they are.
+TEST(Subfont, ALocaShorterThanItsGlyphsNeedIsCopiedAsFreetypeReadsIt) {
+  ScopedTempDir dir;
+  const std::string in =
+      dir.Write("changed.ttf", CommittedFontChanged({{0x29FF, 0x0A}, {0xABAB, 0xAB}, {0xFFAB, 0x29}, {0x010A, 0x00}}));
+  ASSERT_EQ(TableRecordAt(ReadFileBytes(in), "loca") + 12, 0x0108u);  // the record's length field
+  const std::string out = dir.File("out.ttf");
+  const CodePage& page = *FindCodePage("iso-8859-2");
+  std::string report;
+  ASSERT_EQ(kFontMade, MakeCodePageFont(page, in.c_str(), out.c_str(), report)) << report;
+  Face input(in), made(out);
+  ASSERT_NE(nullptr, made.face);
+  ASSERT_EQ(0, FT_Select_Charmap(input.face, FT_ENCODING_UNICODE));
+  EXPECT_EQ(input.face->num_glyphs, made.face->num_glyphs);
+  ASSERT_EQ(0, FT_Set_Pixel_Sizes(input.face, 0, kGlyphPixels));
+  ASSERT_EQ(0, FT_Set_Pixel_Sizes(made.face, 0, kGlyphPixels));
+  unsigned differing = 0;
+  std::string first;
+  for (unsigned byte = kFirstMappedByte; byte <= kLastMappedByte; ++byte) {
+    const uint16_t character = page.to_unicode[byte];
+    if (character == kNoCharacter || IsControlCharacter(character)) continue;
+    const FT_UInt wanted = FT_Get_Char_Index(input.face, character), got = FT_Get_Char_Index(made.face, byte);
+    if (got == wanted && Render(made.face, got) == Render(input.face, wanted)) continue;
+    if (!differing++) first = "byte 0x" + Hex(byte, 2) + ": glyph " + std::to_string(got) + ", not " +
+                              std::to_string(wanted);
+  }
+  EXPECT_EQ(0u, differing) << "the first: " << first;
 }
 
 bool FailWriting(FILE*, const char*, size_t) { return false; }
