@@ -155,6 +155,29 @@ TEST(DetectCodePage, AnIsoPageWithBytesOfTheWindowsRangeIsItsWindowsPage) {
   EXPECT_STREQ("windows-1252", DetectCodePage("\xFF")->name);
 }
 
+// Short Romanian cues in windows-1250 bytes, where several pages score
+// alike: each build names the page the host's uchardet names, as the x87
+// arithmetic of the Windows build once made it name another for some.
+TEST(DetectCodePage, ShortTextsGetTheSamePageInEveryBuild) {
+  const struct {
+    const char* line;
+    const char* page;
+  } cases[] = {
+      {"fată până mâine", "windows-1250"},      {"mână până sănătate", "windows-1250"},
+      {"mâine însă", "windows-1250"},           {"mâine casă", "windows-1250"},
+      {"sănătate sănătate", "windows-1250"},    {"băiat frumoasă mâine", "windows-1250"},
+      {"vânt câine", "windows-1250"},           {"câine fată", "windows-1250"},
+      {"când fată mamă când", "iso-8859-1"},    {"mână casă", "iso-8859-1"},
+      {"mână fată", "iso-8859-1"},              {"când cât", "iso-8859-13"},
+      {"româna îmi", "iso-8859-13"},            {"aţi şcoală", "iso-8859-16"},
+      {"ţară pâine", "iso-8859-16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_STREQ(c.page, DetectCodePage("{1}{2}" + InPage(FromUtf8(c.line), "windows-1250") + "\n")->name);
+  }
+}
+
 TEST(DecodeSubtitleText, EachUnicodeFormDecodesToTheSameText) {
   // Latin, Cyrillic and a character beyond the BMP (a surrogate pair in UTF-16).
   const std::u32string text = U"{1}{25}Zażółć — Привет \U0001F600\r\n";
