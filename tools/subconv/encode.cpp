@@ -1,6 +1,8 @@
-// Stage 2, encode: a cue's text, UTF-8 without markup, in the output code
-// page: a readable form where the page lacks a character, "?" where there is
-// none; each replacement reported.
+// Stage 2, encode: a cue's text, UTF-8 without markup, composed (a letter
+// and its combining accents as one character where one stands for them), in
+// the output code page: a readable form where the page lacks a character,
+// "?" where there is none; each replacement reported.
+#include "composition.h"
 #include "stages.h"
 #include "text_decode.h"
 #include "transliteration.h"
@@ -46,7 +48,8 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
     out += utf8;
     return;
   }
-  const std::u32string text = Characters(utf8, decoded, output_page, line, report);
+  std::u32string text = Characters(utf8, decoded, output_page, line, report);
+  ComposeCanonical(text);
   for (char32_t c : text) {
     if (c < kFirstNonAscii || c >= kCharacterCount || seen.flags[c]) continue;
     seen.flags[c] = true;

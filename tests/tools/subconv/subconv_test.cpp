@@ -149,6 +149,16 @@ const ConversionCase kConversions[] = {
      "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
      "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
+    {"a letter and its combining accent are written as the one letter of the page", nullptr, "iso-8859-1",
+     "windows-1252", "{10}{20}Cafe\xCC\x81 cre\xCC\x80me\n", "{10}{20}Caf\xE9 cr\xE8me\n",
+     "text read as UTF-8\nformat: frame-based\n", kConverted},
+    {"c and a combining caron are one letter of windows-1250", nullptr, "windows-1250", "windows-1252",
+     "{10}{20}c\xCC\x8C" "as\n", "{10}{20}\xE8" "as\n", "text read as UTF-8\nformat: frame-based\n", kConverted},
+    {"a combining accent that no letter of the page holds with its letter", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}x\xCC\x81\n", "{10}{20}x?\n",
+     "text read as UTF-8\nformat: frame-based\nline 1: U+0301 is not in iso-8859-1; written as ?\n"
+     "characters written as ?: 1\n",
+     kConvertedWithLosses},
     {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}a\x81z\n", "{10}{20}a?z\n",
      "text is not UTF-8; read as windows-1252\nformat: frame-based\n"
