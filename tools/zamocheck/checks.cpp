@@ -65,20 +65,6 @@ std::set<std::string> DecoratedNames(const char* word) {
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-// Bytes of a file's name or path for a line: controls as \xNN, so that a
-// line stays one line.
-std::string Shown(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c == 0x7F) {
-      out += StringFormat("\\x%02X", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 struct Lines {
   std::vector<ReportLine>* lines;
   void Ok(const std::string& text) { lines->push_back({kLevelOk, text}); }
@@ -144,7 +130,7 @@ bool InsideOne(const std::vector<NameRange>& ranges, uint64_t first, uint64_t en
 }
 
 std::string PlaceOf(const PeImage& image, uint64_t offset) {
-  if (const PeSection* section = SectionAtOffset(image, offset)) return "in section " + Shown(section->name);
+  if (const PeSection* section = SectionAtOffset(image, offset)) return "in section " + EscapeControlBytes(section->name);
   if (offset < image.headers_size) return "in the headers";
   for (const PeSection& section : image.sections) {
     if (offset < uint64_t(section.raw_offset) + section.raw_size) return "between sections";
@@ -181,10 +167,10 @@ void CheckOverlayImport(const PeImport& as_imported, const PeImport& as_loaded, 
     ++*functions;
     if (loaded.by_ordinal) {
       out->Error("the software imports function number " + std::to_string(loaded.ordinal) + " of " +
-                 Shown(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
+                 EscapeControlBytes(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
                  "in another order: " + consequence);
     } else if (!exports.count(loaded.name.text)) {
-      out->Error("the software imports " + Shown(imported.name.text) + ", which zamow32.dll does not provide: " +
+      out->Error("the software imports " + EscapeControlBytes(imported.name.text) + ", which zamow32.dll does not provide: " +
                  consequence);
     }
   }
@@ -220,21 +206,21 @@ void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std
       continue;
     }
     if (SameName(imported.dll.text, kVideoLibrary)) {
-      out->Error("patched, the software would import " + Shown(as_loaded.dll.text) + " in place of " +
-                 Shown(imported.dll.text) + ", not zamow32.dll: it would not start");
+      out->Error("patched, the software would import " + EscapeControlBytes(as_loaded.dll.text) + " in place of " +
+                 EscapeControlBytes(imported.dll.text) + ", not zamow32.dll: it would not start");
       continue;
     }
     // Another DLL's import, which the patch must leave alone.
     if (as_loaded.dll.text != imported.dll.text) {
-      out->Error("the patch would change the software's import of " + Shown(imported.dll.text) + " into one of " +
-                 Shown(as_loaded.dll.text) + ": patched, it would not start");
+      out->Error("the patch would change the software's import of " + EscapeControlBytes(imported.dll.text) + " into one of " +
+                 EscapeControlBytes(as_loaded.dll.text) + ": patched, it would not start");
     }
     for (size_t j = 0; j < imported.functions.size(); ++j) {
       const PeImportedFunction& before = imported.functions[j];
       const PeImportedFunction& after = as_loaded.functions[j];
       if (!before.by_ordinal && before.name.text != after.name.text) {
-        out->Error("the patch would change the software's import " + Shown(before.name.text) + " of " +
-                   Shown(imported.dll.text) + " into " + Shown(after.name.text) + ": patched, it would not start");
+        out->Error("the patch would change the software's import " + EscapeControlBytes(before.name.text) + " of " +
+                   EscapeControlBytes(imported.dll.text) + " into " + EscapeControlBytes(after.name.text) + ": patched, it would not start");
       }
     }
   }
@@ -276,11 +262,11 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
   PeImage image;
   std::string error;
   if (!ReadPeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image, &error)) {
-    out->Error(Shown(path) + " is not a 32-bit Windows program: " + Shown(error));
+    out->Error(EscapeControlBytes(path) + " is not a 32-bit Windows program: " + EscapeControlBytes(error));
     return false;
   }
   if (image.is_dll) {
-    out->Error(Shown(path) + " is a DLL, not the software's program: nothing to patch");
+    out->Error(EscapeControlBytes(path) + " is a DLL, not the software's program: nothing to patch");
     return false;
   }
   bool imports_library = false, imports_overlay = false;
@@ -289,12 +275,12 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
     imports_overlay = imports_overlay || SameName(import.dll.text, kOverlayLibrary);
   }
   if (!imports_library && !imports_overlay) {
-    out->Error(Shown(path) + " imports neither binkw32.dll nor zamow32.dll: nothing to patch");
+    out->Error(EscapeControlBytes(path) + " imports neither binkw32.dll nor zamow32.dll: nothing to patch");
     return false;
   }
   const bool patched = !imports_library;
   report->state = patched ? kStatePatched : kStateUnpatched;
-  out->Ok(Shown(path) + (patched ? " imports zamow32.dll: it is patched"
+  out->Ok(EscapeControlBytes(path) + (patched ? " imports zamow32.dll: it is patched"
                                  : " imports binkw32.dll: it is not patched yet"));
 
   // The software as the loader will read it: the patched copy, or the file
@@ -306,11 +292,11 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
     std::string copy = bytes;
     for (uint64_t start : matches) memcpy(&copy[start], kApplyWords.replacement, kPatchWordLetters);
     if (!ReadPeImage(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), &loaded, &error)) {
-      out->Error("patched, " + Shown(path) + " would no longer be a program: " + Shown(error));
+      out->Error("patched, " + EscapeControlBytes(path) + " would no longer be a program: " + EscapeControlBytes(error));
       return true;
     }
     if (!SameShape(image, loaded)) {
-      out->Error("patched, the import directory of " + Shown(path) + " would hold other entries: " +
+      out->Error("patched, the import directory of " + EscapeControlBytes(path) + " would hold other entries: " +
                  "the patch changes more than names there");
       return true;
     }
@@ -330,20 +316,20 @@ bool ReadDll(const ZamocheckIo& io, const std::string& directory, const char* na
   std::string bytes, why, error;
   switch (ReadInput(io, path, &bytes, &why)) {
     case kFileMissing:
-      out->Error(Shown(path) + " is missing: the patched software will not start without it");
+      out->Error(EscapeControlBytes(path) + " is missing: the patched software will not start without it");
       return false;
     case kFileNotRead:
-      out->Error(Shown(why));
+      out->Error(EscapeControlBytes(why));
       return false;
     case kFileRead:
       break;
   }
   if (!ReadPeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error)) {
-    out->Error(Shown(path) + " is not a 32-bit DLL: " + Shown(error));
+    out->Error(EscapeControlBytes(path) + " is not a 32-bit DLL: " + EscapeControlBytes(error));
     return false;
   }
   if (!image->is_dll) {
-    out->Error(Shown(path) + " is a program, not a DLL");
+    out->Error(EscapeControlBytes(path) + " is a program, not a DLL");
     return false;
   }
   return true;
@@ -370,7 +356,7 @@ void CheckExports(const ZamocheckIo& io, const std::string& directory, const cha
   for (const std::string& name : needed) {
     if (exported.count(name)) continue;
     ++missing;
-    out->Error(std::string(dll) + " does not export " + Shown(name) +
+    out->Error(std::string(dll) + " does not export " + EscapeControlBytes(name) +
                ", which zamow32.dll imports: zamow32.dll will not load, and the patched software will not start");
   }
   if (missing == 0 && needed_known) {
@@ -461,19 +447,19 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
   FileRead read = ReadInput(io, font_path, &bytes, &why);
   FT_Error font_error = 0;
   if (read == kFileMissing) {
-    out->Warning(Shown(font_path) + " is missing: the movies will play without subtitles");
+    out->Warning(EscapeControlBytes(font_path) + " is missing: the movies will play without subtitles");
     return;
   }
   if (read == kFileNotRead) {
-    out->Warning(Shown(why) + ": the movies will play without subtitles");
+    out->Warning(EscapeControlBytes(why) + ": the movies will play without subtitles");
     return;
   }
   if (!OpensAsFont(bytes, &font_error)) {
-    out->Warning(Shown(font_path) + " does not open as a font (FreeType error " + std::to_string(font_error) +
+    out->Warning(EscapeControlBytes(font_path) + " does not open as a font (FreeType error " + std::to_string(font_error) +
                  "): the movies will play without subtitles");
     return;
   }
-  out->Ok(Shown(font_path) + " opens with FreeType");
+  out->Ok(EscapeControlBytes(font_path) + " opens with FreeType");
 
   std::vector<fs::path> movies;
   std::error_code failed;
@@ -486,7 +472,7 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
   }
   std::sort(movies.begin(), movies.end());
   if (movies.empty()) {
-    out->Ok("no movie (*.bik) in " + Shown(directory));
+    out->Ok("no movie (*.bik) in " + EscapeControlBytes(directory));
     return;
   }
   size_t without = 0, clean = 0;
@@ -498,11 +484,11 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
     }
     // Named as the patcher names the files it looks for: directory, "/",
     // and the rest.
-    const std::string shown = Shown(directory + "/" + subtitle.lexically_relative(directory).generic_string());
+    const std::string shown = EscapeControlBytes(directory + "/" + subtitle.lexically_relative(directory).generic_string());
     size_t warnings = 0;
     std::string error;
     if (!CountSubtitleWarnings(font_path, subtitle.string(), &warnings, &error)) {
-      out->Warning(shown + ": subcheck cannot check it (" + Shown(error) + "): its movie may play without subtitles");
+      out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) + "): its movie may play without subtitles");
     } else if (warnings > 0) {
       out->Warning(shown + ": " + std::to_string(warnings) +
                    (warnings == 1 ? " warning from subcheck (run subcheck on it to see it)"
@@ -543,7 +529,7 @@ void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const st
   char path[kPathBufferBytes];
   if (!JoinPath(path, directory.c_str(), binary.c_str())) {
     report->binary = directory + "/" + binary;
-    out.Error(Shown(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
+    out.Error(EscapeControlBytes(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
               " characters");
     return;
   }
@@ -551,10 +537,10 @@ void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const st
   std::string bytes, why;
   switch (ReadInput(io, path, &bytes, &why)) {
     case kFileMissing:
-      out.Error(Shown(path) + ": no such file");
+      out.Error(EscapeControlBytes(path) + ": no such file");
       return;
     case kFileNotRead:
-      out.Error(Shown(why));
+      out.Error(EscapeControlBytes(why));
       return;
     case kFileRead:
       break;

@@ -120,6 +120,11 @@ const ConversionCase kConversions[] = {
      "line 2: tag <font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"> removed\nline 2: tag </font> removed\n"
      "tags removed: 2\n",
      kConverted},
+    {"control bytes of a tag are escaped in the report", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}<font color=\"\x1B[2J\r\">Hi</font>\n", "{10}{20}Hi\n",
+     "format: frame-based\nline 1: tag <font color=\"\\x1B[2J\\x0D\"> removed\nline 1: tag </font> removed\n"
+     "tags removed: 2\n",
+     kConverted},
     {"style tags go, other braces stay", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}{y:i}Hello {C:$0000FF}world{Y:b,u} {x:1}{10}\n", "{10}{20}Hello world {x:1}{10}\n",
      "format: frame-based\nline 1: tag {y:i} removed\nline 1: tag {C:$0000FF} removed\nline 1: tag {Y:b,u} removed\n"
