@@ -26,7 +26,7 @@ std::u32string Characters(std::string_view utf8, const InputText& decoded, const
     char32_t c;
     const size_t length = DecodeUtf8At(bytes, at, &c);
     at += length ? length : 1;
-    if (length == 0 || (c == kReplacement && decoded.page)) c = kUndecodable;
+    if (length == 0 || (c == kReplacement && ReadInPage(decoded, line))) c = kUndecodable;
     if (c != kUndecodable && IsControlCharacter(c)) {
       Change(report, kCharacterReplaced, line, "control character U+%04X is not for %s; written as ?",
              static_cast<unsigned>(c), output_page.name);
@@ -64,7 +64,7 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
       Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name, r.bytes.c_str());
     } else if (r.character == kUndecodable) {
       Change(report, kCharacterReplaced, line, "a byte that %s leaves undefined written as ?",
-             decoded.page ? decoded.page->name : "its encoding");
+             ReadInPage(decoded, line) ? decoded.page->name : "its encoding");
     } else {
       Change(report, kCharacterReplaced, line, "U+%04X is not in %s; written as ?", c, output_page.name);
     }
