@@ -40,9 +40,17 @@ set(ZAMO_UCHARDET_SOURCE_DIR ${uchardet_source})
 set(ZAMO_UCHARDET_DEBIAN_VERSION ${uchardet_host_version})
 
 set(uchardet_library ${uchardet_dir}/stage/lib/libuchardet.a)
-# A static library without its command-line program. CHECK_SSE2 off keeps to
-# the build's i686 code without SSE (cmake/mingw-i686.cmake), so the host's
-# and the Windows tools' detection run the same arithmetic kinds.
+# A static library without its command-line program, its floating point in
+# SSE2 registers. uchardet weighs the code pages by float confidences and
+# takes the first of the highest; in x87 registers (the build's default,
+# cmake/mingw-i686.cmake) a confidence keeps more bits than a float while the
+# best so far is rounded to one, so two pages of equal confidence on the host
+# (x86-64, SSE) come out unequal here and short texts got another page.
+# Single-precision SSE2 arithmetic gives the host's bits. Only the tools link
+# uchardet; the DLLs and the patcher keep to code without SSE. uchardet's own
+# SSE2 switch is left off: it does not take "i686" for x86.
+set(uchardet_c_flags "${CMAKE_C_FLAGS} -msse2 -mfpmath=sse")
+set(uchardet_cxx_flags "${CMAKE_CXX_FLAGS} -msse2 -mfpmath=sse")
 ExternalProject_Add(uchardet_windows
   SOURCE_DIR ${uchardet_source}
   PREFIX ${uchardet_dir}
@@ -51,6 +59,8 @@ ExternalProject_Add(uchardet_windows
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_FLAGS=${uchardet_c_flags}
+    -DCMAKE_CXX_FLAGS=${uchardet_cxx_flags}
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_INSTALL_LIBDIR=lib
     -DBUILD_SHARED_LIBS=OFF

@@ -1,7 +1,10 @@
 // Fuzz harness of the tools' decode and encode stages: any bytes, read with a
-// given or a detected input page, then written in an output page. The text
-// must hold only characters or the undecodable mark, as many as the bytes at
-// most, and give back the bytes where the encoding is one to one; the output
+// given or a detected input page, then composed and written in an output
+// page. The text must hold only characters or the undecodable mark, as many
+// as the bytes at most, and give back the bytes where the encoding is one to
+// one; read into UTF-8, each line must be its own bytes where it is UTF-8 and
+// their characters in the page where it was listed as read in the page; the
+// composed text must compose to itself again; the output
 // must hold only bytes its page defines, every character either written as
 // itself or reported as replaced; a page said to cover the text must.
 //
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "code_pages.h"
+#include "composition.h"
 #include "fuzz_input.h"
 #include "text_decode.h"
 #include "transliteration.h"
@@ -40,6 +44,60 @@ void CheckDecoded(const std::string& bytes, const DecodedText& decoded) {
     }
   } else {
     FUZZ_CHECK(decoded.page == nullptr);
+  }
+}
+
+// The page's characters of `bytes`, U+FFFD where it defines none, in UTF-8.
+std::string InPage(const std::string& bytes, const CodePage& page) {
+  std::string out;
+  for (unsigned char byte : bytes) AppendUtf8(out, page.to_unicode[byte] == kNoCharacter ? 0xFFFD : page.to_unicode[byte]);
+  return out;
+}
+
+void CheckDecodedUtf8(const std::string& bytes, const DecodedUtf8& decoded) {
+  std::string source = bytes;
+  // The UTF-8 readings go on after the mark, whatever they find there.
+  if (decoded.encoding != kTextUtf16Le && decoded.encoding != kTextUtf16Be && source.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    source.erase(0, 3);
+  switch (decoded.encoding) {
+    case kTextUtf8:
+    case kTextUtf8WithBom:
+      FUZZ_CHECK(decoded.text == source && !decoded.page);
+      break;
+    case kText8Bit:
+      FUZZ_CHECK(decoded.page && decoded.text == InPage(source, *decoded.page));
+      break;
+    case kTextUtf8Mixed: {
+      FUZZ_CHECK(decoded.page && !decoded.page_lines.empty());
+      std::string expected;
+      size_t next = 0;
+      uint32_t number = 1;
+      for (size_t begin = 0; begin < source.size(); ++number) {
+        size_t end = source.find('\n', begin);
+        end = end == std::string::npos ? source.size() : end + 1;
+        const std::string line = source.substr(begin, end - begin);
+        if (next < decoded.page_lines.size() && decoded.page_lines[next] == number) {
+          expected += InPage(line, *decoded.page);
+          ++next;
+        } else {
+          expected += line;
+        }
+        begin = end;
+      }
+      FUZZ_CHECK(next == decoded.page_lines.size());
+      FUZZ_CHECK(decoded.text == expected);
+      break;
+    }
+    case kTextUtf16Le:
+    case kTextUtf16Be:
+      FUZZ_CHECK(!decoded.page);
+      break;
+  }
+  for (size_t at = 0; at < decoded.text.size();) {
+    char32_t c;
+    const size_t length = DecodeUtf8At(decoded.text, at, &c);
+    FUZZ_CHECK(length != 0);
+    at += length;
   }
 }
 
@@ -80,10 +138,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckDecoded(bytes, decoded);
   FUZZ_CHECK(decoded.page_detected == (decoded.encoding == kText8Bit && !input_page));
 
+  std::string utf8_bytes = bytes;
+  DecodedUtf8 utf8;
+  FUZZ_CHECK(DecodeSubtitleTextToUtf8(utf8_bytes, input_page, utf8));
+  CheckDecodedUtf8(bytes, utf8);
+
+  std::u32string composed = decoded.text;
+  ComposeCanonical(composed);
+  std::u32string again = composed;
+  ComposeCanonical(again);
+  FUZZ_CHECK(again == composed);
+
   std::string out;
   std::vector<Replacement> replacements;
-  const bool nothing_lost = EncodeForCodePage(decoded.text, output_page, out, replacements);
-  CheckEncoded(decoded.text, output_page, out, nothing_lost, replacements);
+  const bool nothing_lost = EncodeForCodePage(composed, output_page, out, replacements);
+  CheckEncoded(composed, output_page, out, nothing_lost, replacements);
 
   if (const CodePage* covering = CodePageCovering(decoded.text)) {
     for (char32_t c : decoded.text) FUZZ_CHECK(c == kUndecodable || FastEncodeInCodePage(*covering, c) >= 0);

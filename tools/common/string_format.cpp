@@ -23,3 +23,21 @@ std::string StringFormat(const char* format, ...) {
   va_end(args);
   return text;
 }
+
+std::string EscapeControlBytes(const std::string& bytes) {
+  const unsigned char kDelete = 0x7F, kC1Lead = 0xC2, kFirstC1Trail = 0x80, kLastC1Trail = 0x9F;
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const unsigned char next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    if (c == kC1Lead && next >= kFirstC1Trail && next <= kLastC1Trail) {
+      out += StringFormat("\\x%02X\\x%02X", c, next);
+      ++i;
+    } else if (c < 0x20 || c == kDelete) {
+      out += StringFormat("\\x%02X", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}

@@ -4,6 +4,8 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "reserve.h"
 #include "utf8.h"
@@ -76,7 +78,7 @@ void Utf16Characters(const std::string& bytes, size_t at, bool big_endian, Emit 
 // Calls emit(c) for the character of each byte in `page`, kUndecodable where
 // the page defines none.
 template <typename Emit>
-void PageCharacters(const std::string& bytes, const CodePage& page, Emit emit) {
+void PageCharacters(std::string_view bytes, const CodePage& page, Emit emit) {
   for (unsigned char byte : bytes) {
     const uint16_t c = page.to_unicode[byte];
     emit(c == kNoCharacter ? kUndecodable : char32_t(c));
@@ -123,6 +125,75 @@ bool HasC1Bytes(const std::string& bytes) {
     if (byte >= kFirstC1Byte && byte <= kLastC1Byte) return true;
   }
   return false;
+}
+
+// Calls visit(begin, end, number, valid) for each line of `bytes` that
+// holds a byte beyond ASCII: its bytes [begin, end) with its line end, its
+// number from 1, and whether it is valid UTF-8.
+template <typename Visit>
+void NonAsciiLines(const std::string& bytes, Visit visit) {
+  uint32_t number = 1;
+  for (size_t begin = 0; begin < bytes.size(); ++number) {
+    size_t end = bytes.find('\n', begin);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    bool beyond_ascii = false, valid = true;
+    for (size_t at = begin; at < end && valid;) {
+      if (static_cast<unsigned char>(bytes[at]) < kFirstNonAsciiByte) {
+        ++at;
+        continue;
+      }
+      beyond_ascii = true;
+      char32_t c;
+      // A sequence never takes in the line end, which is no continuation byte.
+      const size_t length = DecodeUtf8At(bytes, at, &c);
+      valid = length != 0;
+      at += length;
+    }
+    if (beyond_ascii) visit(begin, end, number, valid);
+    begin = end;
+  }
+}
+
+// Whether text that is not valid UTF-8 throughout is read line by line.
+bool IsMostlyUtf8(const std::string& bytes) {
+  size_t utf8_lines = 0, other_lines = 0;
+  NonAsciiLines(bytes, [&](size_t, size_t, uint32_t, bool valid) { ++(valid ? utf8_lines : other_lines); });
+  return utf8_lines && utf8_lines * kUtf8LineShare >= utf8_lines + other_lines;
+}
+
+// Reads `bytes` line by line into `out` (see DecodeSubtitleTextToUtf8).
+bool DecodeMixedLines(const std::string& bytes, const CodePage* input_page, DecodedUtf8& out) {
+  size_t page_line_count = 0;
+  std::string sample;  // of the lines that are not UTF-8, for the detection
+  NonAsciiLines(bytes, [&](size_t begin, size_t end, uint32_t, bool valid) {
+    if (valid) return;
+    ++page_line_count;
+    if (!input_page && sample.size() < kDetectionSampleBytes)
+      sample.append(bytes, begin, std::min(end - begin, kDetectionSampleBytes - sample.size()));
+  });
+  out.encoding = kTextUtf8Mixed;
+  out.page_detected = input_page == nullptr;
+  out.page = input_page ? input_page : DetectCodePage(sample);
+  std::string().swap(sample);
+  size_t length = bytes.size();
+  NonAsciiLines(bytes, [&](size_t begin, size_t end, uint32_t, bool valid) {
+    if (valid) return;
+    length -= end - begin;
+    PageCharacters(std::string_view(bytes).substr(begin, end - begin), *out.page,
+                   [&](char32_t c) { length += Utf8Length(c == kUndecodable ? kReplacementCharacter : c); });
+  });
+  if (!TryReserve(out.text, length) || !TryReserve(out.page_lines, page_line_count)) return false;
+  size_t copied = 0;  // bytes of `bytes` that are in `out.text`, or were read in the page
+  NonAsciiLines(bytes, [&](size_t begin, size_t end, uint32_t number, bool valid) {
+    if (valid) return;
+    out.text.append(bytes, copied, begin - copied);
+    PageCharacters(std::string_view(bytes).substr(begin, end - begin), *out.page,
+                   [&](char32_t c) { AppendUtf8OrReplacement(out.text, c); });
+    out.page_lines.push_back(number);
+    copied = end;
+  });
+  out.text.append(bytes, copied, std::string::npos);
+  return true;
 }
 
 }  // namespace
@@ -179,13 +250,16 @@ std::string EncodingName(const DecodedText& decoded) {
     case kTextUtf16Be:
       return "UTF-16 BE";
     case kText8Bit:
+    case kTextUtf8Mixed:
       break;
   }
+  if (decoded.encoding == kTextUtf8Mixed && decoded.page) return std::string("UTF-8 and ") + decoded.page->name;
   return decoded.page ? decoded.page->name : "an 8-bit code page";
 }
 
 bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, DecodedUtf8& out) {
   out.text.clear();
+  out.page_lines.clear();
   out.page = nullptr;
   out.page_detected = false;
   const bool little = HasPrefix(bytes, "\xFF\xFE", kUtf16BomBytes);
@@ -202,6 +276,8 @@ bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, De
     }
     if (IsValidUtf8(bytes)) {
       out.text.swap(bytes);
+    } else if (IsMostlyUtf8(bytes)) {
+      if (!DecodeMixedLines(bytes, input_page, out)) return false;
     } else {
       out.encoding = kText8Bit;
       out.page_detected = input_page == nullptr;

@@ -2,7 +2,10 @@
 // whatever encoding the file came in.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
+#include <vector>
 
 #include "code_pages.h"
 
@@ -17,6 +20,7 @@ enum TextEncoding {
   kTextUtf16Le = 2,      // with its byte-order mark
   kTextUtf16Be = 3,      // with its byte-order mark
   kText8Bit = 4,         // one byte a character, in `page`
+  kTextUtf8Mixed = 5,    // UTF-8 but for some lines, which are 8-bit text in `page`
 };
 
 struct DecodedText {
@@ -37,11 +41,23 @@ bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, De
 // becomes U+FFFD. `bytes` is consumed (valid UTF-8 is moved, not copied).
 // After a UTF-8 byte-order mark, text that is not valid UTF-8 is read as
 // 8-bit text (encoding kText8Bit). False only when memory is lacking.
+//
+// Text that is not valid UTF-8 throughout is read line by line (encoding
+// kTextUtf8Mixed) when at least one in kUtf8LineShare of its lines that hold
+// a byte beyond ASCII is valid UTF-8: as an editor leaves a UTF-8 file into
+// which some lines of an 8-bit file were pasted. Each line that is valid
+// UTF-8 is read as UTF-8, each other line in `input_page`, or when that is
+// null in the page DetectCodePage finds for those lines alone. Fewer UTF-8
+// lines than that are taken for 8-bit letters that happen to pair up as
+// UTF-8 ("Её" of windows-1251 is the UTF-8 of "Ÿ"), and the whole text is
+// 8-bit as before.
+const unsigned kUtf8LineShare = 10;
 struct DecodedUtf8 {
   std::string text;        // without the byte-order mark
   TextEncoding encoding;   // kTextUtf8WithBom only for valid UTF-8 after the mark
   const CodePage* page;    // the 8-bit page read in; null for UTF
   bool page_detected;      // the page was detected, not given
+  std::vector<uint32_t> page_lines;  // kTextUtf8Mixed: the lines (from 1) read in `page`, in order
 };
 bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, DecodedUtf8& out);
 

@@ -1,6 +1,8 @@
-// Stage 2, encode: a cue's text, UTF-8 without markup, in the output code
-// page: a readable form where the page lacks a character, "?" where there is
-// none; each replacement reported.
+// Stage 2, encode: a cue's text, UTF-8 without markup, composed (a letter
+// and its combining accents as one character where one stands for them), in
+// the output code page: a readable form where the page lacks a character,
+// "?" where there is none; each replacement reported.
+#include "composition.h"
 #include "stages.h"
 #include "text_decode.h"
 #include "transliteration.h"
@@ -24,7 +26,7 @@ std::u32string Characters(std::string_view utf8, const InputText& decoded, const
     char32_t c;
     const size_t length = DecodeUtf8At(bytes, at, &c);
     at += length ? length : 1;
-    if (length == 0 || (c == kReplacement && decoded.page)) c = kUndecodable;
+    if (length == 0 || (c == kReplacement && ReadInPage(decoded, line))) c = kUndecodable;
     if (c != kUndecodable && IsControlCharacter(c)) {
       Change(report, kCharacterReplaced, line, "control character U+%04X is not for %s; written as ?",
              static_cast<unsigned>(c), output_page.name);
@@ -46,7 +48,8 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
     out += utf8;
     return;
   }
-  const std::u32string text = Characters(utf8, decoded, output_page, line, report);
+  std::u32string text = Characters(utf8, decoded, output_page, line, report);
+  ComposeCanonical(text);
   for (char32_t c : text) {
     if (c < kFirstNonAscii || c >= kCharacterCount || seen.flags[c]) continue;
     seen.flags[c] = true;
@@ -61,7 +64,7 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
       Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name, r.bytes.c_str());
     } else if (r.character == kUndecodable) {
       Change(report, kCharacterReplaced, line, "a byte that %s leaves undefined written as ?",
-             decoded.page ? decoded.page->name : "its encoding");
+             ReadInPage(decoded, line) ? decoded.page->name : "its encoding");
     } else {
       Change(report, kCharacterReplaced, line, "U+%04X is not in %s; written as ?", c, output_page.name);
     }

@@ -21,7 +21,10 @@ const size_t kFlushBytes = 65536;
 
 void AddLine(Report& report, uint32_t line, const char* format, va_list args) {
   if (line) report.text += "line " + std::to_string(line) + ": ";
-  report.text += StringFormatList(format, args);
+  // A message quotes the input (a tag, a line passed over): its control
+  // bytes are escaped, so an ESC or a CR of the file never reaches the
+  // terminal as one.
+  report.text += EscapeControlBytes(StringFormatList(format, args));
   report.text += '\n';
   if (report.text.size() >= kFlushBytes) FlushReport(report);
 }

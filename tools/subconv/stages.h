@@ -22,6 +22,7 @@
   X(kBlanksRemoved, "lines with blanks removed before the cue", false)           \
   X(kLineReadOneWay, "lines read one of two ways", false)                        \
   X(kLinePassedOver, "lines passed over", true)                                  \
+  X(kLineReadInPage, "lines that are not UTF-8, read in an 8-bit code page", true) \
   X(kCharacterTransliterated, "characters written in a readable form", false)            \
   X(kCharacterReplaced, "characters written as ?", true)                         \
   X(kCueDropped, "cues dropped", true)                                           \
@@ -62,9 +63,15 @@ void FlushReport(Report& report);
 struct InputText {
   std::string utf8;
   // The 8-bit code page the text was read in, or null for UTF; where it
-  // leaves a byte undefined the text holds U+FFFD.
+  // leaves a byte undefined the text holds U+FFFD. For UTF-8 text of which
+  // some lines were not, the page of those lines, which `page_lines` lists
+  // (in order); empty where the whole text was read in the page.
   const CodePage* page;
+  std::vector<uint32_t> page_lines;
 };
+
+// Whether line `line` of `decoded` was read in its 8-bit page.
+bool ReadInPage(const InputText& decoded, uint32_t line);
 
 // Decodes `input`, which it empties. The input code page is for text that is
 // neither UTF-8 nor UTF-16 with a byte-order mark; null: detect it.

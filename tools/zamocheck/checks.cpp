@@ -69,20 +69,6 @@ std::set<std::string> DecoratedNames(const char* word) {
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-// Bytes of a file's name or path for a line: controls as \xNN, so that a
-// line stays one line.
-std::string Shown(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c == 0x7F) {
-      out += StringFormat("\\x%02X", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 // The findings that a check makes once for each entry of a table (each
 // match, each import, each name a DLL must export): a file may hold a
 // million of one kind. Each kind has one level.
@@ -188,7 +174,7 @@ std::vector<uint64_t> FindMatches(const std::string& bytes, const char* word) {
 std::string PlaceText(const PeImage& image, const MatchPlace& place) {
   switch (place.kind) {
     case kMatchInSection:
-      return "in section " + Shown(image.sections[place.section].name);
+      return "in section " + EscapeControlBytes(image.sections[place.section].name);
     case kMatchInHeaders:
       return "in the headers";
     case kMatchBetweenSections:
@@ -231,11 +217,11 @@ void CheckOverlayImport(const PeImport& as_imported, const PeImport& as_loaded, 
     if (loaded.by_ordinal) {
       out->Add(kLevelError, kImportByNumber,
                "the software imports function number " + std::to_string(loaded.ordinal) + " of " +
-                   Shown(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
+                   EscapeControlBytes(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
                    "in another order: " + consequence);
     } else if (!exports.count(loaded.name.text)) {
       out->Add(kLevelError, kImportNotProvided,
-               "the software imports " + Shown(imported.name.text) + ", which zamow32.dll does not provide: " +
+               "the software imports " + EscapeControlBytes(imported.name.text) + ", which zamow32.dll does not provide: " +
                    consequence);
     }
   }
@@ -272,23 +258,23 @@ void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std
     }
     if (SameName(imported.dll.text, kVideoLibrary)) {
       out->Add(kLevelError, kVideoImportMisnamed,
-               "patched, the software would import " + Shown(as_loaded.dll.text) + " in place of " +
-                   Shown(imported.dll.text) + ", not zamow32.dll: it would not start");
+               "patched, the software would import " + EscapeControlBytes(as_loaded.dll.text) + " in place of " +
+                   EscapeControlBytes(imported.dll.text) + ", not zamow32.dll: it would not start");
       continue;
     }
     // Another DLL's import, which the patch must leave alone.
     if (as_loaded.dll.text != imported.dll.text) {
       out->Add(kLevelError, kOtherImportRenamed,
-               "the patch would change the software's import of " + Shown(imported.dll.text) + " into one of " +
-                   Shown(as_loaded.dll.text) + ": patched, it would not start");
+               "the patch would change the software's import of " + EscapeControlBytes(imported.dll.text) + " into one of " +
+                   EscapeControlBytes(as_loaded.dll.text) + ": patched, it would not start");
     }
     for (size_t j = 0; j < imported.functions.size(); ++j) {
       const PeImportedFunction& before = imported.functions[j];
       const PeImportedFunction& after = as_loaded.functions[j];
       if (!before.by_ordinal && before.name.text != after.name.text) {
         out->Add(kLevelError, kOtherFunctionRenamed,
-                 "the patch would change the software's import " + Shown(before.name.text) + " of " +
-                     Shown(imported.dll.text) + " into " + Shown(after.name.text) + ": patched, it would not start");
+                 "the patch would change the software's import " + EscapeControlBytes(before.name.text) + " of " +
+                     EscapeControlBytes(imported.dll.text) + " into " + EscapeControlBytes(after.name.text) + ": patched, it would not start");
       }
     }
   }
@@ -332,11 +318,11 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
   PeImage image;
   std::string error;
   if (!ReadPeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image, &error)) {
-    out->Error(Shown(path) + " is not a 32-bit Windows program: " + Shown(error));
+    out->Error(EscapeControlBytes(path) + " is not a 32-bit Windows program: " + EscapeControlBytes(error));
     return false;
   }
   if (image.is_dll) {
-    out->Error(Shown(path) + " is a DLL, not the software's program: nothing to patch");
+    out->Error(EscapeControlBytes(path) + " is a DLL, not the software's program: nothing to patch");
     return false;
   }
   bool imports_library = false, imports_overlay = false;
@@ -345,12 +331,12 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
     imports_overlay = imports_overlay || SameName(import.dll.text, kOverlayLibrary);
   }
   if (!imports_library && !imports_overlay) {
-    out->Error(Shown(path) + " imports neither binkw32.dll nor zamow32.dll: nothing to patch");
+    out->Error(EscapeControlBytes(path) + " imports neither binkw32.dll nor zamow32.dll: nothing to patch");
     return false;
   }
   const bool patched = !imports_library;
   report->state = patched ? kStatePatched : kStateUnpatched;
-  out->Ok(Shown(path) + (patched ? " imports zamow32.dll: it is patched"
+  out->Ok(EscapeControlBytes(path) + (patched ? " imports zamow32.dll: it is patched"
                                  : " imports binkw32.dll: it is not patched yet"));
 
   // The software as the loader will read it: the patched copy, or the file
@@ -362,11 +348,11 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
     std::string copy = bytes;
     for (uint64_t start : matches) memcpy(&copy[start], kApplyWords.replacement, kPatchWordLetters);
     if (!ReadPeImage(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), &loaded, &error)) {
-      out->Error("patched, " + Shown(path) + " would no longer be a program: " + Shown(error));
+      out->Error("patched, " + EscapeControlBytes(path) + " would no longer be a program: " + EscapeControlBytes(error));
       return true;
     }
     if (!SameShape(image, loaded)) {
-      out->Error("patched, the import directory of " + Shown(path) + " would hold other entries: " +
+      out->Error("patched, the import directory of " + EscapeControlBytes(path) + " would hold other entries: " +
                  "the patch changes more than names there");
       return true;
     }
@@ -386,20 +372,20 @@ bool ReadDll(const ZamocheckIo& io, const std::string& directory, const char* na
   std::string bytes, why, error;
   switch (ReadInput(io, path, &bytes, &why)) {
     case kFileMissing:
-      out->Error(Shown(path) + " is missing: the patched software will not start without it");
+      out->Error(EscapeControlBytes(path) + " is missing: the patched software will not start without it");
       return false;
     case kFileNotRead:
-      out->Error(Shown(why));
+      out->Error(EscapeControlBytes(why));
       return false;
     case kFileRead:
       break;
   }
   if (!ReadPeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error)) {
-    out->Error(Shown(path) + " is not a 32-bit DLL: " + Shown(error));
+    out->Error(EscapeControlBytes(path) + " is not a 32-bit DLL: " + EscapeControlBytes(error));
     return false;
   }
   if (!image->is_dll) {
-    out->Error(Shown(path) + " is a program, not a DLL");
+    out->Error(EscapeControlBytes(path) + " is a program, not a DLL");
     return false;
   }
   return true;
@@ -427,7 +413,7 @@ void CheckExports(const ZamocheckIo& io, const std::string& directory, const cha
     if (exported.count(name)) continue;
     ++missing;
     out->Add(kLevelError, missing_kind,
-             std::string(dll) + " does not export " + Shown(name) +
+             std::string(dll) + " does not export " + EscapeControlBytes(name) +
                  ", which zamow32.dll imports: zamow32.dll will not load, and the patched software will not start");
   }
   if (missing == 0 && needed_known) {
@@ -518,19 +504,19 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
   FileRead read = ReadInput(io, font_path, &bytes, &why);
   FT_Error font_error = 0;
   if (read == kFileMissing) {
-    out->Warning(Shown(font_path) + " is missing: the movies will play without subtitles");
+    out->Warning(EscapeControlBytes(font_path) + " is missing: the movies will play without subtitles");
     return;
   }
   if (read == kFileNotRead) {
-    out->Warning(Shown(why) + ": the movies will play without subtitles");
+    out->Warning(EscapeControlBytes(why) + ": the movies will play without subtitles");
     return;
   }
   if (!OpensAsFont(bytes, &font_error)) {
-    out->Warning(Shown(font_path) + " does not open as a font (FreeType error " + std::to_string(font_error) +
+    out->Warning(EscapeControlBytes(font_path) + " does not open as a font (FreeType error " + std::to_string(font_error) +
                  "): the movies will play without subtitles");
     return;
   }
-  out->Ok(Shown(font_path) + " opens with FreeType");
+  out->Ok(EscapeControlBytes(font_path) + " opens with FreeType");
 
   std::vector<fs::path> movies;
   std::error_code failed;
@@ -544,7 +530,7 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
   }
   std::sort(movies.begin(), movies.end());
   if (movies.empty()) {
-    out->Ok("no movie (*.bik) in " + Shown(directory));
+    out->Ok("no movie (*.bik) in " + EscapeControlBytes(directory));
     return;
   }
   size_t without = 0, clean = 0;
@@ -556,11 +542,11 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, Lines* 
     }
     // Named as the patcher names the files it looks for: directory, "/",
     // and the rest.
-    const std::string shown = Shown(directory + "/" + subtitle.lexically_relative(folder).generic_u8string());
+    const std::string shown = EscapeControlBytes(directory + "/" + subtitle.lexically_relative(folder).generic_u8string());
     size_t warnings = 0;
     std::string error;
     if (!CountSubtitleWarnings(font_path, subtitle.u8string(), &warnings, &error)) {
-      out->Warning(shown + ": subcheck cannot check it (" + Shown(error) + "): its movie may play without subtitles");
+      out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) + "): its movie may play without subtitles");
     } else if (warnings > 0) {
       out->Warning(shown + ": " + std::to_string(warnings) +
                    (warnings == 1 ? " warning from subcheck (run subcheck on it to see it)"
@@ -597,7 +583,7 @@ void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::st
   char path[kPathBufferBytes];
   if (!JoinPath(path, directory.c_str(), binary.c_str())) {
     report->binary = directory + "/" + binary;
-    out->Error(Shown(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
+    out->Error(EscapeControlBytes(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
                " characters");
     return;
   }
@@ -605,10 +591,10 @@ void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::st
   std::string bytes, why;
   switch (ReadInput(io, path, &bytes, &why)) {
     case kFileMissing:
-      out->Error(Shown(path) + ": no such file");
+      out->Error(EscapeControlBytes(path) + ": no such file");
       return;
     case kFileNotRead:
-      out->Error(Shown(why));
+      out->Error(EscapeControlBytes(why));
       return;
     case kFileRead:
       break;

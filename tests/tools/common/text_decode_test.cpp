@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "code_pages.h"
 #include "utf8.h"
@@ -155,6 +156,29 @@ TEST(DetectCodePage, AnIsoPageWithBytesOfTheWindowsRangeIsItsWindowsPage) {
   EXPECT_STREQ("windows-1252", DetectCodePage("\xFF")->name);
 }
 
+// Short Romanian cues in windows-1250 bytes, where several pages score
+// alike: each build names the page the host's uchardet names, as the x87
+// arithmetic of the Windows build once made it name another for some.
+TEST(DetectCodePage, ShortTextsGetTheSamePageInEveryBuild) {
+  const struct {
+    const char* line;
+    const char* page;
+  } cases[] = {
+      {"fată până mâine", "windows-1250"},      {"mână până sănătate", "windows-1250"},
+      {"mâine însă", "windows-1250"},           {"mâine casă", "windows-1250"},
+      {"sănătate sănătate", "windows-1250"},    {"băiat frumoasă mâine", "windows-1250"},
+      {"vânt câine", "windows-1250"},           {"câine fată", "windows-1250"},
+      {"când fată mamă când", "iso-8859-1"},    {"mână casă", "iso-8859-1"},
+      {"mână fată", "iso-8859-1"},              {"când cât", "iso-8859-13"},
+      {"româna îmi", "iso-8859-13"},            {"aţi şcoală", "iso-8859-16"},
+      {"ţară pâine", "iso-8859-16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_STREQ(c.page, DetectCodePage("{1}{2}" + InPage(FromUtf8(c.line), "windows-1250") + "\n")->name);
+  }
+}
+
 TEST(DecodeSubtitleText, EachUnicodeFormDecodesToTheSameText) {
   // Latin, Cyrillic and a character beyond the BMP (a surrogate pair in UTF-16).
   const std::u32string text = U"{1}{25}Zażółć — Привет \U0001F600\r\n";
@@ -215,6 +239,54 @@ TEST(DecodeSubtitleText, WhatDecodesToNoCharacterIsMarked) {
     DecodedText decoded;
     ASSERT_TRUE(DecodeSubtitleText(c.bytes, FindCodePage("windows-1252"), decoded));
     EXPECT_TRUE(c.text == decoded.text);
+  }
+}
+
+// Text that is UTF-8 but for some lines is read line by line where at least
+// one in kUtf8LineShare of the lines beyond ASCII is UTF-8; fewer are 8-bit
+// letters that pair up by chance.
+TEST(DecodeSubtitleTextToUtf8, ATextOfUtf8AndEightBitLinesIsReadLineByLine) {
+  const std::string polish = InPage(FromUtf8(kDialogue[0].lines), "windows-1250");
+  const std::string russian = InPage(FromUtf8(kDialogue[1].lines), "windows-1251");
+  // Ten lines of Russian that are not UTF-8, and one ("Её!") that is.
+  std::string russian_lines;
+  for (int i = 0; i < 10; ++i) russian_lines += InPage(U"Привет\n", "windows-1251");
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* input_page;  // null: detect
+    TextEncoding encoding;
+    const char* page;
+    std::vector<uint32_t> page_lines;
+    std::string text;  // null-free UTF-8; empty: not checked
+  } cases[] = {
+      {"one Latin-1 line in UTF-8", "Caf\xC3\xA9 cr\xC3\xA8me\nNa\xEFve\n", nullptr, kTextUtf8Mixed, "windows-1252",
+       {2}, "Caf\xC3\xA9 cr\xC3\xA8me\nNa\xC3\xAFve\n"},
+      {"after a byte-order mark, with a given page", "\xEF\xBB\xBFZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\nab\r\n\xA3\xF3\x64\xBC\r\n",
+       "iso-8859-2", kTextUtf8Mixed, "iso-8859-2", {3},
+       "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\nab\r\n\xC5\x81\xC3\xB3\x64\xC5\xBA\r\n"},
+      {"the page is found from the lines that are not UTF-8", "Caf\xC3\xA9\nCaf\xC3\xA9\nCaf\xC3\xA9\n" + polish, nullptr, kTextUtf8Mixed,
+       "windows-1250", {}, ""},
+      {"a line that pairs up as UTF-8 among ten 8-bit lines", russian_lines + "\xC5\xB8!\n", nullptr, kText8Bit,
+       "windows-1251", {}, ""},
+      {"one line in UTF-8 among nine 8-bit lines", "\xC3\xA9\n" + russian_lines.substr(russian_lines.size() / 10), "windows-1251",
+       kTextUtf8Mixed, "windows-1251", {2, 3, 4, 5, 6, 7, 8, 9, 10}, ""},
+      {"a whole 8-bit text", russian, nullptr, kText8Bit, "windows-1251", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.bytes;
+    DecodedUtf8 decoded;
+    ASSERT_TRUE(DecodeSubtitleTextToUtf8(bytes, c.input_page ? FindCodePage(c.input_page) : nullptr, decoded));
+    EXPECT_EQ(c.encoding, decoded.encoding);
+    EXPECT_STREQ(c.page, decoded.page ? decoded.page->name : nullptr);
+    EXPECT_EQ(decoded.page != nullptr && !c.input_page, decoded.page_detected);
+    if (!c.page_lines.empty()) {
+      EXPECT_EQ(c.page_lines, decoded.page_lines);
+    }
+    if (!c.text.empty()) {
+      EXPECT_EQ(c.text, decoded.text);
+    }
   }
 }
 

@@ -46,4 +46,21 @@ TEST(StringFormat, FormatsTextOfAnyLength) {
   EXPECT_EQ("", StringFormat("%s", ""));
 }
 
+TEST(EscapeControlBytes, ControlsBecomeHexAndAllElseStays) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"\x1B[2J red\r\n", "\\x1B[2J red\\x0D\\x0A"},
+      {std::string("a\0b\tc\x7F", 6), "a\\x00b\\x09c\\x7F"},
+      {"CSI \xC2\x9B, \xC2\x80 and \xC2\x9F", "CSI \\xC2\\x9B, \\xC2\\x80 and \\xC2\\x9F"},
+      {"caf\xC3\xA9 \xC2\xA0 \xE9 \x9B \xC2", "caf\xC3\xA9 \xC2\xA0 \xE9 \x9B \xC2"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(c.shown, EscapeControlBytes(c.bytes));
+  }
+}
+
 }  // namespace

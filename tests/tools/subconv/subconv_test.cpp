@@ -169,6 +169,12 @@ const ConversionCase kConversions[] = {
      "line 2: tag <font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\"> removed\nline 2: tag </font> removed\n"
      "tags removed: 2\n",
      kConverted},
+    // Not a CR, which every reader takes as a line end.
+    {"control bytes of a tag are escaped in the report", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}<font color=\"\x1B[2J\x07\">Hi</font>\n", "{10}{20}Hi\n",
+     "format: frame-based\nline 1: tag <font color=\"\\x1B[2J\\x07\"> removed\nline 1: tag </font> removed\n"
+     "tags removed: 2\n",
+     kConverted},
     {"style tags go, other braces stay", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}{y:i}Hello {C:$0000FF}world{Y:b,u} {x:1}{10}\n", "{10}{20}Hello world {x:1}{10}\n",
      "format: frame-based\nline 1: tag {y:i} removed\nline 1: tag {C:$0000FF} removed\nline 1: tag {Y:b,u} removed\n"
@@ -197,6 +203,22 @@ const ConversionCase kConversions[] = {
      "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
      "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
      "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
+     kConvertedWithLosses},
+    {"a letter and its combining accent are written as the one letter of the page", nullptr, "iso-8859-1",
+     "windows-1252", "{10}{20}Cafe\xCC\x81 cre\xCC\x80me\n", "{10}{20}Caf\xE9 cr\xE8me\n",
+     "text read as UTF-8\nformat: frame-based\n", kConverted},
+    {"c and a combining caron are one letter of windows-1250", nullptr, "windows-1250", "windows-1252",
+     "{10}{20}c\xCC\x8C" "as\n", "{10}{20}\xE8" "as\n", "text read as UTF-8\nformat: frame-based\n", kConverted},
+    {"a combining accent that no letter of the page holds with its letter", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}x\xCC\x81\n", "{10}{20}x?\n",
+     "text read as UTF-8\nformat: frame-based\nline 1: U+0301 is not in iso-8859-1; written as ?\n"
+     "characters written as ?: 1\n",
+     kConvertedWithLosses},
+    {"a line that is not UTF-8 in a UTF-8 file is read in the input code page, and reported", nullptr, "iso-8859-1",
+     "windows-1252", "{10}{20}Caf\xC3\xA9 cr\xC3\xA8me\n{30}{40}Na\xEFve\n{50}{60}\xC3\xA0 bient\xC3\xB4t\n",
+     "{10}{20}Caf\xE9 cr\xE8me\n{30}{40}Na\xEFve\n{50}{60}\xE0 bient\xF4t\n",
+     "text read as UTF-8 but for 1 line not UTF-8, read as windows-1252\nline 2: not UTF-8; read as windows-1252\n"
+     "format: frame-based\nlines that are not UTF-8, read in an 8-bit code page: 1\n",
      kConvertedWithLosses},
     {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}a\x81z\n", "{10}{20}a?z\n",
@@ -252,6 +274,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
   const std::string sub = dir.Write("in.sub", "{10}{20}\xC5\x81\xC3\xB3\x64\xC5\xBA\n");
   const std::string prose = dir.Write("notes.txt", "Where are you going?\nHome.\n");
+  const std::string mixed = dir.Write("mixed.sub", "{10}{20}Caf\xC3\xA9 cr\xC3\xA8me\n{30}{40}Na\xEFve\n");
   const std::string out = dir.File("out.bis");
   const std::string missing = dir.File("missing.srt");
   const std::string nowhere = dir.File("no-such-dir/out.bis");
@@ -271,6 +294,9 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
       {{"--fps", "25", srt.c_str(), nowhere.c_str()}, 2, "", "out.bis cannot be written"},
       {{"--fps", "fast", srt.c_str(), out.c_str()}, 2, "", "--fps fast is no frame rate"},
       {{"--input-fps=0", sub.c_str(), out.c_str()}, 2, "", "--input-fps 0 is no frame rate"},
+      {{mixed.c_str(), out.c_str()}, 1, "{10}{20}Caf\xE9 cr\xE8me\n{30}{40}Na\xEFve\n",
+       "text read as UTF-8 but for 1 line not UTF-8, read as windows-1252 (detected)\n"
+       "line 2: not UTF-8; read as windows-1252\n"},
       {{"--fps", "25", prose.c_str(), out.c_str()}, 2, "", "not a subtitle format subconv reads"},
       {{"--codepage", "utf-8", srt.c_str(), out.c_str()}, 2, "", "unknown code page utf-8"},
       {{"--frames", srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --frames"},
