@@ -1,11 +1,32 @@
-// Destination pixels to RGB, and RGB to PNG through stb_image_write.
+// Destination pixels to RGB, RGB to PNG bytes through stb_image_write, and
+// those bytes to a file through the tools' one output-file writer.
 #include "destination_png.h"
 
+#include <new>
+#include <utility>
+
+#include "output_file.h"
 #include "stb_image_write.h"
 
 namespace {
 
 const uint32_t kRgbChannels = 3;
+
+// The encoder hands its output on in pieces, through C code that an
+// exception must not cross.
+struct PngBytes {
+  std::string bytes;
+  bool failed;
+};
+
+void AppendPngBytes(void* context, void* data, int size) {
+  PngBytes* png = static_cast<PngBytes*>(context);
+  try {
+    png->bytes.append(static_cast<const char*>(data), size_t(size));
+  } catch (const std::bad_alloc&) {
+    png->failed = true;
+  }
+}
 
 }  // namespace
 
@@ -32,7 +53,22 @@ std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width
   return rgb;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
-  return stbi_write_png(path.c_str(), int(width), int(height), int(kRgbChannels), rgb.data(),
-                        int(width * kRgbChannels)) != 0;
+std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
+  PngBytes png = {std::string(), false};
+  if (!stbi_write_png_to_func(AppendPngBytes, &png, int(width), int(height), int(kRgbChannels), rgb.data(),
+                              int(width * kRgbChannels)) ||
+      png.failed) {
+    return std::string();
+  }
+  return std::move(png.bytes);
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
+              const std::vector<std::string>& inputs, std::string& error) {
+  const std::string png = EncodePng(rgb, width, height);
+  if (png.empty()) {
+    error = path + " cannot be written: not enough memory for the picture";
+    return false;
+  }
+  return WriteOutputFile(path, png, inputs, error);
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-FILE* OpenForReading(const char* path) { return fopen(path, "rb"); }
-
 bool Read(FILE* file, char* buffer, size_t capacity, size_t& got) {
   got = fread(buffer, 1, capacity, file);
   return got > 0 || !ferror(file);
@@ -25,8 +23,9 @@ bool Remove(const char* path) { return remove(path) == 0; }
 
 bool Reserve(std::string& text, size_t bytes) { return TryReserve(text, bytes); }
 
-const FileIo kPlatformFileIo = {OpenForReading, Read,  PlatformCreateNewFile, Write, Flush, PlatformSyncFile,
-                                Close,          PlatformRenameOver, Remove,   Reserve};
+const FileIo kPlatformFileIo = {PlatformOpenForReading, PlatformRegularFileSize, Read,  PlatformCreateNewFile,
+                                Write,                  Flush,                   PlatformSyncFile, Close,
+                                PlatformRenameOver,     Remove,                  Reserve};
 
 const FileIo* g_file_io = &kPlatformFileIo;
 

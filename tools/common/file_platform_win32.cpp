@@ -36,10 +36,13 @@ FILE* PlatformCreateNewFile(const char* path, const char* /*like*/) {
   return file;
 }
 
-uint64_t PlatformRegularFileSize(FILE* file) {
+FILE* PlatformOpenForReading(const char* path) { return fopen(path, "rb"); }
+
+bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {
   struct _stati64 st;
-  if (_fstati64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG) || st.st_size < 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  if (_fstati64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG) || st.st_size < 0) return false;
+  bytes = static_cast<uint64_t>(st.st_size);
+  return true;
 }
 
 bool PlatformSyncFile(FILE* file) {

@@ -146,6 +146,30 @@ TEST(OutputFile, ADirectoryOrADeviceIsNoOutput) {
   EXPECT_EQ(std::vector<std::string>{"folder"}, Leftovers(dir, ""));
 }
 
+// The temporary file's name adds nothing to the output's, so a name at the
+// file system's limit is written too.
+TEST(OutputFile, NamesUpToTheFileSystemsLimitAreWritten) {
+  for (size_t length : {250u, 255u}) {
+    SCOPED_TRACE(length);
+    ScopedTempDir dir;
+    const std::string name = std::string(length - 4, 'n') + ".bis";
+    {
+      // Where the file system (or the platform's path length) takes no such
+      // name, there is nothing to show.
+      std::error_code ec;
+      fs::create_directory(dir.File(name), ec);
+      if (ec) continue;
+      fs::remove(dir.File(name));
+    }
+    const std::string path = dir.File(name);
+    std::string error;
+    ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
+    ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {}, error)) << error;
+    EXPECT_EQ(kNewBytes, ReadFileBytes(path));
+    EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, name));
+  }
+}
+
 TEST(OutputFile, AMissingDirectoryIsNamedInTheError) {
   ScopedTempDir dir;
   const std::string path = dir.File("no-such-dir/out.bis");
