@@ -17,6 +17,7 @@
 
 #include "cli.h"
 #include "output_file.h"
+#include "read_file.h"
 #include "string_format.h"
 
 namespace {
@@ -341,13 +342,20 @@ FontMakerStatus MakeWithFreetype(const CodePage& page, const FT_Open_Args& sourc
 
 FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
                                  std::string& report) {
+  // Read as every input is, not opened by FreeType, whose own open would
+  // wait on a pipe for ever.
+  std::string font, error;
+  if (!ReadWholeFile(in_path, font, error)) {
+    AddLine(report, "subfont: " + error);
+    return kFontFailed;
+  }
   FT_Open_Args source = {};
-  source.flags = FT_OPEN_PATHNAME;
-  source.pathname = const_cast<char*>(in_path);
+  source.flags = FT_OPEN_MEMORY;
+  source.memory_base = reinterpret_cast<const FT_Byte*>(font.data());
+  source.memory_size = static_cast<FT_Long>(font.size());
   Bytes file;
   const FontMakerStatus status = MakeWithFreetype(page, source, in_path, file, report);
   if (status == kFontFailed) return status;
-  std::string error;
   if (!WriteOutputFile(out_path, std::string(file.begin(), file.end()), {in_path}, error)) {
     AddLine(report, "subfont: " + error);
     return kFontFailed;

@@ -187,14 +187,19 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
     std::vector<const char*> args;
     const char* message;
   };
-  const Case cases[] = {
+  // FreeType's own open of the one would wait for a writer.
+  ScopedFifo fifo(dir.File("fifo.ttf"));
+  std::vector<Case> cases = {
       {{font.c_str(), out.c_str()}, "subfont: --codepage is required"},
       {{"--codepage", "windows-1250", font.c_str()}, "subfont: OUT is required"},
       {{"--codepage", "klingon", font.c_str(), out.c_str()}, "unknown code page klingon; known: windows-1250,"},
       {{"--codepage", "cp1250", not_a_font.c_str(), out.c_str()}, "is not a font that FreeType can read"},
-      {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "is not a font"},
+      {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "missing.ttf cannot be read"},
       {{"--codepage", "cp1250", font.c_str(), nowhere.c_str()}, "no-such-dir/out.ttf cannot be written"},
   };
+  if (fifo.made())
+    cases.push_back(
+        {{"--codepage", "cp1250", fifo.path().c_str(), out.c_str()}, "cannot be read: it is not a regular file"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     std::string standard_output, messages;
@@ -202,6 +207,7 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ("", ReadFileBytes(out));
   }
+  EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
 }
 
 bool FailWriting(FILE*, const char*, size_t) { return false; }
