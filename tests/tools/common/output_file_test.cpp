@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "file_platform.h"
 #include "test_support.h"
 
 namespace {
@@ -153,15 +154,19 @@ TEST(OutputFile, NamesUpToTheFileSystemsLimitAreWritten) {
     SCOPED_TRACE(length);
     ScopedTempDir dir;
     const std::string name = std::string(length - 4, 'n') + ".bis";
-    {
-      // Where the file system (or the platform's path length) takes no such
-      // name, there is nothing to show.
-      std::error_code ec;
-      fs::create_directory(dir.File(name), ec);
-      if (ec) continue;
-      fs::remove(dir.File(name));
-    }
     const std::string path = dir.File(name);
+    {
+      // Where the file system, or the platform's limit on a whole path
+      // (MAX_PATH for the narrow Windows calls), takes no such name, there
+      // is nothing to show.
+      FILE* probe = PlatformFileIo().create_new(path.c_str(), nullptr);
+      if (!probe) continue;
+      PlatformFileIo().close(probe);
+      FileIdentity ignored;
+      const bool seen = InspectPath(path.c_str(), ignored) == kPathRegularFile;
+      fs::remove(path);
+      if (!seen) continue;
+    }
     std::string error;
     ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
     ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {}, error)) << error;
