@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
       snprintf(name, sizeof name, "frame-%03u.png", frame);
       const std::string png = (out / name).string();
       const std::vector<uint8_t> rgb = DestinationToRgb(frame_buffer.data(), kWidth, kRows, pitch, kBytesPerPixel);
-      if (!WritePng(png, rgb, kWidth, kRows)) {
-        fprintf(stderr, "%s: could not write %s\n", argv[0], png.c_str());
+      std::string error;
+      if (!WritePng(png, rgb, kWidth, kRows, {}, error)) {
+        fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
       }
     }

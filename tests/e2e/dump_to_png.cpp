@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
     const uint32_t width = pitch / bytes_per_pixel;
     const std::vector<uint8_t> rgb = DestinationToRgb(reinterpret_cast<const uint8_t*>(bytes.data()), width, height,
                                                       pitch, bytes_per_pixel);
-    if (!WritePng(png, rgb, width, height)) {
-      fprintf(stderr, "%s: could not write %s\n", argv[0], png.c_str());
+    std::string error;
+    if (!WritePng(png, rgb, width, height, {raw_path}, error)) {
+      fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
       return 1;
     }
     printf("%s\n", png.c_str());

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -60,6 +61,41 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes.str();
 }
 
+namespace {
+
+// How long a reader may wait on a FIFO before the guard lets it go, and how
+// often the guard tries again after that.
+const std::chrono::seconds kFifoPatience(5);
+const std::chrono::milliseconds kFifoRetry(100);
+
+}  // namespace
+
+ScopedFifo::ScopedFifo(const std::string& path) : path_(path), made_(MakeFifo(path)), done_(false), waited_on_(false) {
+  if (made_) guard_ = std::thread(&ScopedFifo::Guard, this);
+}
+
+ScopedFifo::~ScopedFifo() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  done_changed_.notify_all();
+  if (guard_.joinable()) guard_.join();
+}
+
+void ScopedFifo::Guard() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (done_changed_.wait_for(lock, kFifoPatience, [this] { return done_; })) return;
+  while (!done_changed_.wait_for(lock, kFifoRetry, [this] { return done_; })) {
+    if (OpenAndCloseFifoWriter(path_)) waited_on_ = true;
+  }
+}
+
+bool ScopedFifo::waited_on() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waited_on_;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -75,7 +111,8 @@ std::string CompareWithReference(const std::string& name, const std::vector<uint
   const char* update = getenv("ZAMO_UPDATE_REFERENCES");
   if (update && strcmp(update, "1") == 0) {
     fs::create_directories(fs::path(path).parent_path());
-    return WritePng(path, rgb, width, height) ? "" : "could not write " + path;
+    std::string error;
+    return WritePng(path, rgb, width, height, {}, error) ? "" : error;
   }
   int w = 0, h = 0, channels = 0;
   uint8_t* reference = stbi_load(path.c_str(), &w, &h, &channels, 3);

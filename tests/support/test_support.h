@@ -3,7 +3,10 @@
 
 #include <stdint.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "destination_png.h"  // DestinationToRgb, WritePng
@@ -31,6 +34,47 @@ class ScopedTempDir {
 };
 
 std::string ReadFileBytes(const std::string& path);
+
+// A FIFO at `path` for as long as the object lives, to show that a reader
+// does not wait on one. A reader that does is let go after a few seconds:
+// a guard opens the FIFO's writing end and closes it again, so the reader
+// sees an end of file, and waited_on() tells the test, which fails instead
+// of hanging. made() is false where the platform has no FIFOs; the test
+// then skips its case.
+class ScopedFifo {
+ public:
+  explicit ScopedFifo(const std::string& path);
+  ~ScopedFifo();
+  ScopedFifo(const ScopedFifo&) = delete;
+  ScopedFifo& operator=(const ScopedFifo&) = delete;
+
+  bool made() const { return made_; }
+  const std::string& path() const { return path_; }
+  // Whether a reader was found waiting in its open and let go.
+  bool waited_on();
+
+ private:
+  void Guard();
+
+  std::string path_;
+  bool made_;
+  bool done_;
+  bool waited_on_;
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  std::thread guard_;
+};
+
+// The platform's part of ScopedFifo (test_support_posix.cpp,
+// test_support_win32.cpp): makes the FIFO, false where there are none; and
+// opens its writing end without waiting and closes it, which lets a reader
+// waiting in its open go on: false when there was none.
+bool MakeFifo(const std::string& path);
+bool OpenAndCloseFifoWriter(const std::string& path);
+
+// A character device that gives bytes for ever ("/dev/zero"), or empty where
+// the platform has none.
+std::string EndlessDevice();
 
 // The lines of `text`, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

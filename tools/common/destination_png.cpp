@@ -1,5 +1,9 @@
-// Destination pixels to RGB, and RGB to PNG through stb_image_write.
+// Destination pixels to RGB, RGB to PNG bytes through stb_image_write, and
+// those bytes to a file through the tools' one output-file writer.
 #include "destination_png.h"
+
+#include <new>
+#include <utility>
 
 #include "output_file.h"
 #include "stb_image_write.h"
@@ -8,8 +12,20 @@ namespace {
 
 const uint32_t kRgbChannels = 3;
 
-void AppendToString(void* context, void* bytes, int length) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+// The encoder hands its output on in pieces, through C code that an
+// exception must not cross.
+struct PngBytes {
+  std::string bytes;
+  bool failed;
+};
+
+void AppendPngBytes(void* context, void* data, int size) {
+  PngBytes* png = static_cast<PngBytes*>(context);
+  try {
+    png->bytes.append(static_cast<const char*>(data), size_t(size));
+  } catch (const std::bad_alloc&) {
+    png->failed = true;
+  }
 }
 
 }  // namespace
@@ -37,13 +53,25 @@ std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width
   return rgb;
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
+std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
+  PngBytes png = {std::string(), false};
+  if (!stbi_write_png_to_func(AppendPngBytes, &png, int(width), int(height), int(kRgbChannels), rgb.data(),
+                              int(width * kRgbChannels)) ||
+      png.failed) {
+    return std::string();
+  }
+  return std::move(png.bytes);
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
+              const std::vector<std::string>& inputs, std::string& error) {
   // Made in memory and written by the tools' own writer, which takes UTF-8
   // names on every platform; stb's own file writer takes the Windows ANSI
   // code page's.
-  std::string png, error;
-  if (!stbi_write_png_to_func(AppendToString, &png, int(width), int(height), int(kRgbChannels), rgb.data(),
-                              int(width * kRgbChannels)))
+  const std::string png = EncodePng(rgb, width, height);
+  if (png.empty()) {
+    error = path + " cannot be written: not enough memory for the picture";
     return false;
-  return WriteOutputFile(path, png, {}, error);
+  }
+  return WriteOutputFile(path, png, inputs, error);
 }

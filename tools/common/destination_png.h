@@ -15,6 +15,13 @@
 std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width, uint32_t height, uint32_t pitch,
                                       uint32_t bytes_per_pixel);
 
-// Writes 8-bit RGB pixels as a PNG (stb_image_write). False when the file
-// can't be written.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height);
+// `width` x `height` 8-bit RGB pixels as the bytes of a PNG file, made in
+// memory (stb_image_write); empty when the memory for it is not there.
+std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height);
+
+// Writes 8-bit RGB pixels as the PNG file `path` through WriteOutputFile:
+// whole or not at all, never over one of `inputs`, never through a link
+// into the file it names. False with a one-line reason naming the path in
+// `error`.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
+              const std::vector<std::string>& inputs, std::string& error);

@@ -21,8 +21,9 @@ bool Close(FILE* file) { return fclose(file) == 0; }
 
 bool Reserve(std::string& text, size_t bytes) { return TryReserve(text, bytes); }
 
-const FileIo kPlatformFileIo = {PlatformOpenForReading, Read,  PlatformCreateNewFile, Write,  Flush,
-                                PlatformSyncFile,       Close, PlatformRenameOver,    PlatformRemove, Reserve};
+const FileIo kPlatformFileIo = {PlatformOpenForReading, PlatformRegularFileSize, Read,  PlatformCreateNewFile,
+                                Write,                  Flush,                   PlatformSyncFile, Close,
+                                PlatformRenameOver,     PlatformRemove,          Reserve};
 
 const FileIo* g_file_io = &kPlatformFileIo;
 

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include <string>
 
 struct FileIo {
+  // Opens for reading in binary, without waiting on a pipe or a device.
   FILE* (*open_for_reading)(const char* path);
+  // The size of an open regular file; false for anything else.
+  bool (*regular_file_size)(FILE* file, uint64_t& bytes);
   // Reads up to `capacity` bytes; false on a read error. `got` is 0 at the end.
   bool (*read)(FILE* file, char* buffer, size_t capacity, size_t& got);
   // Makes a new file; null when the name is taken or it cannot be made.

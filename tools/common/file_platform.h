@@ -25,7 +25,17 @@ enum PathKind {
 // What `path` names, following links; `identity` is set for a regular file.
 PathKind InspectPath(const char* path, FileIdentity& identity);
 
-// Opens `path` for reading in binary; null when it cannot be opened.
+// The characters after which a path's last name begins: what stands before
+// it names the directory.
+#ifdef _WIN32
+const char kPathSeparators[] = "/\\:";  // ':' ends a drive, as in "C:out.bis"
+#else
+const char kPathSeparators[] = "/";
+#endif
+
+// Opens `path` for reading in binary without waiting: a pipe without a
+// writer, or a device that waits for one, opens at once too (and is then
+// refused by its kind). Null when it cannot be opened.
 FILE* PlatformOpenForReading(const char* path);
 
 // Removes the file `path`.
@@ -36,9 +46,10 @@ bool PlatformRemove(const char* path);
 // permissions where the platform has them.
 FILE* PlatformCreateNewFile(const char* path, const char* like);
 
-// The size in bytes of the open `file` when it is a regular file; 0 for
-// anything else (a pipe, a device, a directory), whose size tells nothing.
-uint64_t PlatformRegularFileSize(FILE* file);
+// The size in bytes of the open `file` in `bytes` when it is a regular file;
+// false for anything else (a pipe, a device, a directory), whose size tells
+// nothing of what reading it gives.
+bool PlatformRegularFileSize(FILE* file, uint64_t& bytes);
 
 // Pushes what the system holds of `file` to the disk.
 bool PlatformSyncFile(FILE* file);

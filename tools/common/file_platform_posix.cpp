@@ -34,14 +34,26 @@ FILE* PlatformCreateNewFile(const char* path, const char* like) {
   return file;
 }
 
-FILE* PlatformOpenForReading(const char* path) { return fopen(path, "rb"); }
+FILE* PlatformOpenForReading(const char* path) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none
+  // comes; a look at the path before opening can't prevent that, since a
+  // FIFO may take the file's place in between. For a regular file the flag
+  // changes nothing, and it is cleared so that reading waits as usual.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) close(fd);
+  return file;
+}
 
 bool PlatformRemove(const char* path) { return remove(path) == 0; }
 
-uint64_t PlatformRegularFileSize(FILE* file) {
+bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {
   struct stat st;
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+  bytes = static_cast<uint64_t>(st.st_size);
+  return true;
 }
 
 bool PlatformSyncFile(FILE* file) { return fsync(fileno(file)) == 0; }

@@ -93,10 +93,11 @@ bool PlatformRemove(const char* path) {
   return WidePath(path, wide) && _wremove(wide.c_str()) == 0;
 }
 
-uint64_t PlatformRegularFileSize(FILE* file) {
+bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {
   struct _stati64 st;
-  if (_fstati64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG) || st.st_size < 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
+  if (_fstati64(_fileno(file), &st) != 0 || !(st.st_mode & _S_IFREG) || st.st_size < 0) return false;
+  bytes = static_cast<uint64_t>(st.st_size);
+  return true;
 }
 
 bool PlatformSyncFile(FILE* file) {

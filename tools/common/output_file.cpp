@@ -39,10 +39,15 @@ bool RefuseUnsafeTarget(const std::string& path, const std::vector<std::string>&
   return false;
 }
 
+// The temporary file takes a short name of its own in the output's
+// directory, never the output's name with more after it: an output name
+// near the file system's limit leaves no room for more.
 FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string& temporary) {
   const FileIo& io = CurrentFileIo();
+  const size_t name_start = path.find_last_of(kPathSeparators);
+  const std::string directory = name_start == std::string::npos ? std::string() : path.substr(0, name_start + 1);
   for (unsigned attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporary = StringFormat("%s.%lu-%u.tmp", path.c_str(), PlatformProcessId(), attempt);
+    temporary = directory + StringFormat(".zamo-%lu-%u.tmp", PlatformProcessId(), attempt);
     FileIdentity ignored;
     // Only a name that is free is tried; a name of something else is left alone.
     if (InspectPath(temporary.c_str(), ignored) != kPathMissing) continue;

@@ -1,39 +1,71 @@
-// Reading a whole file, with its memory asked for through the replaceable
-// file operations, so a test can refuse it.
+// Opening and reading an input file, with its memory asked for through the
+// replaceable file operations, so a test can refuse it.
 #include "read_file.h"
 
 #include <errno.h>
-#include <stdint.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "file_io.h"
 #include "file_platform.h"
+#include "string_format.h"
 
 namespace {
 
 const size_t kReadPieceBytes = 65536;
+const unsigned kBytesPerGibibyteShift = 30;
+
+const char kNotRegular[] = " cannot be read: it is not a regular file";
+
+std::string TooLarge() {
+  return StringFormat(" cannot be read: it holds more than %u GiB, the most an input may hold",
+                      unsigned(kMaxInputBytes >> kBytesPerGibibyteShift));
+}
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error) {
   const FileIo& io = CurrentFileIo();
-  bytes.clear();
+  FileIdentity ignored;
+  if (InspectPath(path.c_str(), ignored) == kPathOther) {
+    error = path + kNotRegular;
+    return nullptr;
+  }
   errno = 0;
   FILE* file = io.open_for_reading(path.c_str());
   if (!file) {
     error = path + " cannot be read" + (errno ? std::string(": ") + strerror(errno) : std::string());
-    return false;
+    return nullptr;
   }
+  bytes = 0;
+  if (!io.regular_file_size(file, bytes)) {
+    io.close(file);
+    error = path + kNotRegular;
+    return nullptr;
+  }
+  if (bytes > kMaxInputBytes) {
+    io.close(file);
+    error = path + TooLarge();
+    return nullptr;
+  }
+  return file;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  const FileIo& io = CurrentFileIo();
+  bytes.clear();
+  uint64_t size = 0;
+  FILE* file = OpenInputFile(path, size, error);
+  if (!file) return false;
   bool ok = true;
-  std::string problem = "cannot be read";
-  // A regular file's size, so that the text is allocated once, and one byte
-  // more, so that its end is found without growing the text; a pipe's text
-  // grows as it comes.
-  const uint64_t size = PlatformRegularFileSize(file);
-  size_t capacity = size < SIZE_MAX ? static_cast<size_t>(size) + 1 : SIZE_MAX;
-  if (size >= SIZE_MAX || !io.reserve(bytes, capacity)) {
+  std::string problem = " cannot be read";
+  // The file's size, so that the text is allocated once, and one byte more,
+  // so that its end is found without growing the text.
+  size_t capacity = static_cast<size_t>(size) + 1;
+  if (!io.reserve(bytes, capacity)) {
     ok = false;
-    problem = "is too large for the memory available";
+    problem = " is too large for the memory available";
   }
   char piece[kReadPieceBytes];
   while (ok) {
@@ -45,11 +77,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
       break;
     }
     if (got == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (bytes.size() + got > kMaxInputBytes) {
+      ok = false;
+      problem = TooLarge();
+      break;
+    }
     if (bytes.size() + got > capacity) {
-      capacity = 2 * (bytes.size() + got);
+      capacity = static_cast<size_t>(std::min<uint64_t>(2 * (bytes.size() + got), kMaxInputBytes));
       if (!io.reserve(bytes, capacity)) {
         ok = false;
-        problem = "is too large for the memory available";
+        problem = " is too large for the memory available";
         break;
       }
     }
@@ -59,7 +97,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   if (!ok) {
     bytes.clear();
     bytes.shrink_to_fit();
-    error = path + " " + problem;
+    error = path + problem;
   }
   return ok;
 }

@@ -12,6 +12,7 @@
 #include "check_steps.h"
 #include "code_pages.h"
 #include "cue_file.h"
+#include "file_io.h"
 #include "overlay.h"
 #include "read_file.h"
 #include "string_format.h"
@@ -84,6 +85,30 @@ void* AllocateForCues(size_t bytes) {
   return block;
 }
 
+// Every reading of the file, the overlay reader's too, opens it as the tools
+// open an input: a regular file of at most kMaxInputBytes, never a pipe,
+// which would make the reader wait for ever, nor a device, which could make
+// it read for ever. Each opening looks again, as another file may have taken
+// the name's place in between.
+std::string g_open_refusal;  // why the last opening refused the file
+
+void* OpenInput(const char* path) {
+  uint64_t bytes = 0;
+  g_open_refusal.clear();
+  return OpenInputFile(path, bytes, g_open_refusal);
+}
+
+size_t ReadInput(void* file, void* buffer, size_t bytes) {
+  size_t got = 0;
+  return CurrentFileIo().read(static_cast<FILE*>(file), static_cast<char*>(buffer), bytes, got) ? got : 0;
+}
+
+void CloseInput(void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
+
+std::string Unreadable(const std::string& path) {
+  return g_open_refusal.empty() ? path + ": cannot be read" : g_open_refusal;
+}
+
 // --- The steps ----------------------------------------------------------
 
 CheckResult Fail(FileReport* report, CheckResult result, const std::string& error) {
@@ -97,14 +122,14 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
   s.font.open_face = OpenFontFace;
   OverlayOpen(s, nullptr);
   if (!s.font.face) return Fail(report, kFontUnusable, std::string(s.font.font_path) + ": cannot be opened as a font");
-  const CueFileIo io = ToolCueFileIo(AllocateForCues);
+  const CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues};
   g_cue_allocation_failed = false;
   s.cues = LoadCueFile(path.c_str(), &io);
   s.active_cue = 0;
   if (g_cue_allocation_failed)
     return Fail(report, kOutOfMemory,
                 StringFormat("%s: not enough memory for its %u cues", path.c_str(), unsigned(expected_cues)));
-  if (!s.cues) return Fail(report, kFileUnreadable, path + ": cannot be read");
+  if (!s.cues) return Fail(report, kFileUnreadable, Unreadable(path));
   if (s.cues->count != expected_cues) return Fail(report, kFileUnreadable, path + ": changed while it was read");
   return kChecked;
 }
@@ -114,9 +139,8 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
 // so that the two are never held at once.
 CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
                      std::vector<Finding>* findings) {
-  const CueFileIo io = ToolCueFileIo(malloc);
-  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io))
-    return Fail(report, kFileUnreadable, path + ": cannot be read");
+  const CueFileIo io = {OpenInput, ReadInput, CloseInput, kStdioCueFileIo.allocate};
+  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io)) return Fail(report, kFileUnreadable, Unreadable(path));
   std::string raw;
   if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
   CheckRawBytes(options, raw, report, findings);

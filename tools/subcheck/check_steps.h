@@ -11,10 +11,6 @@
 #include "start_index.h"
 #include "subcheck.h"
 
-// The reader's operations through the tools' open, read and close, whose
-// names are UTF-8; `allocate` as the reader's own contract asks.
-CueFileIo ToolCueFileIo(void* (*allocate)(size_t bytes));
-
 // The overlay's font open (FontContext::open_face) through the tools' open:
 // the face of the font at `path`, read as FreeType reads a file, until the
 // face is done. Nonzero, no face made, when it can't be opened or isn't a font.

@@ -1,7 +1,7 @@
-// The overlay's two files, the subtitle file and the font, opened through the
-// tools' own open, which takes the UTF-8 names the tools hold on every
-// platform. The overlay's own opens take the Windows ANSI code page's names,
-// so a name outside it would open another file or none.
+// The overlay's font opened through the tools' own open, which takes the
+// UTF-8 names the tools hold on every platform. The overlay's own open takes
+// the Windows ANSI code page's names, so a name outside it would open
+// another file or none.
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,13 +13,6 @@
 #include "file_platform.h"
 
 namespace {
-
-void* OpenCueFile(const char* path) { return CurrentFileIo().open_for_reading(path); }
-
-size_t ReadCueFile(void* file, void* buffer, size_t bytes) {
-  size_t got = 0;
-  return CurrentFileIo().read(static_cast<FILE*>(file), static_cast<char*>(buffer), bytes, got) ? got : 0;
-}
 
 void CloseFile(void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
 
@@ -42,15 +35,11 @@ void CloseFontStream(FT_Stream stream) {
 
 }  // namespace
 
-CueFileIo ToolCueFileIo(void* (*allocate)(size_t bytes)) {
-  return CueFileIo{OpenCueFile, ReadCueFile, CloseFile, allocate};
-}
-
 FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face) {
   FILE* file = CurrentFileIo().open_for_reading(path);
   if (!file) return FT_Err_Cannot_Open_Resource;
-  const uint64_t size = PlatformRegularFileSize(file);
-  FT_Stream stream = size > 0 && size <= ULONG_MAX ? new (std::nothrow) FT_StreamRec() : nullptr;
+  uint64_t size = 0;
+  FT_Stream stream = CurrentFileIo().regular_file_size(file, size) && size > 0 && size <= ULONG_MAX ? new (std::nothrow) FT_StreamRec() : nullptr;
   if (!stream) {
     CloseFile(file);
     return FT_Err_Cannot_Open_Resource;

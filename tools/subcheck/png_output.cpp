@@ -4,8 +4,11 @@
 #include "destination_png.h"
 
 bool WriteDestinationPng(const std::string& path, const OverlayLayout& layout, const uint8_t* destination,
-                         uint32_t pitch) {
-  if (layout.width == 0 || layout.height == 0) return false;
+                         uint32_t pitch, const std::vector<std::string>& inputs, std::string& error) {
+  if (layout.width == 0 || layout.height == 0) {
+    error = path + " cannot be written: the destination has no pixels";
+    return false;
+  }
   return WritePng(path, DestinationToRgb(destination, layout.width, layout.height, pitch, layout.bytes_per_pixel),
-                  layout.width, layout.height);
+                  layout.width, layout.height, inputs, error);
 }

@@ -34,10 +34,10 @@ bool RecordActivation(const SubcheckOptions& options, OverlayState& s, uint32_t 
   cue.shown = true;
   if (options.png_dir.empty()) return true;
   if (frame != kFirstFrame) DrawLines(s);
-  std::string png = options.png_dir + "/" + DestinationPngName(cue);
-  if (WriteDestinationPng(png, s.layout, destination, options.pitch)) return true;
-  *error = png + ": cannot be written";
-  return false;
+  // Every file of the run is an input, not only the one checked: a picture
+  // of this file must not take the place of one still to be checked.
+  const std::string png = options.png_dir + "/" + DestinationPngName(cue);
+  return WriteDestinationPng(png, s.layout, destination, options.pitch, options.files, *error);
 }
 
 // The activation that shows on `frame`, from those in frame order.

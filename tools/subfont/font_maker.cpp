@@ -567,8 +567,9 @@ FontMakerStatus MakeWithFreetype(const CodePage& page, const std::string& font, 
 
 FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
                                  std::string& report) {
-  // Read through the tools' own open, which takes any name the platform
-  // has: FreeType's open of a path takes the Windows ANSI code page's.
+  // Read as every input is, through the tools' own open: it takes any name
+  // the platform has (FreeType's open of a path takes the Windows ANSI code
+  // page's), and never waits on a pipe.
   std::string font, error;
   if (!ReadWholeFile(in_path, font, error)) {
     AddLine(report, "subfont: " + error);

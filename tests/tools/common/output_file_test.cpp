@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "file_platform.h"
 #include "test_support.h"
 
 namespace {
@@ -144,6 +145,34 @@ TEST(OutputFile, ADirectoryOrADeviceIsNoOutput) {
   }
   EXPECT_TRUE(fs::is_directory(dir.File("folder")));
   EXPECT_EQ(std::vector<std::string>{"folder"}, Leftovers(dir, ""));
+}
+
+// The temporary file's name adds nothing to the output's, so a name at the
+// file system's limit is written too.
+TEST(OutputFile, NamesUpToTheFileSystemsLimitAreWritten) {
+  for (size_t length : {250u, 255u}) {
+    SCOPED_TRACE(length);
+    ScopedTempDir dir;
+    const std::string name = std::string(length - 4, 'n') + ".bis";
+    const std::string path = dir.File(name);
+    {
+      // Where the file system, or the platform's limit on a whole path
+      // (MAX_PATH for the narrow Windows calls), takes no such name, there
+      // is nothing to show.
+      FILE* probe = PlatformFileIo().create_new(path.c_str(), nullptr);
+      if (!probe) continue;
+      PlatformFileIo().close(probe);
+      FileIdentity ignored;
+      const bool seen = InspectPath(path.c_str(), ignored) == kPathRegularFile;
+      fs::remove(path);
+      if (!seen) continue;
+    }
+    std::string error;
+    ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
+    ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {}, error)) << error;
+    EXPECT_EQ(kNewBytes, ReadFileBytes(path));
+    EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, name));
+  }
 }
 
 TEST(OutputFile, AMissingDirectoryIsNamedInTheError) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
 #include <string>
 
 #include "file_io.h"
@@ -28,28 +30,55 @@ TEST(ReadWholeFile, ReadsEveryByte) {
   EXPECT_EQ("", got);
 }
 
+// The size the platform reports of an open file, in place of its own.
+uint64_t g_reported_size = 0;
+bool ReportSize(FILE*, uint64_t& bytes) {
+  bytes = g_reported_size;
+  return true;
+}
+// Memory that is granted without being taken, for a size reported larger
+// than the file is.
+bool GrantMemory(std::string&, size_t) { return true; }
+
+// A FIFO found at the name only after it was looked at, as when it takes
+// the file's place in between.
+std::string g_swapped_in;
+FILE* OpenSwappedIn(const char*) { return PlatformFileIo().open_for_reading(g_swapped_in.c_str()); }
+
 TEST(ReadWholeFile, EachFailureIsOneErrorNamingTheFile) {
   ScopedTempDir dir;
   const std::string path = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
+  ScopedFifo fifo(dir.File("fifo.srt"));
+  g_swapped_in = fifo.path();
+  const std::string device = EndlessDevice();
   struct Case {
     const char* name;
-    std::string path;
+    std::string path;  // empty: the platform has no such thing
     bool (*reserve)(std::string&, size_t);
     bool (*read)(FILE*, char*, size_t, size_t&);
+    FILE* (*open)(const char*);
     std::string error;
   };
+  const std::string not_regular = " cannot be read: it is not a regular file";
   const Case cases[] = {
-      {"missing", dir.File("missing.srt"), nullptr, nullptr, dir.File("missing.srt") + " cannot be read"},
-      {"no memory", path, RefuseMemory, nullptr, path + " is too large for the memory available"},
-      {"read error", path, nullptr, FailReading, path + " cannot be read"},
+      {"missing", dir.File("missing.srt"), nullptr, nullptr, nullptr, dir.File("missing.srt") + " cannot be read"},
+      {"no memory", path, RefuseMemory, nullptr, nullptr, path + " is too large for the memory available"},
+      {"read error", path, nullptr, FailReading, nullptr, path + " cannot be read"},
       // Its size says nothing of its bytes: no allocation of it is tried.
-      {"a directory", dir.path(), nullptr, nullptr, dir.path() + " cannot be read"},
+      {"a directory", dir.path(), nullptr, nullptr, nullptr, dir.path() + not_regular},
+      // Opening one waits for a writer, reading the other never ends.
+      {"a FIFO", fifo.made() ? fifo.path() : "", nullptr, nullptr, nullptr, fifo.path() + not_regular},
+      {"an endless device", device, nullptr, nullptr, nullptr, device + not_regular},
+      {"a FIFO in the file's place once opened", fifo.made() ? path : "", nullptr, nullptr, OpenSwappedIn,
+       path + not_regular},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.path.empty()) continue;
     FileIo io = PlatformFileIo();
     if (c.reserve) io.reserve = c.reserve;
     if (c.read) io.read = c.read;
+    if (c.open) io.open_for_reading = c.open;
     SetFileIoForTesting(&io);
     std::string bytes, error;
     EXPECT_FALSE(ReadWholeFile(c.path, bytes, error));
@@ -57,6 +86,36 @@ TEST(ReadWholeFile, EachFailureIsOneErrorNamingTheFile) {
     EXPECT_EQ(0u, error.find(c.error)) << error;
     EXPECT_EQ(std::string::npos, error.find('\n')) << error;
     EXPECT_EQ("", bytes);
+  }
+  EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
+}
+
+// A file of the limit's size is read; one byte more and it is refused
+// before anything is read or allocated.
+TEST(ReadWholeFile, AFileLargerThanTheLimitIsRefused) {
+  ScopedTempDir dir;
+  const std::string path = dir.Write("in.srt", "{10}{20}Hello\n");
+  const struct {
+    uint64_t size;
+    bool read;
+  } cases[] = {{kMaxInputBytes, true}, {kMaxInputBytes + 1, false}, {UINT64_MAX, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    FileIo io = PlatformFileIo();
+    g_reported_size = c.size;
+    io.regular_file_size = ReportSize;
+    io.reserve = GrantMemory;
+    SetFileIoForTesting(&io);
+    std::string bytes, error;
+    const bool read = ReadWholeFile(path, bytes, error);
+    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(c.read, read) << error;
+    if (c.read) {
+      EXPECT_EQ("{10}{20}Hello\n", bytes);
+    } else {
+      EXPECT_EQ(path + " cannot be read: it holds more than 1 GiB, the most an input may hold", error);
+      EXPECT_EQ("", bytes);
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "json_reader.h"
+#include "read_file.h"
 #include "subcheck.h"
 #include "test_support.h"
 
@@ -32,6 +34,13 @@ bool WriteUntilFull(void* context, const char*, size_t length) {
 }
 
 void* NoMemory(size_t) { return nullptr; }
+
+// Every file reads as larger than an input may be.
+bool ReportTooLarge(FILE*, uint64_t& bytes) {
+  bytes = kMaxInputBytes + 1;
+  return true;
+}
+FileIo g_too_large_io;
 
 // The cue table gets its first few blocks, then no more.
 int g_cue_blocks_left = 0;
@@ -61,6 +70,7 @@ ToolRun RunWith(const HostileCase& c, const std::string& font) {
   }
   g_allocate_destination = [](size_t bytes) { return calloc(bytes, 1); };
   g_allocate_cue_memory = malloc;
+  SetFileIoForTesting(nullptr);
   return run;
 }
 
@@ -107,6 +117,16 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
        false,
        kExitFailure,
        "subcheck: many.bis: not enough memory for its 2000 cues"},
+      {"a file larger than an input may be",
+       {"good.bis"},
+       [] {
+         g_too_large_io = PlatformFileIo();
+         g_too_large_io.regular_file_size = ReportTooLarge;
+         SetFileIoForTesting(&g_too_large_io);
+       },
+       false,
+       kExitFailure,
+       "subcheck: good.bis cannot be read: it holds more than 1 GiB, the most an input may hold"},
   };
   const std::string font = CommittedFontPath();
   for (const HostileCase& c : cases) {

@@ -8,12 +8,14 @@
 #include <string.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "lifecycle.h"
 #include "overlay_state.h"
 #include "json_reader.h"
@@ -22,6 +24,8 @@
 #include "video_library.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct RunResult {
   int status;
@@ -249,8 +253,11 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
   ScopedTempDir dir(true);
   dir.Write("good.bis", "{10}{20}Hello\n");
   const std::string font = CommittedFontPath();
-  const std::vector<FailureCase> cases = {
-      {"missing file", {"--font", font, "missing.bis"}, "subcheck: missing.bis: cannot be read"},
+  // Opening the one waits for a writer, reading the other never ends.
+  ScopedFifo fifo(dir.File("fifo.bis"));
+  const std::string device = EndlessDevice();
+  std::vector<FailureCase> cases = {
+      {"missing file", {"--font", font, "missing.bis"}, "subcheck: missing.bis cannot be read"},
       {"missing font", {"--font", "nofont.ttf", "good.bis"}, "subcheck: nofont.ttf: cannot be opened as a font"},
       {"not a font", {"--font", "good.bis", "good.bis"}, "subcheck: good.bis: cannot be opened as a font"},
       {"no default font", {"good.bis"}, "subcheck: " + OverlayFontPath() + ": cannot be opened as a font"},
@@ -268,6 +275,10 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
        "subcheck: --min-duration 9: more than --max-duration 8"},
       {"no file", {"--font", font}, "subcheck: no subtitle file given"},
   };
+  const std::string not_regular = " cannot be read: it is not a regular file";
+  if (fifo.made()) cases.push_back({"a FIFO", {"--font", font, fifo.path()}, "subcheck: " + fifo.path() + not_regular});
+  if (!device.empty())
+    cases.push_back({"an endless device", {"--font", font, device}, "subcheck: " + device + not_regular});
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult result = RunTool(c.args);
@@ -276,6 +287,7 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
     ASSERT_EQ(1u, errors.size()) << result.err;
     EXPECT_TRUE(StartsWith(errors[0], c.error)) << errors[0];
   }
+  EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
 }
 
 TEST(Subcheck, AnUnreadableFileStillLetsTheOthersBeReported) {
@@ -368,6 +380,109 @@ TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
                             << first / engine_width << ")";
       EXPECT_GT(lit, 50u) << "the frame shows no text";
     }
+  }
+}
+
+// A picture is refused the name of any file of the run, by any of its
+// names, before it is written: the files stay as they were.
+TEST(Subcheck, APictureNeverTakesTheNameOfAFileOfTheRun) {
+  const std::string checked = "png/cue-0001-frame-10.png";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string bytes;  // of the file named like a picture
+    std::string error;
+  } cases[] = {
+      {"the file checked", {"--png", "png", checked}, "{10}{50}Hello\n{60}{90}there\n",
+       "subcheck: " + checked + " is both the input and the output; nothing written"},
+      {"the file checked by another name", {"--png", "./png", checked}, "{10}{50}Hello\n{60}{90}there\n",
+       "subcheck: ./" + checked + " is the same file as the input " + checked + "; nothing written"},
+      // Its own picture is of frame 20; that of the first file's cue would replace it.
+      {"a file still to be checked", {"--png", "png", "first.bis", checked}, "{20}{50}Later\n",
+       "subcheck: " + checked + " is both the input and the output; nothing written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir(true);
+    fs::create_directory("png");
+    dir.Write("first.bis", "{10}{50}Hello\n");
+    dir.Write(checked, c.bytes);
+    std::vector<std::string> args = {"--font", CommittedFontPath()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult result = RunTool(args);
+    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(std::vector<std::string>{c.error}, Lines(result.err));
+    EXPECT_EQ(c.bytes, ReadFileBytes(checked));
+    EXPECT_EQ("{10}{50}Hello\n", ReadFileBytes("first.bis"));
+  }
+}
+
+// A symbolic link at a picture's name is replaced by the picture; the file
+// it named stays as it was.
+TEST(Subcheck, APictureReplacesALinkAtItsNameNotTheFileItNames) {
+  ScopedTempDir dir(true);
+  const std::string precious = "the author's notes, not to be lost\n";
+  dir.Write("precious.txt", precious);
+  dir.Write("s.bis", "{10}{50}Hello\n");
+  fs::create_directory("png");
+  std::error_code ec;
+  fs::create_symlink("../precious.txt", "png/cue-0001-frame-10.png", ec);
+  // Making a symbolic link may need a privilege that a Windows account lacks.
+  if (ec) GTEST_SKIP() << ec.message();
+  RunResult result = RunTool({"--font", CommittedFontPath(), "--png", "png", "s.bis"});
+  EXPECT_EQ(kExitClean, result.status) << result.err;
+  EXPECT_EQ(precious, ReadFileBytes("precious.txt"));
+  EXPECT_FALSE(fs::is_symlink("png/cue-0001-frame-10.png"));
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<uint8_t, void (*)(void*)> png(stbi_load("png/cue-0001-frame-10.png", &width, &height, &channels, 3),
+                                                stbi_image_free);
+  EXPECT_TRUE(png) << "no PNG";
+}
+
+// The platform's file operations, with the write or the sync of the second
+// picture failing, as on a disk that fills up.
+enum PictureStep { kPictureWrite, kPictureSync };
+PictureStep g_failing_step;
+int g_pictures_begun = 0;
+FileIo g_picture_io;
+
+FILE* CountPicture(const char* path, const char* like) {
+  ++g_pictures_begun;
+  return PlatformFileIo().create_new(path, like);
+}
+bool WriteUnlessSecond(FILE* file, const char* bytes, size_t count) {
+  if (g_failing_step == kPictureWrite && g_pictures_begun == 2)
+    return PlatformFileIo().write(file, bytes, count / 2) && false;
+  return PlatformFileIo().write(file, bytes, count);
+}
+bool SyncUnlessSecond(FILE* file) {
+  return PlatformFileIo().sync(file) && !(g_failing_step == kPictureSync && g_pictures_begun == 2);
+}
+
+TEST(Subcheck, APictureThatCannotBeWrittenEndsWithStatusTwoAndLeavesNoFile) {
+  for (PictureStep step : {kPictureWrite, kPictureSync}) {
+    SCOPED_TRACE(step == kPictureWrite ? "write" : "sync");
+    ScopedTempDir dir(true);
+    const std::string bytes = "{10}{50}Hello\n{60}{90}there\n";
+    dir.Write("s.bis", bytes);
+    g_failing_step = step;
+    g_pictures_begun = 0;
+    g_picture_io = PlatformFileIo();
+    g_picture_io.create_new = CountPicture;
+    g_picture_io.write = WriteUnlessSecond;
+    g_picture_io.sync = SyncUnlessSecond;
+    SetFileIoForTesting(&g_picture_io);
+    RunResult result = RunTool({"--font", CommittedFontPath(), "--png", "png", "s.bis"});
+    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(kExitFailure, result.status);
+    std::vector<std::string> errors = Lines(result.err);
+    ASSERT_EQ(1u, errors.size()) << result.err;
+    EXPECT_TRUE(StartsWith(errors[0], "subcheck: png/cue-0002-frame-60.png cannot be written")) << errors[0];
+    std::vector<std::string> pictures;
+    for (const fs::directory_entry& entry : fs::directory_iterator("png"))
+      pictures.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"cue-0001-frame-10.png"}, pictures);
+    EXPECT_EQ(bytes, ReadFileBytes("s.bis"));
   }
 }
 

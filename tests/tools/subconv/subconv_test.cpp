@@ -284,7 +284,10 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
     std::string written;   // what OUT holds afterwards
     std::string message;   // a part of the messages
   };
-  const Case cases[] = {
+  // Opening the one waits for a writer, reading the other never ends.
+  ScopedFifo fifo(dir.File("fifo.srt"));
+  const std::string device = EndlessDevice();
+  std::vector<Case> cases = {
       {{"--fps", "25", "--codepage", "cp1250", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
       {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
@@ -302,6 +305,10 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
       {{"--frames", srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --frames"},
       {{srt.c_str()}, 2, "", "subconv: OUT is required"},
   };
+  const std::string not_regular = " cannot be read: it is not a regular file";
+  if (fifo.made())
+    cases.push_back({{"--fps", "25", fifo.path().c_str(), out.c_str()}, 2, "", fifo.path() + not_regular});
+  if (!device.empty()) cases.push_back({{"--fps", "25", device.c_str(), out.c_str()}, 2, "", device + not_regular});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     remove(out.c_str());
@@ -310,6 +317,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ(c.written, ReadFileBytes(out));
   }
+  EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
 }
 
 // A conversion that fails to write leaves the old output whole, and the

@@ -188,7 +188,9 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
     std::vector<const char*> args;
     const char* message;
   };
-  const Case cases[] = {
+  // FreeType's own open of the one would wait for a writer.
+  ScopedFifo fifo(dir.File("fifo.ttf"));
+  std::vector<Case> cases = {
       {{font.c_str(), out.c_str()}, "subfont: --codepage is required"},
       {{"--codepage", "windows-1250", font.c_str()}, "subfont: OUT is required"},
       {{"--codepage", "klingon", font.c_str(), out.c_str()}, "unknown code page klingon; known: windows-1250,"},
@@ -196,6 +198,9 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
       {{"--codepage", "cp1250", missing.c_str(), out.c_str()}, "missing.ttf cannot be read"},
       {{"--codepage", "cp1250", font.c_str(), nowhere.c_str()}, "no-such-dir/out.ttf cannot be written"},
   };
+  if (fifo.made())
+    cases.push_back(
+        {{"--codepage", "cp1250", fifo.path().c_str(), out.c_str()}, "cannot be read: it is not a regular file"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     std::string standard_output, messages;
@@ -203,6 +208,7 @@ TEST(Subfont, CommandLineFaultsGiveStatusTwoAndWriteNothing) {
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ("", ReadFileBytes(out));
   }
+  EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
 }
 
 // Where the record of table `tag` lies in the table directory of `font`.

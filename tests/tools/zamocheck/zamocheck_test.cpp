@@ -13,13 +13,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "patch_file.h"
 #include "patch_scan.h"
+#include "read_file.h"
 #include "pe_writer.h"
 #include "test_support.h"
 #include "zamocheck_internal.h"
@@ -386,6 +389,54 @@ TEST(ZamocheckReport, ReadThatFailsIsAnErrorNamingTheFile) {
     EXPECT_NE(run.out.find("zamocheck: " + level + ": " + path + " cannot be read: Input/output error"),
               std::string::npos)
         << run.out;
+  }
+}
+
+// Every file reads as larger than an input may be.
+bool ReportTooLarge(FILE*, uint64_t& bytes) {
+  bytes = kMaxInputBytes + 1;
+  return true;
+}
+
+// A FIFO in a file's place is refused at once, as waiting for a writer
+// would hang the check; so is a file larger than an input may be.
+TEST(ZamocheckReport, AFileThatIsNoRegularFileOrTooLargeIsAnErrorNamingIt) {
+  const struct {
+    const char* name;
+    bool fifo;  // else: too large
+    LineLevel level;
+    int status;
+    const char* why;
+  } cases[] = {
+      {"binkw32.dll", true, kLevelError, 2, " cannot be read: it is not a regular file"},
+      {"game.exe", true, kLevelError, 2, " cannot be read: it is not a regular file"},
+      {"subfont.ttf", true, kLevelWarning, 1, " cannot be read: it is not a regular file"},
+      // The program is the first file read.
+      {"game.exe", false, kLevelError, 2, " cannot be read: it holds more than 1 GiB, the most an input may hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.fifo ? " as a FIFO" : " too large"));
+    ScopedTempDir dir;
+    Place(dir, CompleteFolder());
+    const std::string path = dir.File(c.name);
+    FileIo io = PlatformFileIo();
+    std::unique_ptr<ScopedFifo> fifo;
+    if (c.fifo) {
+      std::filesystem::remove(path);
+      fifo.reset(new ScopedFifo(path));
+      if (!fifo->made()) continue;
+    } else {
+      io.regular_file_size = ReportTooLarge;
+    }
+    SetFileIoForTesting(&io);
+    RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(run.status, c.status);
+    const std::string level = c.level == kLevelError ? "error" : "warning";
+    EXPECT_NE(run.out.find("zamocheck: " + level + ": " + path + c.why), std::string::npos) << run.out;
+    if (fifo) {
+      EXPECT_FALSE(fifo->waited_on()) << "a reader waited on the FIFO";
+    }
   }
 }
 
