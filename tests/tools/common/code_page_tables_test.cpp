@@ -37,9 +37,9 @@ TEST(CodePageTables, RegeneratingFromIconvGivesTheCommittedHeaders) {
   ExpectRegenerated("generate_transliteration.sh", "transliteration_tables.h");
 }
 
-// The Unicode data is installed for making the composition table (Debian's
-// package unicode-data), not for the build: without it there is nothing to
-// compare with.
+// The Unicode data (Debian's package unicode-data) is needed for making the
+// composition table, not for the build; scripts/setup installs it, so the
+// test runs skip this only on a machine set up by hand without it.
 TEST(CodePageTables, RegeneratingFromTheUnicodeDataGivesTheCommittedCompositionTable) {
   if (access("/usr/share/unicode/UnicodeData.txt", R_OK) != 0) GTEST_SKIP() << "no Unicode data (unicode-data)";
   ExpectRegenerated("generate_composition.sh", "composition_tables.h");
