@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "overlay_state.h"
 #include "platform.h"
 #include "test_support.h"
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cue_file.h"
-#include "overlay_state.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "overlay.h"
 #include "start_index.h"
 #include "subcheck.h"
 
