@@ -17,7 +17,7 @@
 // names are UTF-8; `allocate` as the reader's own contract asks.
 CueFileIo ToolCueFileIo(void* (*allocate)(size_t bytes));
 
-// The overlay's font open (FontContext::open_face) through the tools' open:
+// The overlay's font open (OverlaySetFaceOpener) through the tools' open:
 // the face of the font at `path`, read as FreeType reads a file, until the
 // face is done. Nonzero, no face made, when it can't be opened or isn't a font.
 FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face);
