@@ -15,13 +15,19 @@
 #include <stdint.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "heap_counter.h"
-#include "overlay_state.h"
+#include "overlay.h"
 #include "test_support.h"
-#include "video_library.h"
+
+// A state of the benchmark's own, destroyed with it.
+struct OverlayStateRelease {
+  void operator()(OverlayState* s) const { OverlayDestroy(s); }
+};
+typedef std::unique_ptr<OverlayState, OverlayStateRelease> OwnedOverlayState;
 
 // One 60 fps frame: the budget of a copy call in the software.
 const double kFrameBudgetNs = 1e9 / 60.0;
@@ -59,10 +65,10 @@ class BenchMovie {
   // The stand-in's own copy call with the same words, without the overlay.
   VideoWord CopyWithoutOverlay();
   uint8_t* destination() { return destination_.data(); }
-  const OverlayState& state() const { return state_; }
+  const OverlayState& state() const { return *state_; }
 
  private:
-  OverlayState state_ = {};
+  OwnedOverlayState state_;
   FrameSize frame_;
   ScopedTempDir dir_;
   VideoWord movie_ = 0;

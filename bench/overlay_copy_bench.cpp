@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "overlay_bench.h"
 
 namespace {
@@ -110,10 +113,10 @@ struct DrawnGlyphs {
 
 DrawnGlyphs GlyphsOfLineSet(const OverlayState& s) {
   DrawnGlyphs drawn = {};
-  drawn.chars_per_line = s.layout.chars_per_line;
-  if (!s.lines) return drawn;
-  for (const char* line : s.lines->lines) {
-    if (line[0] == '\0') break;
+  const OverlayView view = ViewOverlay(s);
+  drawn.chars_per_line = view.layout->chars_per_line;
+  for (uint32_t l = 0; l < view.line_count; ++l) {
+    const char* line = view.lines[l];
     drawn.lines[drawn.line_count++] = reinterpret_cast<const unsigned char*>(line);
     drawn.glyphs += uint32_t(strnlen(line, drawn.chars_per_line));
   }
@@ -134,7 +137,7 @@ void LoadGlyphsAsDrawn(FT_Face face, const DrawnGlyphs& drawn) {
 
 void FreeTypeSameGlyphs(benchmark::State& state) {
   BenchMovie movie(FrameFor(uint32_t(state.range(0)), 4), CueShowingLines(int(state.range(1))).c_str());
-  const FT_Face face = movie.state().font.face;
+  const FT_Face face = OverlayFontFace(movie.state());
   const DrawnGlyphs drawn = GlyphsOfLineSet(movie.state());
   if (!face || drawn.line_count == 0) {
     state.SkipWithError("no font or no lines");
@@ -157,7 +160,7 @@ class MovieShowingCue {
     movie_.SetFrame(kFrameInsideCue);
     drawn_ = GlyphsOfLineSet(movie_.state());
   }
-  bool ready() const { return movie_.state().font.face && drawn_.line_count != 0; }
+  bool ready() const { return OverlayFontFace(movie_.state()) && drawn_.line_count != 0; }
   BenchMovie& movie() { return movie_; }
   const DrawnGlyphs& drawn() const { return drawn_; }
   // Times one copy call, adding the heap blocks it allocates to `*allocations`.
@@ -189,7 +192,7 @@ void CopyShowingCue(benchmark::State& state) {
     state.SkipWithError("no font or no lines");
     return;
   }
-  const FT_Face face = cue.movie().state().font.face;
+  const FT_Face face = OverlayFontFace(cue.movie().state());
   BenchClock::duration copy{}, standin{}, freetype{};
   uint64_t copy_allocations = 0;
   for (auto _ : state) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cue_file.h"
+#include "overlay.h"
 #include "overlay_bench.h"
 
 namespace {
@@ -51,20 +51,27 @@ struct CueTableDeleter {
 };
 typedef std::unique_ptr<CueTable, CueTableDeleter> CueTablePtr;
 
-// Between cues the frame hook searches the whole table on every copy call;
-// in turn with a memcpy of a 1200-row 32-bit frame, the largest measured.
+// Between cues the frame hook's schedule searches the whole table on every
+// copy call; in turn with a memcpy of a 1200-row 32-bit frame, the largest
+// measured.
 void FindCueNoMatch(benchmark::State& state) {
-  CueTablePtr table(LoadCueFile(CueFile(int(state.range(0))).c_str()));
+  OwnedOverlayState s(OverlayCreate());
+  const CueTable* table = s ? OverlayLoadCues(*s, CueFile(int(state.range(0))).c_str(), &kStdioCueFileIo) : nullptr;
   if (!table || table->count != uint32_t(state.range(0))) {
     state.SkipWithError("cue file not loaded");
     return;
   }
+  uint32_t handle_words[kMovieFrameWordIndex + 1] = {};
+  handle_words[kMovieFrameWordIndex] = kFrameOfNoCue;
   const FrameSize frame = FrameFor(kReferenceFrameRows, kReferenceFrameBytesPerPixel);
   std::vector<uint8_t> source(frame.Bytes(), 0x5A), destination(frame.Bytes());
   BenchClock::duration lookup{}, reference{};
   const HeapCounts before = CurrentHeapCounts();
   for (auto _ : state) {
-    lookup += TimeCalls(1, [&] { benchmark::DoNotOptimize(FindCue(table.get(), kFrameOfNoCue)); });
+    lookup += TimeCalls(1, [&] {
+      UpdateActiveCue(*s, handle_words);
+      benchmark::ClobberMemory();
+    });
     reference += TimeCalls(1, [&] {
       memcpy(destination.data(), source.data(), source.size());
       benchmark::ClobberMemory();

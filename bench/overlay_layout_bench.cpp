@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "layout.h"
-#include "lifecycle.h"
+#include "overlay.h"
 #include "overlay_bench.h"
 
 namespace {
@@ -32,10 +32,9 @@ BENCHMARK(FrameMemset)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 
 
 // Opens the committed font in `s` as an open without a movie path does.
 bool OpenCommittedFont(OverlayState& s) {
-  const std::string font = CommittedFontPath();
-  if (font.size() < sizeof s.font.font_path) strcpy(s.font.font_path, font.c_str());
+  OverlaySetFontPath(s, CommittedFontPath().c_str());
   OverlayOpen(s, nullptr);
-  return s.font.face != nullptr;
+  return OverlayFontFace(s) != nullptr;
 }
 
 // The layout as the first copy after an open computes it: no line set yet
@@ -43,17 +42,15 @@ bool OpenCommittedFont(OverlayState& s) {
 void ComputeLayoutOnce(benchmark::State& state) {
   const FrameSize frame = FrameOf(state);
   std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
-  OverlayState s = {};
-  if (!OpenCommittedFont(s)) {
+  OwnedOverlayState s(OverlayCreate());
+  if (!s || !OpenCommittedFont(*s)) {
     state.SkipWithError("font not opened");
     return;
   }
   for (auto _ : state) {
-    ReleaseLineSet(s);
-    ComputeLayout(s, destination.data(), frame.pitch, frame.rows);
+    OverlayRelayout(*s, destination.data(), frame.pitch, frame.rows);
     benchmark::ClobberMemory();
   }
-  OverlayClose(s);
 }
 BENCHMARK(ComputeLayoutOnce)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
 
@@ -62,8 +59,8 @@ BENCHMARK(ComputeLayoutOnce)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200},
 void LayoutAgainstMemset(benchmark::State& state) {
   const FrameSize frame = FrameOf(state);
   std::vector<uint8_t> destination(frame.Bytes(), 0x5A);
-  OverlayState s = {};
-  if (!OpenCommittedFont(s)) {
+  OwnedOverlayState s(OverlayCreate());
+  if (!s || !OpenCommittedFont(*s)) {
     state.SkipWithError("font not opened");
     return;
   }
@@ -74,12 +71,10 @@ void LayoutAgainstMemset(benchmark::State& state) {
       benchmark::ClobberMemory();
     });
     layout += TimeCalls(1, [&] {
-      ReleaseLineSet(s);
-      ComputeLayout(s, destination.data(), frame.pitch, frame.rows);
+      OverlayRelayout(*s, destination.data(), frame.pitch, frame.rows);
       benchmark::ClobberMemory();
     });
   }
-  OverlayClose(s);
   state.counters["layout_ns"] = NsPerCall(layout, 1);
   state.counters["memset_ns"] = NsPerCall(blank, 1);
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,30 +58,31 @@ const char* CueTextForLines(int lines) {
 }
 
 BenchMovie::BenchMovie(const FrameSize& frame, const char* subtitles)
-    : frame_(frame), destination_(frame.Bytes()) {
+    : state_(OverlayCreate()), frame_(frame), destination_(frame.Bytes()) {
+  // The benchmarks can't run without their state.
+  if (!state_) abort();
   StandinReset();
   // The stand-in paints nothing: its copy call is bookkeeping only.
   StandinSetMovieSize(0, 0);
-  const std::string font = CommittedFontPath();
-  if (font.size() < sizeof state_.font.font_path) strcpy(state_.font.font_path, font.c_str());
+  OverlaySetFontPath(*state_, CommittedFontPath().c_str());
 
   const std::string movie = dir_.Write("movie.bik", "movie");
   if (subtitles) dir_.Write("movie.bis", subtitles);
   movie_ = BinkOpen(Word(movie.c_str()), 0);
-  OverlayOpen(state_, movie.c_str());
+  OverlayOpen(*state_, movie.c_str());
   SetFrame(1);
   Copy();
 }
 
 BenchMovie::~BenchMovie() {
-  OverlayClose(state_);
+  OverlayClose(*state_);
   BinkClose(movie_);
 }
 
 void BenchMovie::SetFrame(uint32_t frame) { StandinSetFrame(reinterpret_cast<MovieHandle>(movie_), frame); }
 
 VideoWord BenchMovie::Copy() {
-  OverlayCopy(state_, reinterpret_cast<MovieHandle>(movie_), destination_.data(), frame_.pitch, frame_.rows);
+  OverlayCopy(*state_, reinterpret_cast<MovieHandle>(movie_), destination_.data(), frame_.pitch, frame_.rows);
   return BinkCopyToBuffer(movie_, Word(destination_.data()), frame_.pitch, frame_.rows, 0, 0, frame_.bytes_per_pixel);
 }
 

@@ -1,5 +1,5 @@
 # The video library's 41 functions as the shipping build's link steps need
-# them, all read from the one list in overlay/video_library.h:
+# them, all read from the one list in overlay/overlay.h:
 #
 #   zamo_video_library_names(<var> <word>)
 #       <var> := the decorated names "_<word><Fn>@<bytes>", sorted in ascending
@@ -22,7 +22,7 @@
 
 include_guard(GLOBAL)
 
-get_filename_component(ZAMO_VIDEO_LIBRARY_HEADER ${CMAKE_CURRENT_LIST_DIR}/../overlay/video_library.h ABSOLUTE)
+get_filename_component(ZAMO_VIDEO_LIBRARY_HEADER ${CMAKE_CURRENT_LIST_DIR}/../overlay/overlay.h ABSOLUTE)
 set(ZAMO_VIDEO_LIBRARY_HEADER ${ZAMO_VIDEO_LIBRARY_HEADER} CACHE INTERNAL "the one list of the 41 functions")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZAMO_VIDEO_LIBRARY_HEADER})
 

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "overlay.h"
 #include "scenario.h"
 #include "standin.h"
 #include "test_support.h"
-#include "video_library.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "video_library.h"
+#include "overlay.h"
 
 // What the buffers hold before the first copy call: not zero, so that the
 // overlay's one blanking per movie shows in the dumps.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "overlay_state.h"
 #include "platform.h"
 #include "test_support.h"
 
@@ -120,6 +122,101 @@ TEST(OverlayFront, LayoutIsReadyFromTheFirstCopyThatFits) {
   OverlayOpen(s, movie.c_str());
   EXPECT_FALSE(ViewOverlay(s).layout->ready) << "a new movie lays out for its own destination";
   OverlayClose(s);
+}
+
+// The calls a tool makes instead of reading or writing the state's fields,
+// each checked against the field it stands for.
+TEST(OverlayFront, ToolCallsGiveAndSetWhatTheStateHolds) {
+  ScopedTempDir dir(true);
+  const std::string cues = dir.Write("m.bis", "{2}{4}Where are you going?\n{6}{9}Home.\n");
+  OverlayState* s = OverlayCreate();
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(OverlayFontPath(*s), "") << "all zero, as the record at load";
+  EXPECT_EQ(OverlayCues(*s), nullptr);
+
+  const std::string longest(kFontPathBytes - 1, 'f');
+  EXPECT_TRUE(OverlaySetFontPath(*s, longest.c_str()));
+  EXPECT_EQ(std::string(s->font.font_path), longest);
+  EXPECT_FALSE(OverlaySetFontPath(*s, (longest + "f").c_str())) << "512 characters don't fit";
+  EXPECT_FALSE(OverlaySetFontPath(*s, nullptr));
+  EXPECT_EQ(std::string(OverlayFontPath(*s)), longest) << "a refused path leaves the one before";
+
+  // The opener is the one the open calls, with the path; its failure is no face.
+  static std::string opened;
+  OverlaySetFaceOpener(*s, [](FT_Library, const char* path, FT_Face*) -> FT_Error {
+    opened = path;
+    return FT_Err_Cannot_Open_Resource;
+  });
+  ASSERT_TRUE(OverlaySetFontPath(*s, CommittedFontPath().c_str()));
+  OverlayOpen(*s, nullptr);
+  EXPECT_EQ(opened, CommittedFontPath());
+  EXPECT_EQ(OverlayFontFace(*s), nullptr);
+  OverlaySetFaceOpener(*s, nullptr);
+  OverlayOpen(*s, nullptr);
+  ASSERT_NE(OverlayFontFace(*s), nullptr);
+  EXPECT_EQ(OverlayFontFace(*s), s->font.face);
+
+  const CueTable* table = OverlayLoadCues(*s, cues.c_str(), &kStdioCueFileIo);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table, s->cues);
+  EXPECT_EQ(OverlayCues(*s), table);
+  EXPECT_EQ(table->count, 2u);
+  EXPECT_EQ(OverlayLoadCues(*s, (cues + "-none").c_str(), &kStdioCueFileIo), nullptr) << "no file, no table";
+  table = OverlayLoadCues(*s, cues.c_str(), &kStdioCueFileIo);
+  std::vector<uint8_t> destination(size_t(kPitch) * kRows);
+  uint32_t handle[kMovieFrameWordIndex + 1] = {};
+  handle[kMovieFrameWordIndex] = 2;
+  OverlayCopy(*s, handle, destination.data(), kPitch, kRows);
+  ASSERT_EQ(ViewOverlay(*s).active_cue, 1u);
+  CueTable* taken = OverlayTakeCues(*s);
+  EXPECT_EQ(taken, table);
+  EXPECT_EQ(OverlayCues(*s), nullptr);
+  EXPECT_EQ(ViewOverlay(*s).active_cue, 0u) << "no table, no active cue";
+  EXPECT_EQ(OverlayTakeCues(*s), nullptr);
+  FreeCueTable(taken);
+  OverlayDestroy(s);
+  OverlayDestroy(nullptr);
+}
+
+// The layout of a geometry on its own, and laid out anew on a state, are the
+// numbers the first copy after an open makes.
+TEST(OverlayFront, LayoutCallsGiveTheFirstCopysNumbers) {
+  const struct {
+    uint32_t pitch, rows;
+  } geometries[] = {{kPitch, kRows}, {1280, kRows}, {4096, 768}, {7, kRows}, {kPitch, 0}, {4 * 300, 333}};
+  for (const auto& g : geometries) {
+    SCOPED_TRACE(testing::Message() << "pitch " << g.pitch << ", rows " << g.rows);
+    OverlayState copied = {};
+    std::vector<uint8_t> destination(size_t(g.pitch) * g.rows + 1, 0x5A);
+    OverlayCopy(copied, nullptr, destination.data(), g.pitch, g.rows);
+    const OverlayLayout expected = copied.layout;
+
+    OverlayState* s = OverlayCreate();
+    ASSERT_NE(s, nullptr);
+    std::fill(destination.begin(), destination.end(), 0x5A);
+    OverlayRelayout(*s, destination.data(), g.pitch, g.rows);
+    const OverlayLayout alone = OverlayLayoutFor(g.pitch, g.rows);
+    EXPECT_EQ(alone.destination, nullptr);
+    EXPECT_EQ(alone.band_pointer, nullptr);
+    const OverlayLayout& anew = *ViewOverlay(*s).layout;
+    for (const OverlayLayout* layout : {&alone, &anew}) {
+      EXPECT_EQ(layout->ready, expected.ready);
+      EXPECT_EQ(layout->width, expected.width);
+      EXPECT_EQ(layout->height, expected.height);
+      EXPECT_EQ(layout->bits_per_pixel, expected.bits_per_pixel);
+      EXPECT_EQ(layout->display_width, expected.display_width);
+      EXPECT_EQ(layout->font_pixel_size, expected.font_pixel_size);
+      EXPECT_EQ(layout->line_gap, expected.line_gap);
+      EXPECT_EQ(layout->chars_per_line, expected.chars_per_line);
+      EXPECT_EQ(layout->band_offset, expected.band_offset);
+      EXPECT_EQ(layout->band_extent, expected.band_extent);
+      EXPECT_EQ(layout->writer, expected.writer);
+    }
+    const size_t blanked = size_t(expected.height) * expected.width * expected.bytes_per_pixel;
+    EXPECT_EQ(size_t(std::count(destination.begin(), destination.end(), 0)), blanked) << "the rows laid out, blanked";
+    OverlayDestroy(s);
+    OverlayClose(copied);
+  }
 }
 
 }  // namespace

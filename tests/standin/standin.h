@@ -8,7 +8,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "video_library.h"
+#include "overlay.h"
+
+// The video library's 41 functions, under its names, as the stand-in defines
+// them: `BinkOpen` is what the overlay's DLL imports as `_BinkOpen@8`.
+#define STANDIN_DECLARE(name, words) extern "C" VideoWord VIDEO_CALL Bink##name(VIDEO_PARAMS_##words);
+VIDEO_LIBRARY_FUNCTIONS(STANDIN_DECLARE)
+#undef STANDIN_DECLARE
 
 enum { kStandinMaxArgs = 7 };
 

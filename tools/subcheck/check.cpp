@@ -11,14 +11,12 @@
 
 #include "check_steps.h"
 #include "code_pages.h"
-#include "cue_file.h"
 #include "file_io.h"
 #include "overlay.h"
 #include "read_file.h"
 #include "string_format.h"
 #include "subcheck.h"
 #include "timing.h"
-#include "wrap.h"
 
 namespace {
 
@@ -119,18 +117,18 @@ CheckResult Fail(FileReport* report, CheckResult result, const std::string& erro
 // The overlay's own open, without a movie path, opens the font; the cue
 // table is this file's rather than one beside a movie.
 CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlayState& s, FileReport* report) {
-  s.font.open_face = OpenFontFace;
+  OverlaySetFaceOpener(s, OpenFontFace);
   OverlayOpen(s, nullptr);
-  if (!s.font.face) return Fail(report, kFontUnusable, std::string(s.font.font_path) + ": cannot be opened as a font");
+  if (!OverlayFontFace(s))
+    return Fail(report, kFontUnusable, std::string(OverlayFontPath(s)) + ": cannot be opened as a font");
   const CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues};
   g_cue_allocation_failed = false;
-  s.cues = LoadCueFile(path.c_str(), &io);
-  s.active_cue = 0;
+  const CueTable* cues = OverlayLoadCues(s, path.c_str(), &io);
   if (g_cue_allocation_failed)
     return Fail(report, kOutOfMemory,
                 StringFormat("%s: not enough memory for its %u cues", path.c_str(), unsigned(expected_cues)));
-  if (!s.cues) return Fail(report, kFileUnreadable, Unreadable(path));
-  if (s.cues->count != expected_cues) return Fail(report, kFileUnreadable, path + ": changed while it was read");
+  if (!cues) return Fail(report, kFileUnreadable, Unreadable(path));
+  if (cues->count != expected_cues) return Fail(report, kFileUnreadable, path + ": changed while it was read");
   return kChecked;
 }
 
@@ -163,10 +161,10 @@ CheckResult PlayOnDestination(const SubcheckOptions& options, const std::vector<
   return played ? kChecked : kPngUnwritable;
 }
 
-void ListCues(const OverlayState& s, const std::vector<uint32_t>& cue_lines, FileReport* report) {
-  report->cues.reserve(s.cues->count);
-  for (uint32_t i = 1; i <= s.cues->count; ++i) {
-    const Cue& cue = s.cues->entries[i];
+void ListCues(const CueTable& table, const std::vector<uint32_t>& cue_lines, FileReport* report) {
+  report->cues.reserve(table.count);
+  for (uint32_t i = 1; i <= table.count; ++i) {
+    const Cue& cue = table.entries[i];
     report->cues.push_back({i, cue_lines[i - 1], cue.start_frame, cue.end_frame, false, false, 0, cue.text});
   }
 }
@@ -266,15 +264,15 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
     OverlayClose(s);
     return result;
   }
-  ListCues(s, scan.cue_lines, report);
-  std::vector<StartEntry> starts = IndexStartFrames(s.cues);
+  ListCues(*OverlayCues(s), scan.cue_lines, report);
+  std::vector<StartEntry> starts = IndexStartFrames(OverlayCues(s));
   std::vector<Activation> activations;
   result = PlayOnDestination(options, starts, s, report, &activations);
   if (result != kChecked) {
     OverlayClose(s);
     return result;
   }
-  CopyLayout(options, s.layout, report);
+  CopyLayout(options, *ViewOverlay(s).layout, report);
 
   CheckGeometry(*report, &findings);
   findings.insert(findings.end(), scan.findings.begin(), scan.findings.end());
@@ -285,8 +283,7 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
   }
   CheckTimings(options, report, &findings);
   // The table stays with the report, whose cues point at its texts.
-  report->table.reset(s.cues);
-  s.cues = nullptr;
+  report->table.reset(OverlayTakeCues(s));
   OverlayClose(s);
 
   std::stable_sort(findings.begin(), findings.end(),

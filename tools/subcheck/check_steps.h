@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "cue_file.h"
-#include "overlay_state.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "overlay.h"
 #include "start_index.h"
 #include "subcheck.h"
 
-// The overlay's font open (FontContext::open_face) through the tools' open:
+// The overlay's font open (OverlaySetFaceOpener) through the tools' open:
 // the face of the font at `path`, read as FreeType reads a file, until the
 // face is done. Nonzero, no face made, when it can't be opened or isn't a font.
 FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face);

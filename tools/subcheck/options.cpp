@@ -6,8 +6,7 @@
 
 #include "cli.h"
 #include "code_pages.h"
-#include "layout.h"
-#include "overlay_state.h"
+#include "overlay.h"
 #include "string_format.h"
 #include "subcheck.h"
 
@@ -58,13 +57,7 @@ bool ParsePositive(const std::string& text, double max, double* value) {
 
 // The layout the overlay computes for this geometry, on a state of its own.
 // Its width is 0 when no pixel size divides the pitch.
-uint16_t LayoutWidth(uint32_t pitch, uint32_t height) {
-  OverlayState scratch = {};
-  ComputeLayout(scratch, nullptr, pitch, height);
-  uint16_t width = scratch.layout.width;
-  ReleaseLineSet(scratch);
-  return width;
-}
+uint16_t LayoutWidth(uint32_t pitch, uint32_t height) { return OverlayLayoutFor(pitch, height).width; }
 
 bool CheckGeometryOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
   if (!raw.height.empty() && !ParseCount(raw.height, kMaxHeight, &options->height)) {

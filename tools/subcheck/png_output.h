@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay_state.h"
+#include "overlay.h"
 
 // Writes the layout's width x height pixels of `destination` (rows of `pitch`
 // bytes) to `path` as an 8-bit RGB PNG. 32- and 24-bit pixels give their

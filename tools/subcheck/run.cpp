@@ -1,8 +1,7 @@
 // The run over all files: the options, one overlay state of the tool's own,
 // each file's report as soon as it is checked, and the exit status.
-#include <string.h>
-
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -22,13 +21,29 @@ bool AppendToString(void* context, const char* bytes, size_t length) {
 // unless --font names another.
 bool SetFontPath(SubcheckOptions& options, std::string* err) {
   if (!options.font_path.empty()) return true;
-  OverlayState loaded = {};
-  OverlayAttach(loaded);
+  OverlayState* loaded = OverlayCreate();
+  if (!loaded) {
+    *err += "subcheck: not enough memory\n";
+    return false;
+  }
+  OverlayAttach(*loaded);
   // The overlay's path is in the platform's narrow names; the tool's are UTF-8.
-  options.font_path = PlatformNarrowNameToUtf8(loaded.font.font_path);
+  options.font_path = PlatformNarrowNameToUtf8(OverlayFontPath(*loaded));
+  OverlayDestroy(loaded);
   if (!options.font_path.empty()) return true;
   *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
   return false;
+}
+
+struct StateRelease {
+  void operator()(OverlayState* s) const { OverlayDestroy(s); }
+};
+
+CheckResult OutOfMemory(const std::string& path, FileReport* report) {
+  *report = FileReport{};
+  report->path = path;
+  report->error = path + ": not enough memory to check it";
+  return kOutOfMemory;
 }
 
 bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
@@ -45,24 +60,21 @@ bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
 CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report) {
   // A state as the overlay's is at load, nothing open and no display width
   // yet, so that no file's check depends on the one before.
-  OverlayState s = {};
-  if (options.font_path.size() >= sizeof s.font.font_path) {
+  std::unique_ptr<OverlayState, StateRelease> s(OverlayCreate());
+  if (!s) return OutOfMemory(path, report);
+  if (!OverlaySetFontPath(*s, options.font_path.c_str())) {
     *report = FileReport{};
     report->path = path;
     report->error = options.font_path + ": the path is too long for the overlay's font path";
     return kFontUnusable;
   }
-  strcpy(s.font.font_path, options.font_path.c_str());
   // An allocation that fails anywhere in it ends this file's check with one
   // line, as a file that can't be read does.
   try {
-    return CheckFile(options, path, s, report);
+    return CheckFile(options, path, *s, report);
   } catch (const std::bad_alloc&) {
-    OverlayClose(s);
-    *report = FileReport{};
-    report->path = path;
-    report->error = path + ": not enough memory to check it";
-    return kOutOfMemory;
+    OverlayClose(*s);
+    return OutOfMemory(path, report);
   }
 }
 

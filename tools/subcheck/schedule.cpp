@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "check_steps.h"
-#include "draw.h"
 #include "overlay.h"
 #include "png_output.h"
 #include "string_format.h"
 #include "timing.h"
-#include "video_library.h"
 
 namespace {
 
@@ -29,15 +27,17 @@ std::string DestinationPngName(const CueReport& cue) {
 // Records the cue that became active on `frame`, and writes its PNG.
 bool RecordActivation(const SubcheckOptions& options, OverlayState& s, uint32_t frame, uint8_t* destination,
                       std::vector<CueReport>& cues, std::vector<Activation>* activations, std::string* error) {
-  CueReport& cue = cues[s.active_cue - 1];
-  activations->push_back({s.active_cue, frame, 0, false});
+  const uint32_t active_cue = ViewOverlay(s).active_cue;
+  CueReport& cue = cues[active_cue - 1];
+  activations->push_back({active_cue, frame, 0, false});
   cue.shown = true;
   if (options.png_dir.empty()) return true;
-  if (frame != kFirstFrame) DrawLines(s);
+  // A copy call without a handle leaves the schedule alone and draws the lines.
+  if (frame != kFirstFrame) OverlayCopy(s, nullptr, destination, options.pitch, options.height);
   // Every file of the run is an input, not only the one checked: a picture
   // of this file must not take the place of one still to be checked.
   const std::string png = options.png_dir + "/" + DestinationPngName(cue);
-  return WriteDestinationPng(png, s.layout, destination, options.pitch, options.files, *error);
+  return WriteDestinationPng(png, *ViewOverlay(s).layout, destination, options.pitch, options.files, *error);
 }
 
 // The activation that shows on `frame`, from those in frame order.
@@ -103,12 +103,13 @@ bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& st
   OverlayCopy(s, handle, destination, options.pitch, options.height);
   for (;;) {
     if (!activations->empty() && activations->back().last == 0) activations->back().last = frame - 1;
-    if (s.active_cue && !RecordActivation(options, s, frame, destination, cues, activations, error)) return false;
+    const OverlayView view = ViewOverlay(s);
+    if (view.active_cue && !RecordActivation(options, s, frame, destination, cues, activations, error)) return false;
 
     uint64_t next;
-    if (s.active_cue) {
+    if (view.active_cue) {
       // The active cue stays while its end frame, unsigned, is above the frame.
-      uint32_t end = static_cast<uint32_t>(s.cues->entries[s.active_cue].end_frame);
+      uint32_t end = static_cast<uint32_t>(view.cue->end_frame);
       next = std::max<uint64_t>(uint64_t(frame) + 1, end);
       if (next > kLastFrame) {
         activations->back().last = kLastFrame;

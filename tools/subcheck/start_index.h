@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "overlay_state.h"
+#include "overlay.h"
 
 // A start frame, as the overlay compares it (the signed start as a 32-bit
 // unsigned value), and the first cue in file order that starts on it.

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay_state.h"
+#include "overlay.h"
 
 struct CodePage;
 

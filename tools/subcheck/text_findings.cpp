@@ -213,7 +213,7 @@ void CheckBytes(const FileReport& report, const CueReport& cue, const OverlaySta
     seen[b] = true;
     if (page && page->to_unicode[b] == kNoCharacter) {
       undefined += StringFormat("%s0x%02X", undefined.empty() ? "" : ", ", b);
-    } else if (FT_Get_Char_Index(s.font.face, b) != 0) {
+    } else if (FT_Get_Char_Index(OverlayFontFace(s), b) != 0) {
       continue;
     } else if (!page && b >= kWindows1252First && b <= kWindows1252Last) {
       // Text saved in another page has its file-wide finding instead.

@@ -21,16 +21,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "layout.h"
-#include "lifecycle.h"
-#include "overlay_state.h"
+#include "overlay.h"
 #include "patch_file.h"
 #include "patch_scan.h"
 #include "pe_image.h"
 #include "read_file.h"
 #include "string_format.h"
 #include "subcheck.h"
-#include "video_library.h"
 #include "zamocheck.h"
 #include "zamocheck_internal.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cue_file.h"
 #include "file_io.h"
+#include "overlay.h"
 #include "test_support.h"
 
 namespace {

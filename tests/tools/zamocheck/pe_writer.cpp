@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "video_library.h"
+#include "overlay.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The export surface: the three intercepting exports, which do the subtitle
 // work around their one call of the video library, and the 38 forwarders,
-// generated from the one list of functions in video_library.h. The process-wide
+// generated from the one list of functions in overlay.h. The process-wide
 // record they work on is private to this file.
 #include "exports.h"
 

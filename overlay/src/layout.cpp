@@ -45,15 +45,8 @@ const DisplayWidthEntry kDisplayWidths[] = {
 const uint32_t kBytesPerPixelCandidates[] = {4, 3, 2};
 const int64_t kNoDistance = 65535;  // pixels; a candidate this far off is never taken
 
-// height x 0.0225f: the single-precision factor lies 8.9e-10 above 9/400,
-// too little to reach the next integer for any 16-bit height.
-const uint32_t kFontSizeNumerator = 9, kFontSizeDenominator = 400;
-// size x 0.2222222222222222 rounded to double truncates like 2 x size / 9.
-const uint32_t kLineGapNumerator = 2, kLineGapDenominator = 9;
-// height x 0.9 truncates like 9 x height / 10.
-const uint32_t kBandRowNumerator = 9, kBandRowDenominator = 10;
-// display width / (size x 0.75) = 4 x display width / (3 x size).
-const uint32_t kCharsNumerator = 4, kCharsDenominator = 3;
+// The factors (kFontSizeNumerator and the others) are the front's limits.
+static_assert(kMaxCharsPerLine == UINT8_MAX, "the layout counts the characters per line in 8 bits");
 
 const uint32_t kBandLines = kLineCount;  // the band holds three line heights at first
 

@@ -10,6 +10,7 @@
 #include "draw.h"
 #include "layout.h"
 #include "platform.h"
+#include "video_library.h"
 #include "wrap.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The overlay layout: destination geometry, font size and the band, derived
-// from the pitch and height of the first copy call after an open.
+// from the pitch and height of the first copy call after an open. Its
+// factors are the front's limits (overlay.h), and so is DisplayWidthForHeight.
 #pragma once
 
 #include <stdint.h>
@@ -21,10 +22,6 @@ void ResetLayout(OverlayState& s);
 
 // Releases the three line buffers and the line set; the set is none afterwards.
 void ReleaseLineSet(OverlayState& s);
-
-// The display width for a destination height, or `previous` for a height
-// outside the table.
-uint16_t DisplayWidthForHeight(uint32_t height, uint16_t previous);
 
 // The layout's numbers in integer arithmetic. Each equals its double-precision
 // definition (height x 0.0225f, size x 0.2222222222222222, height x 0.9,
