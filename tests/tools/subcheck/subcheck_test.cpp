@@ -188,7 +188,7 @@ TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
       EXPECT_EQ(file + ": no warnings", lines.back());
       continue;
     }
-    EXPECT_EQ(kExitWarnings, result.status);
+    EXPECT_EQ(kExitFindings, result.status);
     ASSERT_EQ(1u, warnings.size()) << result.out;
     EXPECT_TRUE(StartsWith(warnings[0], c.warning)) << warnings[0];
     EXPECT_TRUE(StartsWith(lines.back(), file + ": 1 warning (")) << lines.back();
@@ -208,7 +208,7 @@ TEST(Subcheck, ReportsTheFramesTheScheduleDrawsEachCueOn) {
             "{2000000000}{2147483647}Late\n"
             "{2147483647}{5}Last\n");
   RunResult result = RunTool({"--font", CommittedFontPath(), "sequence.bis"});
-  EXPECT_EQ(kExitWarnings, result.status) << result.out;  // the last cue ends before it starts
+  EXPECT_EQ(kExitFindings, result.status) << result.out;  // the last cue ends before it starts
   std::vector<std::string> cues = LinesContaining(result.out, "cue ");
   ASSERT_GE(cues.size(), 6u) << result.out;
   EXPECT_EQ("cue 1 (line 1): frames 100 to 149: \"One\"", cues[0]);
@@ -282,7 +282,7 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult result = RunTool(c.args);
-    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(kExitFailed, result.status);
     std::vector<std::string> errors = Lines(result.err);
     ASSERT_EQ(1u, errors.size()) << result.err;
     EXPECT_TRUE(StartsWith(errors[0], c.error)) << errors[0];
@@ -294,7 +294,7 @@ TEST(Subcheck, AnUnreadableFileStillLetsTheOthersBeReported) {
   ScopedTempDir dir(true);
   dir.Write("good.bis", "{10}{20}Hello\n");
   RunResult result = RunTool({"--font", CommittedFontPath(), "missing.bis", "good.bis"});
-  EXPECT_EQ(kExitFailure, result.status);
+  EXPECT_EQ(kExitFailed, result.status);
   EXPECT_EQ(1u, Lines(result.err).size());
   EXPECT_EQ(1u, LinesContaining(result.out, "good.bis: no warnings").size()) << result.out;
 }
@@ -350,7 +350,7 @@ TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
     dir.Write("movie.bis", kFile);
     RunResult result = RunTool({"--font", CommittedFontPath(), "--pitch", std::to_string(c.pitch), "--height",
                             std::to_string(c.height), "--png", "frames", "movie.bis"});
-    ASSERT_EQ(kExitWarnings, result.status) << result.out << result.err;  // cue 3 is never shown
+    ASSERT_EQ(kExitFindings, result.status) << result.out << result.err;  // cue 3 is never shown
 
     const struct {
       const char* png;
@@ -410,7 +410,7 @@ TEST(Subcheck, APictureNeverTakesTheNameOfAFileOfTheRun) {
     std::vector<std::string> args = {"--font", CommittedFontPath()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult result = RunTool(args);
-    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(kExitFailed, result.status);
     EXPECT_EQ(std::vector<std::string>{c.error}, Lines(result.err));
     EXPECT_EQ(c.bytes, ReadFileBytes(checked));
     EXPECT_EQ("{10}{50}Hello\n", ReadFileBytes("first.bis"));
@@ -474,7 +474,7 @@ TEST(Subcheck, APictureThatCannotBeWrittenEndsWithStatusTwoAndLeavesNoFile) {
     SetFileIoForTesting(&g_picture_io);
     RunResult result = RunTool({"--font", CommittedFontPath(), "--png", "png", "s.bis"});
     SetFileIoForTesting(nullptr);
-    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(kExitFailed, result.status);
     std::vector<std::string> errors = Lines(result.err);
     ASSERT_EQ(1u, errors.size()) << result.err;
     EXPECT_TRUE(StartsWith(errors[0], "subcheck: png/cue-0002-frame-60.png cannot be written")) << errors[0];
@@ -496,7 +496,7 @@ TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
             "  {70}{80}Spaced\n"
             "{90}{95}Tab\there\n");
   RunResult result = RunTool({"--font", CommittedFontPath(), "--json", "mixed.bis", "missing.bis"});
-  EXPECT_EQ(kExitFailure, result.status);
+  EXPECT_EQ(kExitFailed, result.status);
   EXPECT_EQ(1u, Lines(result.err).size()) << result.err;
 
   Json document;
@@ -552,7 +552,7 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
   ScopedTempDir dir(true);
   RunResult result = RunTool({"--font", CommittedFontPath(), "--json",
                               std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subcheck/every-finding.bis"});
-  EXPECT_EQ(kExitWarnings, result.status) << result.err;
+  EXPECT_EQ(kExitFindings, result.status) << result.err;
   Json document;
   ASSERT_TRUE(JsonReader(result.out).ReadDocument(&document)) << result.out;
   const Json& warnings = document["files"].At(0)["warnings"];
@@ -603,7 +603,7 @@ TEST(Subcheck, RepeatedWarningsAreListedThreeTimesThenCounted) {
   const std::string font = CommittedFontPath();
 
   RunResult grouped = RunTool({"--font", font, "bars.bis"});
-  EXPECT_EQ(kExitWarnings, grouped.status);
+  EXPECT_EQ(kExitFindings, grouped.status);
   std::vector<std::string> bars = LinesContaining(grouped.out, "\"|\" is drawn as a character");
   ASSERT_EQ(3u, bars.size()) << grouped.out;
   EXPECT_TRUE(StartsWith(bars[0], "bars.bis:2: warning: cue 2:")) << bars[0];
