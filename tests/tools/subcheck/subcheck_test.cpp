@@ -97,6 +97,11 @@ const std::vector<FindingCase>& FindingCases() {
       {"framerate", "{1}{1}23.976\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"23.976\"",
        "framerate.bis:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws "
        "\"23.976\" as a subtitle on frame 1"},
+      {"fractionrate", "{1}{1}24000/1001\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"24000/1001\"",
+       "fractionrate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
+      // A decimal comma, as subconv reads it.
+      {"commarate", "{1}{1}29,97\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"29,97\"",
+       "commarate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
       {"endbyte", "{10}{50}Kept\n\x1A{60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "endbyte.bis:2: warning: a byte 0x1A stands on this line, and it ends the file on Windows"},
       {"quotes", "{10}{50}\x93Hi\x85\n", {}, "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
@@ -135,6 +140,8 @@ const std::vector<FindingCase>& FindingCases() {
        "second, more than 25 can read"},
       {"short", "{10}{20}Hi\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
        "short.bis:1: warning: cue 1 is drawn for 0.40 seconds (10 frames at 25 fps), less than 0.7:"},
+      {"fpsfraction", "{10}{20}Hi\n", {"--fps", "24000/1001"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+       "fpsfraction.bis:1: warning: cue 1 is drawn for 0.42 seconds (10 frames at 23.976 fps), less than 0.7:"},
       {"long", "{10}{300}Hello\n", {"--fps=25", "--max-duration=10"}, "cue 1 (line 1): frames 10 to 299: \"Hello\"",
        "long.bis:1: warning: cue 1 is drawn for 11.6 seconds (290 frames at 25 fps), more than 10;"},
       {"milliseconds", "{1000}{60000}Hello\n", {}, "cue 1 (line 1): frames 1000 to 59999: \"Hello\"",
@@ -270,6 +277,9 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"empty PNG directory", {"--font", font, "--png", "", "good.bis"}, "subcheck: --png needs a directory"},
       {"frame rate not a number", {"--font=" + font, "--fps", "fast", "good.bis"},
        "subcheck: --fps fast: not a number above 0"},
+      {"frame rate of zero", {"--font", font, "--fps", "0/1001", "good.bis"}, "subcheck: --fps 0/1001: not a number above 0"},
+      {"frame rate above 1000", {"--font", font, "--fps", "1000.5", "good.bis"},
+       "subcheck: --fps 1000.5: not a number above 0"},
       {"no reading speed", {"--font", font, "--max-cps=0", "good.bis"}, "subcheck: --max-cps 0: not a number above 0"},
       {"shortest above longest", {"--font", font, "--min-duration=9", "good.bis"},
        "subcheck: --min-duration 9: more than --max-duration 8"},
@@ -642,6 +652,9 @@ TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
   RunResult rated = RunTool({"--font", font, "rated.bis"});
   EXPECT_EQ(1u, LinesContaining(rated.out, "(10 frames at 25 fps), less than 0.7").size()) << rated.out;
   EXPECT_TRUE(LinesContaining(rated.out, "note:").empty());
+  dir.Write("comma.bis", "{1}{1}29,97\n{10}{20}Quick\n");
+  RunResult comma = RunTool({"--font", font, "comma.bis"});
+  EXPECT_EQ(1u, LinesContaining(comma.out, "(10 frames at 29.97 fps), less than 0.7").size()) << comma.out;
   RunResult overridden = RunTool({"--font", font, "--fps", "10", "rated.bis"});
   EXPECT_TRUE(LinesContaining(overridden.out, "less than 0.7").empty()) << overridden.out;
   EXPECT_EQ(1u, LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps")
