@@ -28,7 +28,6 @@ struct CodePage;
 const uint32_t kFirstFrame = 1;
 const uint32_t kLastFrame = 2147483647;
 
-
 // The default destination height, rows.
 const uint32_t kDefaultHeight = 480;
 // The default pitch is this many bytes per pixel of the display width.
