@@ -96,7 +96,7 @@ void BM_SubcheckTimePerCue(benchmark::State& state) {
     double before = RunOn(f.feature, false).seconds;
     SubcheckRun long_run = RunOn(many, false);
     double after = RunOn(f.feature, false).seconds;
-    if (long_run.status == kExitFailure) state.SkipWithError("subcheck failed on the long file");
+    if (long_run.status == kExitFailed) state.SkipWithError("subcheck failed on the long file");
     feature_seconds = std::min(before, after);
     many_seconds = long_run.seconds;
   }
@@ -122,7 +122,7 @@ void BM_SubcheckPeakHeap100MB(benchmark::State& state) {
     ResetHeapPeak();
     const uint64_t before = CurrentHeapCounts().live_bytes;
     SubcheckRun run = RunOn(path, false);
-    if (run.status == kExitFailure) state.SkipWithError("subcheck failed on the large file");
+    if (run.status == kExitFailed) state.SkipWithError("subcheck failed on the large file");
     peak = CurrentHeapCounts().peak_bytes - before;
   }
   state.counters["file_MB"] = file_bytes / 1e6;
@@ -136,7 +136,7 @@ void BM_SubcheckReport(benchmark::State& state, bool json) {
   size_t bytes = 0;
   for (auto _ : state) {
     SubcheckRun run = RunOn(f.feature, json);
-    if (run.status != kExitWarnings) state.SkipWithError("unexpected exit status");
+    if (run.status != kExitFindings) state.SkipWithError("unexpected exit status");
     bytes = run.report_bytes;
   }
   state.counters["report_bytes"] = static_cast<double>(bytes);

@@ -30,4 +30,4 @@ endif()
 # text_codec_bench: detection, decoding and encoding of 8-bit text, per byte
 # at two sizes.
 add_executable(text_codec_bench ${CMAKE_CURRENT_LIST_DIR}/text_codec_bench.cpp)
-target_link_libraries(text_codec_bench PRIVATE zamo_tools_common benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(text_codec_bench PRIVATE zamo_text benchmark::benchmark benchmark::benchmark_main)

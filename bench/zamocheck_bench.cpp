@@ -114,7 +114,7 @@ ZamocheckRun RunOn(const std::string& program) {
 }
 
 // The program's data strings are warnings, nothing else is.
-bool AsExpected(const ZamocheckRun& run) { return run.status == kExitStartsWithWarnings; }
+bool AsExpected(const ZamocheckRun& run) { return run.status == kExitFindings; }
 
 void BM_ZamocheckTimePerUnit(benchmark::State& state) {
   const uint32_t units = uint32_t(state.range(0));

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> text_args = args;
   text_args.push_back(path);
   const int status = Run(text_args, &text, &text_err);
-  FUZZ_CHECK(status == kExitClean || status == kExitWarnings);
+  FUZZ_CHECK(status == kExitClean || status == kExitFindings);
   FUZZ_CHECK(text_err.empty());
   const size_t last = text.rfind('\n', text.size() - 2);
   const std::string closing = text.substr(last == std::string::npos ? 0 : last + 1);

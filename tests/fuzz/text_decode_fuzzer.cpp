@@ -25,40 +25,32 @@ namespace {
 const char32_t kLastCharacter = 0x10FFFF;
 const char32_t kFirstSurrogate = 0xD800, kLastSurrogate = 0xDFFF;
 
-void CheckDecoded(const std::string& bytes, const DecodedText& decoded) {
+// The characters are those of the decoding into UTF-8, read the same way.
+void CheckDecoded(const std::string& bytes, const DecodedText& decoded, const DecodedUtf8& utf8) {
   FUZZ_CHECK(decoded.text.size() <= bytes.size());
+  std::string again;
   for (char32_t c : decoded.text) {
-    FUZZ_CHECK(c == kUndecodable || (c <= kLastCharacter && (c < kFirstSurrogate || c > kLastSurrogate)));
+    FUZZ_CHECK(c <= kLastCharacter && (c < kFirstSurrogate || c > kLastSurrogate));
+    AppendUtf8(again, c);
   }
-  if (decoded.encoding == kTextUtf8) {
-    std::string again;
-    for (char32_t c : decoded.text) AppendUtf8(again, c);
-    FUZZ_CHECK(again == bytes);
-  }
-  if (decoded.encoding == kText8Bit) {
-    FUZZ_CHECK(decoded.page != nullptr);
-    FUZZ_CHECK(decoded.text.size() == bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const uint16_t c = decoded.page->to_unicode[static_cast<unsigned char>(bytes[i])];
-      FUZZ_CHECK(decoded.text[i] == (c == kNoCharacter ? kUndecodable : char32_t(c)));
-    }
-  } else {
-    FUZZ_CHECK(decoded.page == nullptr);
-  }
+  FUZZ_CHECK(again == utf8.text);
+  FUZZ_CHECK(decoded.encoding == utf8.encoding && decoded.page == utf8.page &&
+             decoded.page_detected == utf8.page_detected);
+  if (decoded.encoding == kTextUtf8) FUZZ_CHECK(again == bytes);
 }
 
 // The page's characters of `bytes`, U+FFFD where it defines none, in UTF-8.
 std::string InPage(const std::string& bytes, const CodePage& page) {
   std::string out;
-  for (unsigned char byte : bytes) AppendUtf8(out, page.to_unicode[byte] == kNoCharacter ? 0xFFFD : page.to_unicode[byte]);
+  for (unsigned char byte : bytes) AppendUtf8(out, page.to_unicode[byte] == kNoCharacter ? kReplacementCharacter : page.to_unicode[byte]);
   return out;
 }
 
 void CheckDecodedUtf8(const std::string& bytes, const DecodedUtf8& decoded) {
   std::string source = bytes;
   // The UTF-8 readings go on after the mark, whatever they find there.
-  if (decoded.encoding != kTextUtf16Le && decoded.encoding != kTextUtf16Be && source.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    source.erase(0, 3);
+  if (decoded.encoding != kTextUtf16Le && decoded.encoding != kTextUtf16Be && source.compare(0, kUtf8ByteOrderMarkBytes, kUtf8ByteOrderMark) == 0)
+    source.erase(0, kUtf8ByteOrderMarkBytes);
   switch (decoded.encoding) {
     case kTextUtf8:
     case kTextUtf8WithBom:
@@ -133,15 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CodePage* input_page = input_choice ? &CodePageAt((input_choice - 1) % CodePageCount()) : nullptr;
   const CodePage& output_page = CodePageAt(output_choice % CodePageCount());
 
-  DecodedText decoded;
-  FUZZ_CHECK(DecodeSubtitleText(bytes, input_page, decoded));
-  CheckDecoded(bytes, decoded);
-  FUZZ_CHECK(decoded.page_detected == (decoded.encoding == kText8Bit && !input_page));
-
   std::string utf8_bytes = bytes;
   DecodedUtf8 utf8;
   FUZZ_CHECK(DecodeSubtitleTextToUtf8(utf8_bytes, input_page, utf8));
   CheckDecodedUtf8(bytes, utf8);
+  FUZZ_CHECK(utf8.page_detected == (utf8.page && !input_page));
+
+  DecodedText decoded;
+  FUZZ_CHECK(DecodeSubtitleText(bytes, input_page, decoded));
+  CheckDecoded(bytes, decoded, utf8);
 
   std::u32string composed = decoded.text;
   ComposeCanonical(composed);

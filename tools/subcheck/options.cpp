@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "code_pages.h"
+#include "frame_rate.h"
 #include "overlay.h"
 #include "string_format.h"
 #include "subcheck.h"
@@ -18,8 +19,6 @@ namespace {
 const uint64_t kMaxDestinationBytes = uint64_t(256) << 20;
 // The overlay keeps the height to 16 bits.
 const uint32_t kMaxHeight = 65535;
-// Frame rates above this are no movie's.
-const double kMaxFps = 1000;
 
 const char kDescription[] =
     "Shows what the overlay does with each subtitle file: when each cue is drawn,\n"
@@ -96,11 +95,18 @@ bool CheckTimingOptions(const RawOptions& raw, TimingLimits* timing, std::string
     double max;
     double* value;
   } numbers[] = {
-      {"--fps", raw.fps, kMaxFps, &timing->fps},
       {"--max-cps", raw.max_cps, 1e6, &timing->max_cps},
       {"--min-duration", raw.min_duration, 1e6, &timing->min_duration},
       {"--max-duration", raw.max_duration, 1e6, &timing->max_duration},
   };
+  FrameRate fps;
+  if (!raw.fps.empty()) {
+    if (!ParseFrameRate(raw.fps, fps)) {
+      *error = "--fps " + raw.fps + ": not a number above 0";
+      return false;
+    }
+    timing->fps = FramesPerSecond(fps);
+  }
   for (const auto& number : numbers) {
     if (number.text.empty() || ParsePositive(number.text, number.max, number.value)) continue;
     *error = std::string(number.name) + " " + number.text + ": not a number above 0";
@@ -183,6 +189,6 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
       CheckOtherOptions(raw, options, &error))
     return true;
   err += "subcheck: " + error + "\n";
-  exit_status = kExitUsage;
+  exit_status = kExitFailed;
   return false;
 }

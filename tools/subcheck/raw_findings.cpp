@@ -31,7 +31,8 @@ bool IsUtf16(const std::string& raw) {
 }
 
 void CheckByteOrderMark(const std::string& raw, std::vector<Finding>* findings) {
-  if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0 && raw.size() > 3 && raw[3] == '{') {
+  if (raw.compare(0, kUtf8ByteOrderMarkBytes, kUtf8ByteOrderMark) == 0 && raw.size() > kUtf8ByteOrderMarkBytes &&
+      raw[kUtf8ByteOrderMarkBytes] == '{') {
     findings->push_back({kFindingByteOrderMark, 1, 0,
                          "the file begins with a UTF-8 byte-order mark, so its first line doesn't begin "
                          "with \"{\" and the cue on it is never loaded; save the file without the mark "
@@ -129,8 +130,9 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
 }
 
 void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings) {
-  DecodedText decoded;
-  if (!DecodeSubtitleText(raw.substr(0, kFormatSampleBytes), nullptr, decoded)) return;
+  std::string sample = raw.substr(0, kFormatSampleBytes);
+  DecodedUtf8 decoded;
+  if (!DecodeSubtitleTextToUtf8(sample, nullptr, decoded)) return;
   const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.text);
   if (!format || format->frame_based) return;
   // The message is UTF-8 whatever the platform's names are.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code_pages.h"
+#include "json.h"
 #include "string_format.h"
 #include "subcheck.h"
 #include "utf8.h"
@@ -20,26 +21,6 @@ const size_t kReportWriteBytes = 65536;
 
 std::string Quoted(const std::string& bytes, const CodePage* page) {
   return "\"" + DecodeText(bytes, page, true) + "\"";
-}
-
-// A JSON string of UTF-8 text: quotes, backslashes and the C0 and C1
-// controls escaped. The text must be valid UTF-8.
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      out += StringFormat("\\u%04x", c);
-    } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
-      out += StringFormat("\\u%04x", static_cast<unsigned char>(utf8[++i]));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // A name the platform gave, as a JSON string.

@@ -85,9 +85,9 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
   int ended = 0;
   if (!ParseOptions(argc, argv, &options, usage, *err, ended)) {
     Emit(&out, usage);
-    return FlushReport(&out) ? ended : kExitFailure;
+    return FlushReport(&out) ? ended : kExitFailed;
   }
-  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailure;
+  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailed;
 
   int status = kExitClean;
   bool text_written = false;
@@ -98,9 +98,9 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
     CheckResult result = CheckFileAsAtLoad(options, path, &report);
     if (result != kChecked) {
       *err += "subcheck: " + report.error + "\n";
-      status = kExitFailure;
+      status = kExitFailed;
     } else if (!report.findings.empty() && status == kExitClean) {
-      status = kExitWarnings;
+      status = kExitFindings;
     }
     if (options.json) {
       if (f) Emit(&out, kJsonSeparator);
@@ -116,7 +116,7 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
   if (options.json) Emit(&out, kJsonTail);
   if (!FlushReport(&out)) {
     *err += "subcheck: the report could not be written\n";
-    return kExitFailure;
+    return kExitFailed;
   }
   return status;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "overlay.h"
 
 struct CodePage;
@@ -26,12 +27,6 @@ struct CodePage;
 // later start frame than the largest signed 32-bit number.
 const uint32_t kFirstFrame = 1;
 const uint32_t kLastFrame = 2147483647;
-
-// What stands for a byte that is no character, in UTF-8 text.
-const char32_t kReplacementCharacter = 0xFFFD;
-
-// Exit statuses.
-enum { kExitClean = 0, kExitWarnings = 1, kExitFailure = 2 };
 
 // The default destination height, rows.
 const uint32_t kDefaultHeight = 480;
@@ -154,7 +149,7 @@ SubcheckOptions DefaultSubcheckOptions();
 
 // Parses the command line (argv[0] is the program). True with the options
 // filled; false when the run ends here with `exit_status`: 0 after --help
-// or --version with their text appended to `out`, kExitFailure with one
+// or --version with their text appended to `out`, kExitFailed with one
 // line appended to `err`.
 bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
                   int& exit_status);
@@ -201,7 +196,7 @@ std::string DecodeText(const std::string& bytes, const CodePage* page, bool esca
 std::string NameAsUtf8(const std::string& text);
 
 // The whole tool: checks every file, writes the report to `out` and the
-// error lines to `err`, and returns the exit status: kExitFailure also when
+// error lines to `err`, and returns the exit status: kExitFailed also when
 // the report could not be written.
 int RunSubcheck(int argc, const char* const* argv, const ReportSink& out, std::string* err);
 // The same with the report gathered in a string.

@@ -12,6 +12,7 @@
 #include "overlay.h"
 #include "string_format.h"
 #include "timing.h"
+#include "transliteration.h"
 #include "utf8.h"
 
 namespace {

@@ -2,36 +2,15 @@
 // seconds, from the frames on which the overlay really draws a cue.
 #include "timing.h"
 
-#include <stdlib.h>
-
-#include <algorithm>
-
 #include "check_steps.h"
+#include "frame_rate.h"
 #include "string_format.h"
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
-bool IsFrameRateText(const std::string& text) {
-  size_t i = 0, digits = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  while (i < text.size() && text[i] == ' ') ++i;
-  return digits > 0 && i == text.size();
-}
+bool IsFrameRateText(const std::string& text) { return FrameRateOfText(text) > 0; }
 
 double FrameRateOfText(const std::string& text) {
-  if (!IsFrameRateText(text)) return 0;
-  std::string number = text;
-  std::replace(number.begin(), number.end(), ',', '.');
-  return strtod(number.c_str(), nullptr);
+  FrameRate rate;
+  return ParseFrameRateLine(text, rate) ? FramesPerSecond(rate) : 0;
 }
 
 void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t frames, size_t characters,

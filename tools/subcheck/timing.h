@@ -14,11 +14,11 @@
 const uint64_t kMillisecondTimingFrames = 36000;
 
 // Whether a cue's text is a frame-rate line of other players' files: "25",
-// "23.976".
+// "23.976", "29,97", "24000/1001", as the frame-based reader takes it
+// (frame_rate.h).
 bool IsFrameRateText(const std::string& text);
 
-// The frame rate a frame-rate line names ("25", "23.976", "29,97"), or 0
-// when the text is no such line.
+// The frame rate a frame-rate line names, or 0 when the text is no such line.
 double FrameRateOfText(const std::string& text);
 
 // The timing findings of one shown cue drawn on `frames` frames with

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char kUtf8Mark[] = "\xEF\xBB\xBF";
-const size_t kUtf8MarkBytes = 3;
 const unsigned char kFirstNonAsciiByte = 0x80;
 
 bool HasNonAscii(const std::string& text) {
@@ -23,7 +21,7 @@ bool HasNonAscii(const std::string& text) {
 }  // namespace
 
 InputText Decode(std::string& input, const CodePage* input_page, Report& report) {
-  const bool utf8_mark = input.compare(0, kUtf8MarkBytes, kUtf8Mark) == 0;
+  const bool utf8_mark = input.compare(0, kUtf8ByteOrderMarkBytes, kUtf8ByteOrderMark) == 0;
   DecodedUtf8 decoded;
   // A failed allocation ends the conversion as any other does.
   if (!DecodeSubtitleTextToUtf8(input, input_page, decoded)) throw std::bad_alloc();

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char32_t kReplacement = 0xFFFD;
 const char32_t kFirstNonAscii = 0x80;
 const char32_t kCharacterCount = 0x110000;
 const char32_t kQuestionMarkCharacter = U'?';
@@ -26,7 +25,7 @@ std::u32string Characters(std::string_view utf8, const InputText& decoded, const
     char32_t c;
     const size_t length = DecodeUtf8At(bytes, at, &c);
     at += length ? length : 1;
-    if (length == 0 || (c == kReplacement && ReadInPage(decoded, line))) c = kUndecodable;
+    if (length == 0 || (c == kReplacementCharacter && ReadInPage(decoded, line))) c = kUndecodable;
     if (c != kUndecodable && IsControlCharacter(c)) {
       Change(report, kCharacterReplaced, line, "control character U+%04X is not for %s; written as ?",
              static_cast<unsigned>(c), output_page.name);

@@ -12,19 +12,6 @@
 
 namespace {
 
-const int64_t kMillisecondsPerSecond = 1000;
-
-// floor(a / b) for b > 0.
-int64_t FloorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// floor(value x multiplier / divisor + 1/2) for multiplier, divisor > 0, or
-// INT64_MAX when the products would not fit in 64 bits.
-int64_t MultiplyDivideRounded(int64_t value, int64_t multiplier, int64_t divisor) {
-  const int64_t limit = INT64_MAX / 4;
-  if (divisor > limit / 2 || (value > 0 ? value : -value) > limit / multiplier) return INT64_MAX;
-  return FloorDivide(2 * value * multiplier + divisor, 2 * divisor);
-}
-
 std::string FormatNames() {
   std::string names;
   for (size_t i = 0; i < SubtitleFormatCount(); ++i) names += std::string(i ? ", " : "") + SubtitleFormatAt(i).name;
@@ -94,23 +81,6 @@ int Convert(const CommandLine& line, const MessageSink& messages) {
   }
   return status;
 }
-
-}  // namespace
-
-int64_t FrameForTime(int64_t milliseconds, FrameRate rate) {
-  const int64_t frames = MultiplyDivideRounded(milliseconds, rate.numerator, kMillisecondsPerSecond * rate.denominator);
-  return frames == INT64_MAX ? frames : frames + 1;
-}
-
-int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to) {
-  // Frame f starts at (f - 1) x from.den / from.num seconds; the nearest start
-  // at `to` is floor(that x to.num / to.den + 1/2) + 1.
-  const int64_t frames =
-      MultiplyDivideRounded(frame - 1, from.denominator * to.numerator, from.numerator * to.denominator);
-  return frames == INT64_MAX ? frames : frames + 1;
-}
-
-namespace {
 
 ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& options, std::string& output,
                                 Report& report) {

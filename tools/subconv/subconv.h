@@ -16,16 +16,8 @@
 // Every change is reported, one line each, with the source line number, and
 // then counted, one summary line per kind of change.
 //
-// Frames and times. The overlay counts frames from 1, and frame n is on the
-// screen from time (n - 1) / fps on. A time t becomes the frame that starts
-// nearest to it: frame = floor(t x fps + 1/2) + 1, so a time exactly half-way
-// between two frame starts goes to the later frame. At 25 fps (frames start
-// every 40 ms) 1.000 s is frame 26, 1.019 s is still frame 26, 1.020 s is
-// frame 27; a cue from 00:00:01,000 to 00:00:03,500 becomes {26}{89}, shown
-// on frames 26 to 88. Re-timing from a file's frame rate to another keeps the
-// time at which a frame starts: frame f at rate r becomes the frame that
-// starts nearest to (f - 1) / r. All of it is integer arithmetic on exact
-// fractions, so the result never depends on floating point.
+// Frames and times: see frame_rate.h. A cue from 00:00:01,000 to
+// 00:00:03,500 at 25 fps becomes {26}{89}, shown on frames 26 to 88.
 #pragma once
 
 #include <stdint.h>
@@ -34,13 +26,9 @@
 #include <string>
 
 #include "code_pages.h"
+#include "exit_status.h"
+#include "frame_rate.h"
 #include "subtitle_formats.h"
-
-// The frame that starts nearest to `milliseconds` at `rate`.
-int64_t FrameForTime(int64_t milliseconds, FrameRate rate);
-
-// Frame `frame` of a movie at `from`, as the nearest frame at `to`.
-int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to);
 
 struct ConvertOptions {
   FrameRate fps;                // denominator 0: no --fps given
@@ -50,9 +38,9 @@ struct ConvertOptions {
 };
 
 enum ConvertStatus {
-  kConverted = 0,             // nothing lost
-  kConvertedWithLosses = 1,   // a cue or line was dropped, text cut, or a character became "?"
-  kConvertFailed = 2,         // unreadable input, not a format subconv reads, or nothing to convert it with
+  kConverted = kExitClean,               // nothing lost
+  kConvertedWithLosses = kExitFindings,  // a cue or line was dropped, text cut, or a character became "?"
+  kConvertFailed = kExitFailed,          // unreadable input, not a format subconv reads, or nothing to convert it with
 };
 
 // Takes the report and the messages piece by piece, whole lines each, as

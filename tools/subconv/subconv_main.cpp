@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "output_file.h"
+#include "finish_tool.h"
 #include "tool_entry.h"
 #include "subconv.h"
 

@@ -9,15 +9,16 @@
 #include <string>
 
 #include "code_pages.h"
+#include "exit_status.h"
 
 // The bytes that the made font maps: the printable range of the overlay's
 // 8-bit text. Bytes below 0x20 are control codes and never drawn.
 enum : unsigned { kFirstMappedByte = 0x20, kLastMappedByte = 0xFF };
 
 enum FontMakerStatus {
-  kFontMade = 0,         // every character of the code page has its glyph
-  kFontMadeLacking = 1,  // written, but some characters lack a glyph (listed)
-  kFontFailed = 2,       // nothing written: unreadable input or unwritable output
+  kFontMade = kExitClean,           // every character of the code page has its glyph
+  kFontMadeLacking = kExitFindings,  // written, but some characters lack a glyph (listed)
+  kFontFailed = kExitFailed,         // nothing written: unreadable input or unwritable output
 };
 
 // Reads the font at `in_path` with FreeType and writes to `out_path` its

@@ -1,8 +1,8 @@
 // subfont --codepage CP IN.ttf OUT.ttf
 #include <string>
 
+#include "finish_tool.h"
 #include "font_maker.h"
-#include "output_file.h"
 #include "tool_entry.h"
 
 int ToolMain(int argc, const char* const* argv) {

@@ -669,11 +669,11 @@ Verdict VerdictOf(const SoftwareReport& report) {
 int ExitStatusOf(Verdict verdict) {
   switch (verdict) {
     case kVerdictStarts:
-      return kExitStarts;
+      return kExitClean;
     case kVerdictStartsWithWarnings:
-      return kExitStartsWithWarnings;
+      return kExitFindings;
     case kVerdictWillNotStart:
       break;
   }
-  return kExitWillNotStart;
+  return kExitFailed;
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli.h"
+#include "json.h"
 #include "string_format.h"
-#include "utf8.h"
 #include "zamocheck.h"
 
 namespace {
@@ -28,32 +28,6 @@ std::string VerdictText(const SoftwareReport& report) {
       break;
   }
   return once + "the software will not start";
-}
-
-// A JSON string of bytes: valid UTF-8 kept, every other byte taken as the
-// character of its code; quotes, backslashes and controls escaped.
-std::string JsonString(const std::string& bytes) {
-  std::string out = "\"";
-  for (size_t i = 0; i < bytes.size();) {
-    char32_t c;
-    size_t length = DecodeUtf8At(bytes, i, &c);
-    if (length == 0) {
-      c = static_cast<unsigned char>(bytes[i]);
-      length = 1;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      out += StringFormat("\\u%04x", static_cast<unsigned>(c));
-    } else if (length > 1 || c < 0x80) {
-      out.append(bytes, i, length);
-    } else {
-      AppendUtf8(out, c);
-    }
-    i += length;
-  }
-  return out + "\"";
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
+
 enum LineLevel { kLevelOk, kLevelWarning, kLevelError };
 
 struct ReportLine {
@@ -27,9 +29,9 @@ enum SoftwareState { kStateUnknown, kStateUnpatched, kStatePatched };
 
 enum Verdict { kVerdictStarts, kVerdictStartsWithWarnings, kVerdictWillNotStart };
 
-// Exit statuses: works, works with warnings, will not start (also a file
-// that can't be read or a wrong option).
-enum { kExitStarts = 0, kExitStartsWithWarnings = 1, kExitWillNotStart = 2 };
+// Exit statuses (exit_status.h): kExitClean works, kExitFindings works
+// with warnings, kExitFailed will not start (also a file that can't be read
+// or a wrong option).
 
 struct SoftwareReport {
   std::string binary;      // the binary's path, joined to the directory as the patcher joins it

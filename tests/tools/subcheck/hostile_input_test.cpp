@@ -82,31 +82,31 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
     many += "{" + std::to_string(10 * i + 1) + "}{" + std::to_string(10 * i + 9) + "}Cue\n";
   dir.Write("many.bis", many);
   const std::vector<HostileCase> cases = {
-      {"text report lost", {"good.bis"}, nullptr, true, kExitFailure, "subcheck: the report could not be written"},
+      {"text report lost", {"good.bis"}, nullptr, true, kExitFailed, "subcheck: the report could not be written"},
       {"JSON report lost after its start",
        {"--json", "many.bis"},
        nullptr,
        true,
-       kExitFailure,
+       kExitFailed,
        "subcheck: the report could not be written"},
-      {"usage lost", {"--help"}, nullptr, true, kExitFailure, nullptr},
+      {"usage lost", {"--help"}, nullptr, true, kExitFailed, nullptr},
       {"destination below the limit but not to be had",
        {"good.bis"},
        [] { g_allocate_destination = NoMemory; },
        false,
-       kExitFailure,
+       kExitFailed,
        "subcheck: good.bis: not enough memory for a destination of 1228800 bytes"},
       {"destination above the limit",
        {"--height", "40960", "--pitch", "16384", "good.bis"},
        nullptr,
        false,
-       kExitFailure,
+       kExitFailed,
        "subcheck: --pitch 16384 at 40960 rows: a destination of more than 256 MiB"},
       {"cue table not to be had",
        {"many.bis"},
        [] { g_allocate_cue_memory = NoMemory; },
        false,
-       kExitFailure,
+       kExitFailed,
        "subcheck: many.bis: not enough memory for its 2000 cues"},
       {"cue texts run out halfway",
        {"many.bis"},
@@ -115,7 +115,7 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
          g_allocate_cue_memory = FewCueBlocks;
        },
        false,
-       kExitFailure,
+       kExitFailed,
        "subcheck: many.bis: not enough memory for its 2000 cues"},
       {"a file larger than an input may be",
        {"good.bis"},
@@ -125,7 +125,7 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
          SetFileIoForTesting(&g_too_large_io);
        },
        false,
-       kExitFailure,
+       kExitFailed,
        "subcheck: good.bis cannot be read: it holds more than 1 GiB, the most an input may hold"},
   };
   const std::string font = CommittedFontPath();
@@ -157,7 +157,7 @@ TEST(SubcheckHostileInput, JsonHoldsAnyFileNameAsValidText) {
   argv.push_back("good.bis");
   for (const std::string& name : names) argv.push_back(name.c_str());
   std::string out, err;
-  EXPECT_EQ(kExitFailure, RunSubcheck(static_cast<int>(argv.size()), argv.data(), &out, &err));
+  EXPECT_EQ(kExitFailed, RunSubcheck(static_cast<int>(argv.size()), argv.data(), &out, &err));
 
   Json document;
   ASSERT_TRUE(JsonReader(out).ReadDocument(&document)) << out;

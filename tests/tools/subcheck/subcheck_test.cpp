@@ -97,6 +97,11 @@ const std::vector<FindingCase>& FindingCases() {
       {"framerate", "{1}{1}23.976\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"23.976\"",
        "framerate.bis:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws "
        "\"23.976\" as a subtitle on frame 1"},
+      {"fractionrate", "{1}{1}24000/1001\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"24000/1001\"",
+       "fractionrate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
+      // A decimal comma, as subconv reads it.
+      {"commarate", "{1}{1}29,97\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"29,97\"",
+       "commarate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
       {"endbyte", "{10}{50}Kept\n\x1A{60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "endbyte.bis:2: warning: a byte 0x1A stands on this line, and it ends the file on Windows"},
       {"quotes", "{10}{50}\x93Hi\x85\n", {}, "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
@@ -135,6 +140,8 @@ const std::vector<FindingCase>& FindingCases() {
        "second, more than 25 can read"},
       {"short", "{10}{20}Hi\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
        "short.bis:1: warning: cue 1 is drawn for 0.40 seconds (10 frames at 25 fps), less than 0.7:"},
+      {"fpsfraction", "{10}{20}Hi\n", {"--fps", "24000/1001"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+       "fpsfraction.bis:1: warning: cue 1 is drawn for 0.42 seconds (10 frames at 23.976 fps), less than 0.7:"},
       {"long", "{10}{300}Hello\n", {"--fps=25", "--max-duration=10"}, "cue 1 (line 1): frames 10 to 299: \"Hello\"",
        "long.bis:1: warning: cue 1 is drawn for 11.6 seconds (290 frames at 25 fps), more than 10;"},
       {"milliseconds", "{1000}{60000}Hello\n", {}, "cue 1 (line 1): frames 1000 to 59999: \"Hello\"",
@@ -188,7 +195,7 @@ TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
       EXPECT_EQ(file + ": no warnings", lines.back());
       continue;
     }
-    EXPECT_EQ(kExitWarnings, result.status);
+    EXPECT_EQ(kExitFindings, result.status);
     ASSERT_EQ(1u, warnings.size()) << result.out;
     EXPECT_TRUE(StartsWith(warnings[0], c.warning)) << warnings[0];
     EXPECT_TRUE(StartsWith(lines.back(), file + ": 1 warning (")) << lines.back();
@@ -208,7 +215,7 @@ TEST(Subcheck, ReportsTheFramesTheScheduleDrawsEachCueOn) {
             "{2000000000}{2147483647}Late\n"
             "{2147483647}{5}Last\n");
   RunResult result = RunTool({"--font", CommittedFontPath(), "sequence.bis"});
-  EXPECT_EQ(kExitWarnings, result.status) << result.out;  // the last cue ends before it starts
+  EXPECT_EQ(kExitFindings, result.status) << result.out;  // the last cue ends before it starts
   std::vector<std::string> cues = LinesContaining(result.out, "cue ");
   ASSERT_GE(cues.size(), 6u) << result.out;
   EXPECT_EQ("cue 1 (line 1): frames 100 to 149: \"One\"", cues[0]);
@@ -270,6 +277,9 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"empty PNG directory", {"--font", font, "--png", "", "good.bis"}, "subcheck: --png needs a directory"},
       {"frame rate not a number", {"--font=" + font, "--fps", "fast", "good.bis"},
        "subcheck: --fps fast: not a number above 0"},
+      {"frame rate of zero", {"--font", font, "--fps", "0/1001", "good.bis"}, "subcheck: --fps 0/1001: not a number above 0"},
+      {"frame rate above 1000", {"--font", font, "--fps", "1000.5", "good.bis"},
+       "subcheck: --fps 1000.5: not a number above 0"},
       {"no reading speed", {"--font", font, "--max-cps=0", "good.bis"}, "subcheck: --max-cps 0: not a number above 0"},
       {"shortest above longest", {"--font", font, "--min-duration=9", "good.bis"},
        "subcheck: --min-duration 9: more than --max-duration 8"},
@@ -282,7 +292,7 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult result = RunTool(c.args);
-    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(kExitFailed, result.status);
     std::vector<std::string> errors = Lines(result.err);
     ASSERT_EQ(1u, errors.size()) << result.err;
     EXPECT_TRUE(StartsWith(errors[0], c.error)) << errors[0];
@@ -294,7 +304,7 @@ TEST(Subcheck, AnUnreadableFileStillLetsTheOthersBeReported) {
   ScopedTempDir dir(true);
   dir.Write("good.bis", "{10}{20}Hello\n");
   RunResult result = RunTool({"--font", CommittedFontPath(), "missing.bis", "good.bis"});
-  EXPECT_EQ(kExitFailure, result.status);
+  EXPECT_EQ(kExitFailed, result.status);
   EXPECT_EQ(1u, Lines(result.err).size());
   EXPECT_EQ(1u, LinesContaining(result.out, "good.bis: no warnings").size()) << result.out;
 }
@@ -350,7 +360,7 @@ TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
     dir.Write("movie.bis", kFile);
     RunResult result = RunTool({"--font", CommittedFontPath(), "--pitch", std::to_string(c.pitch), "--height",
                             std::to_string(c.height), "--png", "frames", "movie.bis"});
-    ASSERT_EQ(kExitWarnings, result.status) << result.out << result.err;  // cue 3 is never shown
+    ASSERT_EQ(kExitFindings, result.status) << result.out << result.err;  // cue 3 is never shown
 
     const struct {
       const char* png;
@@ -410,7 +420,7 @@ TEST(Subcheck, APictureNeverTakesTheNameOfAFileOfTheRun) {
     std::vector<std::string> args = {"--font", CommittedFontPath()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult result = RunTool(args);
-    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(kExitFailed, result.status);
     EXPECT_EQ(std::vector<std::string>{c.error}, Lines(result.err));
     EXPECT_EQ(c.bytes, ReadFileBytes(checked));
     EXPECT_EQ("{10}{50}Hello\n", ReadFileBytes("first.bis"));
@@ -474,7 +484,7 @@ TEST(Subcheck, APictureThatCannotBeWrittenEndsWithStatusTwoAndLeavesNoFile) {
     SetFileIoForTesting(&g_picture_io);
     RunResult result = RunTool({"--font", CommittedFontPath(), "--png", "png", "s.bis"});
     SetFileIoForTesting(nullptr);
-    EXPECT_EQ(kExitFailure, result.status);
+    EXPECT_EQ(kExitFailed, result.status);
     std::vector<std::string> errors = Lines(result.err);
     ASSERT_EQ(1u, errors.size()) << result.err;
     EXPECT_TRUE(StartsWith(errors[0], "subcheck: png/cue-0002-frame-60.png cannot be written")) << errors[0];
@@ -496,7 +506,7 @@ TEST(Subcheck, JsonReportReadsBackAsTheSameReport) {
             "  {70}{80}Spaced\n"
             "{90}{95}Tab\there\n");
   RunResult result = RunTool({"--font", CommittedFontPath(), "--json", "mixed.bis", "missing.bis"});
-  EXPECT_EQ(kExitFailure, result.status);
+  EXPECT_EQ(kExitFailed, result.status);
   EXPECT_EQ(1u, Lines(result.err).size()) << result.err;
 
   Json document;
@@ -552,7 +562,7 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
   ScopedTempDir dir(true);
   RunResult result = RunTool({"--font", CommittedFontPath(), "--json",
                               std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subcheck/every-finding.bis"});
-  EXPECT_EQ(kExitWarnings, result.status) << result.err;
+  EXPECT_EQ(kExitFindings, result.status) << result.err;
   Json document;
   ASSERT_TRUE(JsonReader(result.out).ReadDocument(&document)) << result.out;
   const Json& warnings = document["files"].At(0)["warnings"];
@@ -603,7 +613,7 @@ TEST(Subcheck, RepeatedWarningsAreListedThreeTimesThenCounted) {
   const std::string font = CommittedFontPath();
 
   RunResult grouped = RunTool({"--font", font, "bars.bis"});
-  EXPECT_EQ(kExitWarnings, grouped.status);
+  EXPECT_EQ(kExitFindings, grouped.status);
   std::vector<std::string> bars = LinesContaining(grouped.out, "\"|\" is drawn as a character");
   ASSERT_EQ(3u, bars.size()) << grouped.out;
   EXPECT_TRUE(StartsWith(bars[0], "bars.bis:2: warning: cue 2:")) << bars[0];
@@ -642,6 +652,9 @@ TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
   RunResult rated = RunTool({"--font", font, "rated.bis"});
   EXPECT_EQ(1u, LinesContaining(rated.out, "(10 frames at 25 fps), less than 0.7").size()) << rated.out;
   EXPECT_TRUE(LinesContaining(rated.out, "note:").empty());
+  dir.Write("comma.bis", "{1}{1}29,97\n{10}{20}Quick\n");
+  RunResult comma = RunTool({"--font", font, "comma.bis"});
+  EXPECT_EQ(1u, LinesContaining(comma.out, "(10 frames at 29.97 fps), less than 0.7").size()) << comma.out;
   RunResult overridden = RunTool({"--font", font, "--fps", "10", "rated.bis"});
   EXPECT_TRUE(LinesContaining(overridden.out, "less than 0.7").empty()) << overridden.out;
   EXPECT_EQ(1u, LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps")

@@ -118,7 +118,7 @@ TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
   const char* const subcheck[] = {"subcheck", "--json", "--codepage", "windows-1250", "--font", font.c_str(),
                                   cues.c_str()};
   std::string out, err;
-  EXPECT_EQ(int(kExitWarnings), RunSubcheck(7, subcheck, &out, &err)) << err;
+  EXPECT_EQ(int(kExitFindings), RunSubcheck(7, subcheck, &out, &err)) << err;
   for (int kind = 0; kind < kFindingKindCount; ++kind) {
     const char* name = FindingKindName(static_cast<FindingKind>(kind));
     SCOPED_TRACE(name);

@@ -2,6 +2,7 @@
 // "{start}{end}text" in frames; "|" breaks the text's lines. A first cue
 // line "{1}{1}25" (any end frame) gives the frame rate the file was made at.
 #include "format_lines.h"
+#include "frame_rate.h"
 #include "subtitle_formats.h"
 
 namespace {
@@ -56,7 +57,7 @@ void ReadFrameBased(const std::string& text, const ReadSink& sink) {
     if (first_cue_line) {
       first_cue_line = false;
       FrameRate rate;
-      if (cue.start == 1 && ParseFrameRate(std::string(TrimBlanks(words)), rate)) {
+      if (cue.start == 1 && ParseFrameRateLine(words, rate)) {
         sink.frame_rate(lines.number, rate);
         continue;
       }

@@ -16,12 +16,6 @@ const SubtitleFormat* const kFormats[] = {
 };
 const size_t kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
-const int64_t kMaxFrameRate = 1000;  // frames per second
-const int kMaxRateDecimals = 6;
-const size_t kMaxWholeDigits = 7;
-const size_t kMaxDenominatorDigits = 6;
-
-
 }  // namespace
 
 size_t SubtitleFormatCount() { return kFormatCount; }
@@ -42,31 +36,4 @@ const SubtitleFormat* RecognizeSubtitleFormat(const std::u32string& text) {
   std::string utf8;
   for (char32_t c : text) AppendUtf8(utf8, c);
   return RecognizeSubtitleFormat(utf8);
-}
-
-bool ParseFrameRate(const std::string& text, FrameRate& rate) {
-  const char* p = text.c_str();
-  int64_t whole = 0, denominator = 1;
-  size_t digits = 0;
-  for (; *p >= '0' && *p <= '9' && digits < kMaxWholeDigits; ++p, ++digits) whole = whole * 10 + (*p - '0');
-  if (!digits) return false;
-  if (*p == '.') {
-    ++p;
-    int decimals = 0;
-    for (; *p >= '0' && *p <= '9' && decimals < kMaxRateDecimals; ++p, ++decimals) {
-      whole = whole * 10 + (*p - '0');
-      denominator *= 10;
-    }
-    if (!decimals) return false;
-  } else if (*p == '/') {
-    ++p;
-    denominator = 0;
-    digits = 0;
-    for (; *p >= '0' && *p <= '9' && digits < kMaxDenominatorDigits; ++p, ++digits)
-      denominator = denominator * 10 + (*p - '0');
-    if (!digits) return false;
-  }
-  if (*p || whole == 0 || denominator == 0 || whole > kMaxFrameRate * denominator) return false;
-  rate = {whole, denominator};
-  return true;
 }

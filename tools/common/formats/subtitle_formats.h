@@ -16,15 +16,7 @@
 #include <string_view>
 #include <vector>
 
-// A frame rate as an exact fraction: 25, 23.976 = 23976/1000, 30000/1001.
-struct FrameRate {
-  int64_t numerator;    // frames
-  int64_t denominator;  // seconds; 0 marks "none"
-};
-
-// Reads "25", "23.976" or "30000/1001". False for anything else, zero or a
-// rate above 1000 fps.
-bool ParseFrameRate(const std::string& text, FrameRate& rate);
+#include "frame_rate.h"
 
 // One line of a cue's text as the file has it, markup still in.
 struct CueTextLine {

@@ -1,0 +1,201 @@
+// Writing an output file: whole or not at all, never over an input, never
+// into something that is not a regular file; and standard output's failures
+// reach the exit status.
+#include "output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "file_io.h"
+#include "file_platform.h"
+#include "finish_tool.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in `dir` other than `keep`: what a failed write left behind.
+std::vector<std::string> Leftovers(const ScopedTempDir& dir, const std::string& keep) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != keep) names.push_back(name);
+  }
+  return names;
+}
+
+// The platform's operations with one of them failing.
+enum FailingStep { kFailCreate, kFailWrite, kFailFlush, kFailSync, kFailClose, kFailRename };
+FailingStep g_failing;
+FileIo g_failing_io;
+
+FILE* CreateOrFail(const char* path, const char* like) {
+  return g_failing == kFailCreate ? nullptr : PlatformFileIo().create_new(path, like);
+}
+bool WriteOrFail(FILE* file, const char* bytes, size_t count) {
+  // Half of it reaches the file, as when a disk fills up.
+  if (g_failing == kFailWrite) return PlatformFileIo().write(file, bytes, count / 2) && false;
+  return PlatformFileIo().write(file, bytes, count);
+}
+bool FlushOrFail(FILE* file) { return PlatformFileIo().flush(file) && g_failing != kFailFlush; }
+bool SyncOrFail(FILE* file) { return PlatformFileIo().sync(file) && g_failing != kFailSync; }
+bool CloseOrFail(FILE* file) { return PlatformFileIo().close(file) && g_failing != kFailClose; }
+bool RenameOrFail(const char* from, const char* to) {
+  return g_failing != kFailRename && PlatformFileIo().rename_over(from, to);
+}
+
+struct FailingIo {
+  explicit FailingIo(FailingStep step) {
+    g_failing = step;
+    g_failing_io = PlatformFileIo();
+    g_failing_io.create_new = CreateOrFail;
+    g_failing_io.write = WriteOrFail;
+    g_failing_io.flush = FlushOrFail;
+    g_failing_io.sync = SyncOrFail;
+    g_failing_io.close = CloseOrFail;
+    g_failing_io.rename_over = RenameOrFail;
+    SetFileIoForTesting(&g_failing_io);
+  }
+  ~FailingIo() { SetFileIoForTesting(nullptr); }
+};
+
+const std::string kOldBytes = "the file as it was before\n";
+const std::string kNewBytes(100000, 'n');  // more than one buffer of the C library
+
+TEST(OutputFile, WritesANewFileAndReplacesAnOldOne) {
+  ScopedTempDir dir;
+  const std::string path = dir.File("out.bis");
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
+  EXPECT_EQ(kOldBytes, ReadFileBytes(path));
+  ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {dir.File("in.srt")}, error)) << error;
+  EXPECT_EQ(kNewBytes, ReadFileBytes(path));
+  EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.bis"));
+}
+
+TEST(OutputFile, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
+  const struct {
+    FailingStep step;
+    const char* name;
+  } cases[] = {{kFailCreate, "create"}, {kFailWrite, "write"}, {kFailFlush, "flush"},
+               {kFailSync, "sync"},     {kFailClose, "close"}, {kFailRename, "rename"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool existed : {true, false}) {
+      SCOPED_TRACE(existed ? "over an old file" : "no file before");
+      ScopedTempDir dir;
+      const std::string path = existed ? dir.Write("out.bis", kOldBytes) : dir.File("out.bis");
+      std::string error;
+      {
+        FailingIo failing(c.step);
+        EXPECT_FALSE(WriteOutputFile(path, kNewBytes, {}, error));
+      }
+      EXPECT_EQ(0u, error.find(path + " cannot be written")) << error;
+      EXPECT_EQ(existed, fs::exists(path));
+      if (existed) {
+        EXPECT_EQ(kOldBytes, ReadFileBytes(path));
+      }
+      EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.bis"));
+    }
+  }
+}
+
+TEST(OutputFile, TheInputIsNeverTheOutputByAnyName) {
+  ScopedTempDir dir;
+  const std::string input = dir.Write("in.srt", kOldBytes);
+  std::error_code ec;
+  fs::create_hard_link(input, dir.File("hard-link.srt"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  struct Case {
+    std::string output;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {input, " is both the input and the output; nothing written"},
+      {dir.File("hard-link.srt"), " is the same file as the input "},
+      {dir.path() + "/./in.srt", " is the same file as the input "},
+  };
+  // Making a symbolic link may need a privilege that a Windows account lacks.
+  fs::create_symlink(input, dir.File("symbolic-link.srt"), ec);
+  if (!ec) cases.push_back({dir.File("symbolic-link.srt"), " is the same file as the input "});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::string error;
+    EXPECT_FALSE(WriteOutputFile(c.output, kNewBytes, {dir.File("other.srt"), input}, error));
+    EXPECT_EQ(0u, error.find(c.output + c.message)) << error;
+    EXPECT_EQ(kOldBytes, ReadFileBytes(input));
+  }
+  EXPECT_EQ(ec ? 2u : 3u, Leftovers(dir, "").size());  // the input and its links, nothing new
+}
+
+TEST(OutputFile, ADirectoryOrADeviceIsNoOutput) {
+  ScopedTempDir dir;
+  fs::create_directory(dir.File("folder"));
+  // The null device under the platform's name for it.
+  const std::string null_device = fs::exists("/dev/null") ? "/dev/null" : "NUL";
+  for (const std::string& path : {dir.File("folder"), null_device}) {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_FALSE(WriteOutputFile(path, kNewBytes, {}, error));
+    EXPECT_EQ(path + " is not a regular file; nothing written", error);
+  }
+  EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+  EXPECT_EQ(std::vector<std::string>{"folder"}, Leftovers(dir, ""));
+}
+
+// The temporary file's name adds nothing to the output's, so a name at the
+// file system's limit is written too.
+TEST(OutputFile, NamesUpToTheFileSystemsLimitAreWritten) {
+  for (size_t length : {250u, 255u}) {
+    SCOPED_TRACE(length);
+    ScopedTempDir dir;
+    const std::string name = std::string(length - 4, 'n') + ".bis";
+    const std::string path = dir.File(name);
+    {
+      // Where the file system, or the platform's limit on a whole path
+      // (MAX_PATH for the narrow Windows calls), takes no such name, there
+      // is nothing to show.
+      FILE* probe = PlatformFileIo().create_new(path.c_str(), nullptr);
+      if (!probe) continue;
+      PlatformFileIo().close(probe);
+      FileIdentity ignored;
+      const bool seen = InspectPath(path.c_str(), ignored) == kPathRegularFile;
+      fs::remove(path);
+      if (!seen) continue;
+    }
+    std::string error;
+    ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
+    ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {}, error)) << error;
+    EXPECT_EQ(kNewBytes, ReadFileBytes(path));
+    EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, name));
+  }
+}
+
+TEST(OutputFile, AMissingDirectoryIsNamedInTheError) {
+  ScopedTempDir dir;
+  const std::string path = dir.File("no-such-dir/out.bis");
+  std::string error;
+  EXPECT_FALSE(WriteOutputFile(path, kNewBytes, {}, error));
+  EXPECT_EQ(0u, error.find(path + " cannot be written")) << error;
+}
+
+TEST(StandardOutput, AFailedWriteOrFlushIsReportedAndEndsWithStatusTwo) {
+  for (FailingStep step : {kFailWrite, kFailFlush}) {
+    SCOPED_TRACE(step == kFailWrite ? "write" : "flush");
+    FailingIo failing(step);
+    EXPECT_FALSE(WriteStandardOutput("a report\n"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(2, FinishTool("subtool", "a report\n", "", 0));
+    EXPECT_EQ("subtool: standard output cannot be written\n", testing::internal::GetCapturedStderr());
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(1, FinishTool("subtool", "a report\n", "", 1));
+  EXPECT_EQ("a report\n", testing::internal::GetCapturedStdout());
+}
+
+}  // namespace

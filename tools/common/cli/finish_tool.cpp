@@ -1,0 +1,17 @@
+// Writing a tool's output and error text as its program ends.
+#include "finish_tool.h"
+
+#include <stdio.h>
+
+#include "exit_status.h"
+#include "output_file.h"
+
+int FinishTool(const char* tool, const std::string& out, const std::string& err, int status) {
+  const bool written = WriteStandardOutput(out);
+  fputs(err.c_str(), stderr);
+  if (!written) {
+    fprintf(stderr, "%s: standard output cannot be written\n", tool);
+    return kExitFailed;
+  }
+  return status;
+}

@@ -1,0 +1,10 @@
+// The end of every tool's program: what it made goes out, and a report lost
+// on the way changes the exit status.
+#pragma once
+
+#include <string>
+
+// The end of a tool's main: `out` to standard output, `err` to standard
+// error, and `status`, or kExitFailed with a line on standard error when
+// standard output could not be written.
+int FinishTool(const char* tool, const std::string& out, const std::string& err, int status);

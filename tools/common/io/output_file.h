@@ -1,0 +1,23 @@
+// How the tools write what they make: whole or not at all, never over their
+// own input, and never a report lost without an exit status that says so.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Writes `bytes` as the file `path`: into a new temporary file in the same
+// directory, flushed to the disk and closed, each step checked, then renamed
+// over `path` in one step. On any failure the temporary file is removed and
+// `path` is as it was (absent, or the old file byte for byte). Refused before
+// anything is made: a `path` that exists and is not a regular file (a
+// directory, a device), and a `path` that names the same file as one of
+// `inputs`, by that name or another (a hard or symbolic link). A symbolic
+// link at `path` to another file is itself replaced; what it named stays.
+// False with a one-line reason, naming the path, in `error` (no tool name,
+// no newline).
+bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
+                     std::string& error);
+
+// Writes `bytes` to standard output and flushes it; false when any of it
+// could not be written, so the tool exits 2 instead of reporting success.
+bool WriteStandardOutput(const std::string& bytes);
