@@ -1,7 +1,7 @@
 // What the benchmarks need around the code they time: a scratch directory
 // for the files they make, the committed font, and a file read back whole.
-// Their own, so that bench/ depends on the code it measures and on nothing
-// of tests/.
+// Their own, so that the benchmarks build on the code they measure and not
+// on the tests' helpers.
 #pragma once
 
 #include <string>

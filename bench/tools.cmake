@@ -20,6 +20,8 @@ if(NOT ZAMO_SANITIZE)
   # zamocheck_bench: zamocheck's time per unit (an import, an empty section
   # and four matches) at four sizes and their ratio, and its time and peak
   # heap on an 8 MB program of a million matches.
+  # Its programs are made by the tests' PE writer (zamo_pe_writer), the one
+  # benchmark that uses a test helper: one writer of PE images, not a copy here.
   add_executable(zamocheck_bench ${CMAKE_CURRENT_LIST_DIR}/zamocheck_bench.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
   target_include_directories(zamocheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
