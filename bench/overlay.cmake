@@ -10,5 +10,5 @@ if(NOT ZAMO_SANITIZE)
     ${CMAKE_CURRENT_LIST_DIR}/overlay_layout_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/overlay_cues_bench.cpp)
   target_link_libraries(overlay_bench PRIVATE
-    zamo_core standin_video_library zamo_test_support benchmark::benchmark)
+    zamo_core standin_video_library zamo_bench_support benchmark::benchmark)
 endif()

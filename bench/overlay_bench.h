@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "heap_counter.h"
 #include "overlay.h"
-#include "test_support.h"
 
 // A state of the benchmark's own, destroyed with it.
 struct OverlayStateRelease {

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "patch_file.h"
 #include "patch_scan.h"
-#include "test_support.h"
 
 extern char** environ;
 

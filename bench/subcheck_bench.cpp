@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "heap_counter.h"
 #include "subcheck.h"
-#include "test_support.h"
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "heap_counter.h"
 #include "subconv.h"
-#include "test_support.h"
 #include "utf8.h"
+
+using namespace zamo::subconv;
 
 namespace {
 

@@ -6,7 +6,7 @@ if(NOT ZAMO_SANITIZE)
   add_executable(subcheck_bench ${CMAKE_CURRENT_LIST_DIR}/subcheck_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
   target_include_directories(subcheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(subcheck_bench PRIVATE zamo_subcheck zamo_test_support benchmark::benchmark
+  target_link_libraries(subcheck_bench PRIVATE zamo_subcheck zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
 
   # subconv_bench: subconv's time per tag and per cue at two sizes, and its
@@ -14,12 +14,14 @@ if(NOT ZAMO_SANITIZE)
   add_executable(subconv_bench ${CMAKE_CURRENT_LIST_DIR}/subconv_bench.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
   target_include_directories(subconv_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(subconv_bench PRIVATE zamo_subconv zamo_core zamo_test_support benchmark::benchmark
+  target_link_libraries(subconv_bench PRIVATE zamo_subconv zamo_core zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
 
   # zamocheck_bench: zamocheck's time per unit (an import, an empty section
   # and four matches) at four sizes and their ratio, and its time and peak
   # heap on an 8 MB program of a million matches.
+  # Its programs are made by the tests' PE writer (zamo_pe_writer), the one
+  # benchmark that uses a test helper: one writer of PE images, not a copy here.
   add_executable(zamocheck_bench ${CMAKE_CURRENT_LIST_DIR}/zamocheck_bench.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
   target_include_directories(zamocheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})

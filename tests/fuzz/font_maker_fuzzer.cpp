@@ -15,10 +15,12 @@
 #include <string>
 
 #include "code_pages.h"
-#include "font_maker.h"
 #include "font_reference.h"
 #include "fuzz_input.h"
+#include "subfont_internal.h"
 #include "test_support.h"
+
+using namespace zamo::subfont;
 
 namespace {
 

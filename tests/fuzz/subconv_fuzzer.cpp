@@ -21,6 +21,8 @@
 #include "subconv.h"
 #include "subtitle_formats.h"
 
+using namespace zamo::subconv;
+
 namespace {
 
 const size_t kOverlayPieceChars = 4095;  // one read of the overlay, line end included

@@ -4,9 +4,10 @@
 #include <new>
 #include <string>
 
-#include "stages.h"
+#include "subconv_internal.h"
 #include "text_decode.h"
 
+namespace zamo::subconv {
 namespace {
 
 const unsigned char kFirstNonAsciiByte = 0x80;
@@ -50,3 +51,5 @@ bool ReadInPage(const InputText& decoded, uint32_t line) {
   return decoded.page_lines.empty() ||
          std::binary_search(decoded.page_lines.begin(), decoded.page_lines.end(), line);
 }
+
+}  // namespace zamo::subconv

@@ -3,11 +3,12 @@
 // the output code page: a readable form where the page lacks a character,
 // "?" where there is none; each replacement reported.
 #include "composition.h"
-#include "stages.h"
+#include "subconv_internal.h"
 #include "text_decode.h"
 #include "transliteration.h"
 #include "utf8.h"
 
+namespace zamo::subconv {
 namespace {
 
 const char32_t kFirstNonAscii = 0x80;
@@ -77,3 +78,5 @@ void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Re
   Note(report, 0, "the text's letters are all in %s (%s): --codepage %s, with a font made by subfont --codepage %s, "
        "shows them", page->name, page->script, page->name, page->name);
 }
+
+}  // namespace zamo::subconv

@@ -8,9 +8,10 @@
 #include <string.h>
 
 #include "format_lines.h"
-#include "stages.h"
+#include "subconv_internal.h"
 #include "utf8.h"
 
+namespace zamo::subconv {
 namespace {
 
 const size_t kMaxTagNameLength = 4;  // "font", "lang", "ruby"
@@ -247,3 +248,5 @@ void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t 
     begin = end + break_length;
   }
 }
+
+}  // namespace zamo::subconv

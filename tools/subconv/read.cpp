@@ -5,8 +5,9 @@
 #include <algorithm>
 
 #include "format_lines.h"
-#include "stages.h"
+#include "subconv_internal.h"
 
+namespace zamo::subconv {
 namespace {
 
 // "25", "23.976" or "30000/1001", as the rate would be written.
@@ -175,3 +176,5 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
   }
   return std::move(r.list);
 }
+
+}  // namespace zamo::subconv

@@ -1,9 +1,10 @@
 // The report: one line per change with its source line, then the counts.
 #include <stdarg.h>
 
-#include "stages.h"
 #include "string_format.h"
+#include "subconv_internal.h"
 
+namespace zamo::subconv {
 namespace {
 
 struct KindInfo {
@@ -64,3 +65,5 @@ void Summarise(Report& report) {
       report.text += std::string(kKinds[kind].summary) + ": " + std::to_string(report.counts[kind]) + "\n";
   }
 }
+
+}  // namespace zamo::subconv

@@ -1,8 +1,9 @@
 // Stage 3, schedule: cues the overlay can find, in the order it needs.
 #include <algorithm>
 
-#include "stages.h"
+#include "subconv_internal.h"
 
+namespace zamo::subconv {
 namespace {
 
 const int64_t kFirstFrame = 1;
@@ -100,3 +101,5 @@ void Schedule(CueList& list, Report& report) {
   JoinSameStarts(list, report);
   EndAtNextStart(list, report);
 }
+
+}  // namespace zamo::subconv

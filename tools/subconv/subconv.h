@@ -30,6 +30,8 @@
 #include "frame_rate.h"
 #include "subtitle_formats.h"
 
+namespace zamo::subconv {
+
 struct ConvertOptions {
   FrameRate fps;                // denominator 0: no --fps given
   const CodePage* output_page;  // --codepage
@@ -65,3 +67,5 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 // over IN.
 int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
 int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
+
+}  // namespace zamo::subconv

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "stages.h"
+#include "subconv_internal.h"
 
+namespace zamo::subconv {
 namespace {
 
 // One read of the overlay takes at most this many characters of a line, its
@@ -57,3 +58,5 @@ void Write(const CueList& list, Report& report, std::string& output) {
     output += '\n';
   }
 }
+
+}  // namespace zamo::subconv

@@ -2,7 +2,7 @@
 // tables as FreeType reads them, then writes them again as one sfnt file with
 // a new character map and new names; FreeType finds the glyphs of the
 // characters in the input, and checks the made font before it is written.
-#include "font_maker.h"
+#include "subfont_internal.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -15,11 +15,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "cli.h"
 #include "output_file.h"
 #include "read_file.h"
 #include "string_format.h"
 
+namespace zamo::subfont {
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -593,20 +593,4 @@ FontMakerStatus MakeCodePageFontInMemory(const CodePage& page, const std::string
   return status;
 }
 
-int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
-  CLI::App app("Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
-               "a code page.",
-               "subfont");
-  std::string page_name, in_path, out_path;
-  app.add_option("--codepage", page_name, "the code page; known: " + std::string(CodePageNames()))->required();
-  app.add_option("IN", in_path, "the font to copy")->required();
-  app.add_option("OUT", out_path, "the font to write")->required();
-  int status = 0;
-  if (!ParseCommandLine(app, argc, argv, out, err, status)) return status;
-  const CodePage* page = FindCodePage(page_name.c_str());
-  if (!page) {
-    AddLine(err, StringFormat("subfont: unknown code page %s; known: %s", page_name.c_str(), CodePageNames()));
-    return kFontFailed;
-  }
-  return MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err);
-}
+}  // namespace zamo::subfont

@@ -14,6 +14,8 @@
 #include "subconv.h"
 #include "test_support.h"
 
+using namespace zamo::subconv;
+
 namespace {
 
 // The allocation that fails, counted from the opening of the input; -1: none.

@@ -12,6 +12,8 @@
 #include "overlay.h"
 #include "test_support.h"
 
+using namespace zamo::subconv;
+
 namespace {
 
 FrameRate Rate(const char* text) {

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "code_pages.h"
-#include "font_maker.h"
 #include "font_reference.h"
 #include "layout.h"
 #include "lifecycle.h"
 #include "subcheck.h"
 #include "subconv.h"
+#include "subfont.h"
 #include "test_support.h"
 #include "video_library.h"
+
+using namespace zamo::subconv;
+using namespace zamo::subfont;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // subfont: the made font draws, for each byte of a code page, exactly what
 // the committed font draws for the byte's character.
-#include "font_maker.h"
+#include "subfont_internal.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -20,6 +20,8 @@
 #include "lifecycle.h"
 #include "test_support.h"
 #include "wrap.h"
+
+using namespace zamo::subfont;
 
 namespace {
 

@@ -1,3 +1,5 @@
+// What subfont's files and its tests share: the font maker.
+//
 // subfont's work: a copy of a TrueType font whose Unicode map sends each byte
 // of an 8-bit code page to the glyph of the character the byte stands for.
 //
@@ -10,6 +12,9 @@
 
 #include "code_pages.h"
 #include "exit_status.h"
+#include "subfont.h"
+
+namespace zamo::subfont {
 
 // The bytes that the made font maps: the printable range of the overlay's
 // 8-bit text. Bytes below 0x20 are control codes and never drawn.
@@ -41,9 +46,4 @@ FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, cons
 FontMakerStatus MakeCodePageFontInMemory(const CodePage& page, const std::string& font, const char* name,
                                          std::string& made, std::string& report);
 
-// The whole command line `subfont --codepage CP IN.ttf OUT.ttf`, without the
-// program name; what goes to standard output (--help, --version) is appended
-// to `out`, messages for standard error to `err`. Returns the exit status:
-// 0 made, 1 made with characters lacking, 2 usage or failure. OUT is written
-// whole or not at all, and never over IN.
-int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err);
+}  // namespace zamo::subfont

@@ -7,6 +7,8 @@
 #include "tool_entry.h"
 #include "subconv.h"
 
+using namespace zamo::subconv;
+
 int ToolMain(int argc, const char* const* argv) {
   std::string out;
   // The report goes to standard error as it is made, not held to the end.

@@ -2,8 +2,10 @@
 #include <string>
 
 #include "finish_tool.h"
-#include "font_maker.h"
+#include "subfont.h"
 #include "tool_entry.h"
+
+using namespace zamo::subfont;
 
 int ToolMain(int argc, const char* const* argv) {
   std::string out, err;

@@ -12,6 +12,8 @@
 
 #include "subconv.h"
 
+namespace zamo::subconv {
+
 // The kinds of change the report counts; "lost" kinds make the exit status 1.
 // One list drives the kinds, their summary texts and whether they lose.
 #define SUBCONV_CHANGE_KINDS(X)                                                   \
@@ -145,3 +147,5 @@ void Schedule(CueList& list, Report& report);
 // --- 4. write
 
 void Write(const CueList& list, Report& report, std::string& output);
+
+}  // namespace zamo::subconv

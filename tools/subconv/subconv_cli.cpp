@@ -1,0 +1,99 @@
+// subconv's command line: its options, the input read and the output written.
+#include "subconv.h"
+
+#include <new>
+#include <string>
+
+#include "cli.h"
+#include "output_file.h"
+#include "read_file.h"
+
+namespace zamo::subconv {
+namespace {
+
+void AddLine(const MessageSink& messages, const std::string& line) { messages(line + "\n"); }
+
+const char kDescription[] =
+    "Makes an overlay-ready subtitle file OUT from IN, a subtitle file in any of SubRip, WebVTT, ASS, SSA, MPL2, "
+    "SubViewer 2 and TMPlayer (whose times need --fps) or the frame-based {start}{end}text form, recognised by "
+    "content; read in UTF-8 with or without a byte-order mark, UTF-16 LE or BE with one, or an 8-bit code page.";
+
+struct CommandLine {
+  ConvertOptions options;
+  std::string in, out;
+};
+
+bool ParseRate(const char* option, const std::string& value, FrameRate& rate, const MessageSink& messages) {
+  if (value.empty() || ParseFrameRate(value, rate)) return true;
+  AddLine(messages, std::string("subconv: ") + option + " " + value + " is no frame rate (25, 23.976 or 30000/1001)");
+  return false;
+}
+
+bool FindPage(const std::string& name, const CodePage*& page, const MessageSink& messages) {
+  page = FindCodePage(name.c_str());
+  if (!page) AddLine(messages, "subconv: unknown code page " + name + "; known: " + CodePageNames());
+  return page != nullptr;
+}
+
+// False when the tool ends now, with `exit_status`: after --help or
+// --version, or on a fault of the command line, which it reports.
+bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out,
+                  const MessageSink& messages, int& exit_status) {
+  CLI::App app(kDescription, "subconv");
+  std::string fps, input_fps, output_page = "iso-8859-1", input_page;
+  app.add_option("--fps", fps, "the movie's frame rate: 25, 23.976 or 30000/1001; frame-based IN is re-timed to it");
+  app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
+  app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
+  app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
+  app.add_option("IN", line.in, "the subtitle file to convert")->required();
+  app.add_option("OUT", line.out, "the overlay's subtitle file to write")->required();
+  std::string err;
+  const bool go_on = ParseCommandLine(app, argc, argv, out, err, exit_status);
+  if (!err.empty()) messages(err);
+  if (!go_on) return false;
+  line.options = {{0, 0}, nullptr, nullptr, {0, 0}};
+  exit_status = kConvertFailed;
+  return ParseRate("--fps", fps, line.options.fps, messages) &&
+         ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
+         FindPage(output_page, line.options.output_page, messages) &&
+         (input_page.empty() || FindPage(input_page, line.options.input_page, messages));
+}
+
+int Convert(const CommandLine& line, const MessageSink& messages) {
+  std::string input, error;
+  if (!ReadWholeFile(line.in, input, error)) {
+    AddLine(messages, "subconv: " + error);
+    return kConvertFailed;
+  }
+  std::string output;
+  const ConvertStatus status = ConvertSubtitles(std::move(input), line.options, output, messages);
+  if (status == kConvertFailed) return status;
+  if (!WriteOutputFile(line.out, output, {line.in}, error)) {
+    AddLine(messages, "subconv: " + error);
+    return kConvertFailed;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err) {
+  CommandLine line;
+  int exit_status = 0;
+  try {
+    if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
+    return Convert(line, err);
+  } catch (const std::bad_alloc&) {
+    // The report so far stays; the one line says what ended it. Before the
+    // command line is read there is no file to name.
+    AddLine(err, line.in.empty() ? "subconv: not enough memory to read the command line"
+                                 : "subconv: " + line.in + ": not enough memory to convert it");
+    return kConvertFailed;
+  }
+}
+
+int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err) {
+  return RunSubconv(argc, argv, out, [&err](const std::string& lines) { err += lines; });
+}
+
+}  // namespace zamo::subconv

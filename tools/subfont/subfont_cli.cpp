@@ -1,0 +1,31 @@
+// subfont's command line: the code page by its name, and the font maker.
+#include "subfont.h"
+
+#include <string>
+
+#include "cli.h"
+#include "code_pages.h"
+#include "string_format.h"
+#include "subfont_internal.h"
+
+namespace zamo::subfont {
+
+int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
+  CLI::App app("Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
+               "a code page.",
+               "subfont");
+  std::string page_name, in_path, out_path;
+  app.add_option("--codepage", page_name, "the code page; known: " + std::string(CodePageNames()))->required();
+  app.add_option("IN", in_path, "the font to copy")->required();
+  app.add_option("OUT", out_path, "the font to write")->required();
+  int status = 0;
+  if (!ParseCommandLine(app, argc, argv, out, err, status)) return status;
+  const CodePage* page = FindCodePage(page_name.c_str());
+  if (!page) {
+    err += StringFormat("subfont: unknown code page %s; known: %s\n", page_name.c_str(), CodePageNames());
+    return kFontFailed;
+  }
+  return MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err);
+}
+
+}  // namespace zamo::subfont
