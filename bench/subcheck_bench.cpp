@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "heap_counter.h"
 #include "subcheck.h"
 #include "test_support.h"
+
+using namespace zamo::subcheck;
 
 namespace {
 

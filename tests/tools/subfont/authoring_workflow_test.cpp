@@ -15,9 +15,12 @@
 #include "layout.h"
 #include "lifecycle.h"
 #include "subcheck.h"
+#include "subcheck_internal.h"
 #include "subconv.h"
 #include "test_support.h"
 #include "video_library.h"
+
+using namespace zamo::subcheck;
 
 namespace {
 

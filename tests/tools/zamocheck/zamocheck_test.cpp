@@ -27,6 +27,8 @@
 #include "test_support.h"
 #include "zamocheck_internal.h"
 
+using namespace zamo::zamocheck;
+
 namespace {
 
 const std::vector<std::string> kFreetypeNames = {"FT_Done_Face",  "FT_Done_FreeType", "FT_Init_FreeType",
