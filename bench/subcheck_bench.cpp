@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "exit_status.h"
 #include "heap_counter.h"
 #include "subcheck.h"
+
+using namespace zamo::subcheck;
 
 namespace {
 

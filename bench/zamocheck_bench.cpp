@@ -20,6 +20,8 @@
 #include "pe_writer.h"
 #include "zamocheck.h"
 
+using namespace zamo::zamocheck;
+
 namespace {
 
 const uint32_t kUnitSizes[] = {4000, 8000, 16000, 32000};

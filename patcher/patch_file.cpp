@@ -8,10 +8,6 @@
 
 namespace {
 
-// The files the patched software needs beside it: the video library, the
-// overlay library that imports it, and FreeType, which the overlay imports.
-const char* const kCompanionFiles[] = {"binkw32.dll", "zamow32.dll", "freetype6.dll"};
-
 const char kMissingCompanionFormat[] = "WARNING: %s could not be found.\n";
 const char kPatchingFormat[] = "Patching \"%s\"...\n";
 const char kOpenErrorFormat[] = "ERROR: Could not open file \"%s\".\n";
@@ -68,17 +64,9 @@ const PatchIo kStdioPatchIo = {StdioOpenForReading, StdioOpenForUpdate, StdioRea
                                StdioSeek,           StdioWrite,         StdioFlush, StdioClose,
                                StdioAllocate,       StdioRelease};
 
-const PatchWords kApplyWords = {"Bink", "Zamo", "applied"};
-const PatchWords kRevertWords = {"Zamo", "Bink", "reverted"};
-
 void PutLine(FILE* out, const char* text) {
   fputs(text, out);
   fputc('\n', out);
-}
-
-bool JoinPath(char* path, const char* directory, const char* name) {
-  int length = snprintf(path, kPathBufferBytes, "%s/%s", directory, name);
-  return length >= 0 && static_cast<size_t>(length) < kPathBufferBytes;
 }
 
 void CheckCompanionFiles(const PatchIo& io, FILE* out, const char* directory) {

@@ -6,6 +6,9 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "install.h"
+#include "patch_scan.h"
+
 // The file and memory operations the patcher uses, so that a test can make
 // any of them fail. A file is whatever the opens return; null means failure.
 struct PatchIo {
@@ -25,27 +28,11 @@ struct PatchIo {
 
 extern const PatchIo kStdioPatchIo;
 
-// What a mode searches for, writes over it, and names in the success message.
-struct PatchWords {
-  const char* search;
-  const char* replacement;
-  const char* outcome;
-};
-
-extern const PatchWords kApplyWords;   // "Bink" becomes "Zamo"
-extern const PatchWords kRevertWords;  // "Zamo" becomes "Bink"
-
-// Size of a joined path's buffer, its terminator included.
-constexpr size_t kPathBufferBytes = 512;
 // The one buffer through which the target is read.
 constexpr size_t kChunkBytes = 65536;
 
 // Writes a message of the kind written as a line: `text`, then one line break.
 void PutLine(FILE* out, const char* text);
-
-// Forms "directory/name" in `path`. Returns false when it doesn't fit; `path`
-// then holds as much of it as fits, for showing, never for opening.
-bool JoinPath(char* path, const char* directory, const char* name);
 
 // Warns, in order, about each companion file that can't be opened for reading
 // in `directory`. Never stops the run.

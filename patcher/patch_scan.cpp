@@ -105,6 +105,9 @@ size_t SkipInWords(const unsigned char* chunk, size_t from, size_t bytes, const 
 
 }  // namespace
 
+const PatchWords kApplyWords = {"Bink", "Zamo", "applied"};
+const PatchWords kRevertWords = {"Zamo", "Bink", "reverted"};
+
 size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word,
                     uint32_t* matched) {
   const ScanWord word = MakeScanWord(search_word);

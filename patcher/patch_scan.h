@@ -1,5 +1,6 @@
-// The patcher's scan: finding, one chunk at a time, where the search word
-// ends in the bytes of the target. It knows nothing of files.
+// The patcher's scan: the words of each mode, and finding, one chunk at a
+// time, where the search word ends in the bytes of the target. It knows
+// nothing of files.
 //
 // A match is what a plain forward comparison finds: each byte is compared,
 // with the ASCII letters folded to upper case, against the letter of the
@@ -15,6 +16,16 @@
 
 // Letters of the search and replacement words ("Bink", "Zamo").
 constexpr size_t kPatchWordLetters = 4;
+
+// What a mode searches for, writes over it, and names in the success message.
+struct PatchWords {
+  const char* search;
+  const char* replacement;
+  const char* outcome;
+};
+
+extern const PatchWords kApplyWords;   // "Bink" becomes "Zamo"
+extern const PatchWords kRevertWords;  // "Zamo" becomes "Bink"
 
 // Finds the next match in `chunk[from, bytes)`. `*matched` is the number of
 // letters (0 to 3) matched by the bytes before `from`; `search_word` has

@@ -18,7 +18,9 @@
 #include "fuzz_input.h"
 #include "pe_image.h"
 #include "utf8.h"
-#include "zamocheck.h"
+#include "zamocheck_internal.h"
+
+using namespace zamo::zamocheck;
 
 namespace {
 

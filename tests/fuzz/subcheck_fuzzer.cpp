@@ -13,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "fuzz_input.h"
 #include "json_reader.h"
 #include "subcheck.h"
+#include "subcheck_internal.h"
 #include "test_support.h"
+
+using namespace zamo::subcheck;
 
 namespace {
 

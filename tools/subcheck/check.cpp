@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,10 @@
 #include "overlay.h"
 #include "read_file.h"
 #include "string_format.h"
-#include "subcheck.h"
+#include "subcheck_internal.h"
 #include "timing.h"
+
+namespace zamo::subcheck {
 
 namespace {
 
@@ -223,6 +227,17 @@ void CheckTimings(const SubcheckOptions& options, FileReport* report, std::vecto
   }
 }
 
+struct StateRelease {
+  void operator()(OverlayState* s) const { OverlayDestroy(s); }
+};
+
+CheckResult OutOfMemory(const std::string& path, FileReport* report) {
+  *report = FileReport{};
+  report->path = path;
+  report->error = path + ": not enough memory to check it";
+  return kOutOfMemory;
+}
+
 }  // namespace
 
 void* (*g_allocate_destination)(size_t bytes) = AllocateZeroed;
@@ -291,3 +306,47 @@ CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, O
   report->findings = std::move(findings);
   return kChecked;
 }
+
+CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report) {
+  // A state as the overlay's is at load, nothing open and no display width
+  // yet, so that no file's check depends on the one before.
+  std::unique_ptr<OverlayState, StateRelease> s(OverlayCreate());
+  if (!s) return OutOfMemory(path, report);
+  if (!OverlaySetFontPath(*s, options.font_path.c_str())) {
+    *report = FileReport{};
+    report->path = path;
+    report->error = options.font_path + ": the path is too long for the overlay's font path";
+    return kFontUnusable;
+  }
+  // An allocation that fails anywhere in it ends this file's check with one
+  // line, as a file that can't be read does.
+  try {
+    return CheckFile(options, path, *s, report);
+  } catch (const std::bad_alloc&) {
+    OverlayClose(*s);
+    return OutOfMemory(path, report);
+  }
+}
+
+SubcheckOptions DefaultSubcheckOptions() {
+  SubcheckOptions options{};
+  options.height = kDefaultHeight;
+  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
+  options.timing = TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration};
+  return options;
+}
+
+bool CountSubtitleFindings(const std::string& font_path, const std::string& path, size_t* findings,
+                           std::string* error) {
+  SubcheckOptions options = DefaultSubcheckOptions();
+  options.font_path = font_path;
+  FileReport report;
+  if (CheckFileAsAtLoad(options, path, &report) != kChecked) {
+    *error = report.error;
+    return false;
+  }
+  *findings = report.findings.size();
+  return true;
+}
+
+}  // namespace zamo::subcheck

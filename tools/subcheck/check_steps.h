@@ -11,7 +11,9 @@
 
 #include "overlay.h"
 #include "start_index.h"
-#include "subcheck.h"
+#include "subcheck_internal.h"
+
+namespace zamo::subcheck {
 
 // The overlay's font open (OverlaySetFaceOpener) through the tools' open:
 // the face of the font at `path`, read as FreeType reads a file, until the
@@ -72,3 +74,5 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
 
 // A file without a cue line that another subtitle format's reader takes.
 void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings);
+
+}  // namespace zamo::subcheck

@@ -1,8 +1,12 @@
-// Names as the tools hold them, UTF-8 on every platform (the Windows entry
-// point and platform file convert at the edge), made safe for a message.
+// Texts for the messages and the reports: cue bytes decoded, names as the
+// tools hold them (UTF-8 on every platform, the Windows entry point and
+// platform file convert at the edge) made safe, and the frames a cue shows on.
+#include "code_pages.h"
 #include "string_format.h"
-#include "subcheck.h"
+#include "subcheck_internal.h"
 #include "utf8.h"
+
+namespace zamo::subcheck {
 
 std::string NameAsUtf8(const std::string& text) {
   std::string out;
@@ -20,3 +24,30 @@ std::string NameAsUtf8(const std::string& text) {
   }
   return out;
 }
+
+std::string DecodeText(const std::string& bytes, const CodePage* page, bool escape_controls) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    uint32_t c = page ? page->to_unicode[b] : b;
+    bool undefined = page && c == kNoCharacter;
+    if (escape_controls && (undefined || IsControlCharacter(c))) {
+      out += StringFormat("\\x%02X", b);
+    } else if (escape_controls && (c == '"' || c == '\\')) {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else {
+      AppendUtf8(out, undefined ? kReplacementCharacter : c);
+    }
+  }
+  return out;
+}
+
+std::string ShownFrames(const CueReport& cue) {
+  if (!cue.shown) return "never shown";
+  if (cue.to_movie_end) return StringFormat("frames %d on, to the movie's end", cue.start_frame);
+  if (cue.last_frame == uint32_t(cue.start_frame)) return StringFormat("frame %d", cue.start_frame);
+  return StringFormat("frames %d to %u", cue.start_frame, cue.last_frame);
+}
+
+}  // namespace zamo::subcheck

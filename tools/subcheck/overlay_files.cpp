@@ -12,6 +12,8 @@
 #include "file_io.h"
 #include "file_platform.h"
 
+namespace zamo::subcheck {
+
 namespace {
 
 void CloseFile(void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
@@ -55,3 +57,5 @@ FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face) {
   // or at once when no face is made of it.
   return FT_Open_Face(library, &source, 0, face);
 }
+
+}  // namespace zamo::subcheck

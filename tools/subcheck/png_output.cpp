@@ -3,6 +3,8 @@
 
 #include "destination_png.h"
 
+namespace zamo::subcheck {
+
 bool WriteDestinationPng(const std::string& path, const OverlayLayout& layout, const uint8_t* destination,
                          uint32_t pitch, const std::vector<std::string>& inputs, std::string& error) {
   if (layout.width == 0 || layout.height == 0) {
@@ -12,3 +14,5 @@ bool WriteDestinationPng(const std::string& path, const OverlayLayout& layout, c
   return WritePng(path, DestinationToRgb(destination, layout.width, layout.height, pitch, layout.bytes_per_pixel),
                   layout.width, layout.height, inputs, error);
 }
+
+}  // namespace zamo::subcheck

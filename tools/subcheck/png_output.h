@@ -8,6 +8,8 @@
 
 #include "overlay.h"
 
+namespace zamo::subcheck {
+
 // Writes the layout's width x height pixels of `destination` (rows of `pitch`
 // bytes) to `path` as an 8-bit RGB PNG. 32- and 24-bit pixels give their
 // three low bytes (blue, green, red in memory order); 16-bit 5-6-5 pixels are
@@ -16,3 +18,5 @@
 // with a one-line reason naming the path in `error`.
 bool WriteDestinationPng(const std::string& path, const OverlayLayout& layout, const uint8_t* destination,
                          uint32_t pitch, const std::vector<std::string>& inputs, std::string& error);
+
+}  // namespace zamo::subcheck

@@ -14,6 +14,8 @@
 #include "text_decode.h"
 #include "utf8.h"
 
+namespace zamo::subcheck {
+
 namespace {
 
 // Text mode ends the file at this byte.
@@ -143,3 +145,5 @@ void CheckFormat(const std::string& path, const std::string& raw, std::vector<Fi
                     "subconv --fps N %s NEW.bis (N the movie's frames a second, NEW.bis another file)",
                     format->name, name.c_str())});
 }
+
+}  // namespace zamo::subcheck

@@ -1,4 +1,4 @@
-// The report as text and as JSON, and the decoding of cue bytes for it.
+// The report as text and as JSON.
 //
 // The text report lists each kind of finding's first instances in full and
 // counts the rest, so that one warning repeated hundreds of times doesn't
@@ -9,8 +9,10 @@
 #include "code_pages.h"
 #include "json.h"
 #include "string_format.h"
-#include "subcheck.h"
+#include "subcheck_internal.h"
 #include "utf8.h"
+
+namespace zamo::subcheck {
 
 namespace {
 
@@ -132,31 +134,6 @@ const char kJsonHead[] = "{\"files\": [\n  ";
 const char kJsonSeparator[] = ",\n  ";
 const char kJsonTail[] = "\n]}\n";
 
-std::string DecodeText(const std::string& bytes, const CodePage* page, bool escape_controls) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char b : bytes) {
-    uint32_t c = page ? page->to_unicode[b] : b;
-    bool undefined = page && c == kNoCharacter;
-    if (escape_controls && (undefined || IsControlCharacter(c))) {
-      out += StringFormat("\\x%02X", b);
-    } else if (escape_controls && (c == '"' || c == '\\')) {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else {
-      AppendUtf8(out, undefined ? kReplacementCharacter : c);
-    }
-  }
-  return out;
-}
-
-std::string ShownFrames(const CueReport& cue) {
-  if (!cue.shown) return "never shown";
-  if (cue.to_movie_end) return StringFormat("frames %d on, to the movie's end", cue.start_frame);
-  if (cue.last_frame == uint32_t(cue.start_frame)) return StringFormat("frame %d", cue.start_frame);
-  return StringFormat("frames %d to %u", cue.start_frame, cue.last_frame);
-}
-
 void FormatText(const SubcheckOptions& options, const FileReport& report, ReportWriter* out) {
   Emit(out, FileHeader(options, report));
   for (const CueReport& cue : report.cues) Emit(out, CueLine(options, report, cue));
@@ -189,3 +166,5 @@ void FormatJsonFile(const SubcheckOptions& options, const FileReport& r, ReportW
   for (size_t w = 0; w < r.findings.size(); ++w) Emit(out, (w ? ",\n    " : "\n    ") + JsonFinding(r.findings[w]));
   Emit(out, "]}");
 }
+
+}  // namespace zamo::subcheck

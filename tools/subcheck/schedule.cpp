@@ -18,6 +18,8 @@
 #include "string_format.h"
 #include "timing.h"
 
+namespace zamo::subcheck {
+
 namespace {
 
 std::string DestinationPngName(const CueReport& cue) {
@@ -158,3 +160,5 @@ void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activat
   if (cue.start_frame == int32_t(kFirstFrame) && IsFrameRateText(cue.text)) return;
   CheckEnd(cue, findings);
 }
+
+}  // namespace zamo::subcheck

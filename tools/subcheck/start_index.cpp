@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zamo::subcheck {
+
 std::vector<StartEntry> IndexStartFrames(const CueTable* table) {
   std::vector<StartEntry> index;
   if (!table) return index;
@@ -26,3 +28,5 @@ uint32_t FirstCueStartingOn(const std::vector<StartEntry>& index, uint32_t frame
                              [](const StartEntry& entry, uint32_t f) { return entry.frame < f; });
   return at != index.end() && at->frame == frame ? at->cue : 0;
 }
+
+}  // namespace zamo::subcheck

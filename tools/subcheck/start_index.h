@@ -9,6 +9,8 @@
 
 #include "overlay.h"
 
+namespace zamo::subcheck {
+
 // A start frame, as the overlay compares it (the signed start as a 32-bit
 // unsigned value), and the first cue in file order that starts on it.
 struct StartEntry {
@@ -23,3 +25,5 @@ std::vector<StartEntry> IndexStartFrames(const CueTable* table);
 // The cue the overlay finds on `frame` (the same answer as its own search),
 // or 0 when no cue starts on it. `index` comes from IndexStartFrames.
 uint32_t FirstCueStartingOn(const std::vector<StartEntry>& index, uint32_t frame);
+
+}  // namespace zamo::subcheck

@@ -15,6 +15,8 @@
 #include "transliteration.h"
 #include "utf8.h"
 
+namespace zamo::subcheck {
+
 namespace {
 
 // The style tags of other frame-based formats, "{y:i}" and the like.
@@ -272,3 +274,5 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   CheckUtf8(cue, page, &utf8, findings);
   CheckBytes(report, cue, s, page, utf8, findings);
 }
+
+}  // namespace zamo::subcheck

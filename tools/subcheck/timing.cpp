@@ -6,6 +6,8 @@
 #include "frame_rate.h"
 #include "string_format.h"
 
+namespace zamo::subcheck {
+
 bool IsFrameRateText(const std::string& text) { return FrameRateOfText(text) > 0; }
 
 double FrameRateOfText(const std::string& text) {
@@ -59,3 +61,5 @@ double FrameRateLineOf(const FileReport& report) {
   if (report.cues.empty() || report.cues[0].start_frame != int32_t(kFirstFrame)) return 0;
   return FrameRateOfText(report.cues[0].text);
 }
+
+}  // namespace zamo::subcheck

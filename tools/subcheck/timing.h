@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "subcheck.h"
+#include "subcheck_internal.h"
+
+namespace zamo::subcheck {
 
 // A cue drawn for more frames than this lasts over 20 minutes even at 30
 // frames a second: its file was timed in milliseconds, not frames.
@@ -26,3 +28,5 @@ double FrameRateOfText(const std::string& text);
 // 0 only the millisecond-timing check is made.
 void CheckTiming(const TimingLimits& limits, const CueReport& cue, uint64_t frames, size_t characters,
                  std::vector<Finding>* findings);
+
+}  // namespace zamo::subcheck

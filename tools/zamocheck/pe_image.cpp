@@ -11,6 +11,8 @@
 
 #include "string_format.h"
 
+namespace zamo::zamocheck {
+
 namespace {
 
 // The DOS header: its signature, and where it keeps the PE header's offset.
@@ -360,3 +362,5 @@ const PeSection* SectionAtOffset(const PeImage& image, const PeSectionIndex& ind
   const size_t at = SectionHolding(index.in_file, offset);
   return at == kNoSection ? nullptr : &image.sections[at];
 }
+
+}  // namespace zamo::zamocheck

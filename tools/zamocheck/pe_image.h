@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace zamo::zamocheck {
+
 struct PeSection {
   std::string name;         // as the section table holds it, long names resolved
   uint32_t virtual_address;
@@ -90,3 +92,5 @@ const PeSection* SectionAtOffset(const PeImage& image, const PeSectionIndex& ind
 
 // An offset or an RVA as the messages about an image write it: "0x4f402".
 std::string Hex(uint64_t value);
+
+}  // namespace zamo::zamocheck

@@ -1,4 +1,4 @@
-// zamocheck's report, as lines and as JSON, and its command line.
+// zamocheck's report, as lines and as JSON, and its verdict.
 #include <stdio.h>
 
 #include <string>
@@ -6,7 +6,9 @@
 #include "cli.h"
 #include "json.h"
 #include "string_format.h"
-#include "zamocheck.h"
+#include "zamocheck_internal.h"
+
+namespace zamo::zamocheck {
 
 namespace {
 
@@ -55,19 +57,25 @@ std::string FormatReportJson(const SoftwareReport& report) {
   return out;
 }
 
-int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err) {
-  CLI::App app{"Says, before the patcher runs, whether the software will start once patched and show "
-               "subtitles, and what the patch will change. Changes nothing.",
-               kTool};
-  std::string directory = ".", binary;
-  bool json = false;
-  app.add_option("-d,--directory", directory, "the software directory, as the patcher takes it (default: .)");
-  app.add_flag("--json", json, "the report as one JSON document");
-  app.add_option("binary", binary, "the software's program, in the directory")->required();
-  int exit_status = 0;
-  if (!ParseCommandLine(app, argc - 1, argv + 1, *out, *err, exit_status)) return exit_status;
-  SoftwareReport report;
-  CheckSoftware(io, directory, binary, &report);
-  *out += json ? FormatReportJson(report) : FormatReportText(report);
-  return ExitStatusOf(VerdictOf(report));
+Verdict VerdictOf(const SoftwareReport& report) {
+  Verdict verdict = kVerdictStarts;
+  for (const ReportLine& line : report.lines) {
+    if (line.level == kLevelError) return kVerdictWillNotStart;
+    if (line.level == kLevelWarning) verdict = kVerdictStartsWithWarnings;
+  }
+  return verdict;
 }
+
+int ExitStatusOf(Verdict verdict) {
+  switch (verdict) {
+    case kVerdictStarts:
+      return kExitClean;
+    case kVerdictStartsWithWarnings:
+      return kExitFindings;
+    case kVerdictWillNotStart:
+      break;
+  }
+  return kExitFailed;
+}
+
+}  // namespace zamo::zamocheck

@@ -1,12 +1,149 @@
-// What zamocheck's checks decide inside, reached by its tests: where a match
-// of the patcher's scan lies in the software, as the report names it.
+// What zamocheck's files and its tests share: the report's records, the
+// checks that fill them in the report's order (program.cpp, libraries.cpp,
+// subtitles.cpp, driven by checks.cpp), what those checks share, and where
+// a match of the patcher's scan lies in the software, as the report names it.
+//
+// Glossary
+//   the software       the program the patcher is run on (the binary)
+//   unpatched          it imports the video library, binkw32.dll
+//   patched            it imports the overlay, zamow32.dll
+//   match              four bytes that the patcher's scan replaces
+//   line               one finding of the report: ok, warning or error
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "pe_image.h"
+#include "zamocheck.h"
+
+namespace zamo::zamocheck {
+
+// --- The report --------------------------------------------------------
+
+enum LineLevel { kLevelOk, kLevelWarning, kLevelError };
+
+struct ReportLine {
+  LineLevel level;
+  std::string text;  // one line; bytes of names and paths, controls shown as \xNN
+};
+
+enum SoftwareState { kStateUnknown, kStateUnpatched, kStatePatched };
+
+enum Verdict { kVerdictStarts, kVerdictStartsWithWarnings, kVerdictWillNotStart };
+
+struct SoftwareReport {
+  std::string binary;      // the binary's path, joined to the directory as the patcher joins it
+  SoftwareState state;
+  std::vector<ReportLine> lines;  // in the order of the checks
+};
+
+// Runs every check on `directory`/`binary` and fills `report`.
+void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
+                   SoftwareReport* report);
+
+Verdict VerdictOf(const SoftwareReport& report);
+int ExitStatusOf(Verdict verdict);
+
+// The report as lines ("zamocheck: ok: ...", then the verdict), and as one
+// JSON document with the same content.
+std::string FormatReportText(const SoftwareReport& report);
+std::string FormatReportJson(const SoftwareReport& report);
+
+// --- What the checks share ---------------------------------------------
+
+// The findings that a check makes once for each entry of a table (each
+// match, each import, each name a DLL must export): a file may hold a
+// million of one kind. Each kind has one level.
+enum FindingKind {
+  kImportByNumber,
+  kImportNotProvided,
+  kVideoImportMisnamed,
+  kOtherImportRenamed,
+  kOtherFunctionRenamed,
+  kMatchOutsideNames,
+  kVideoExportMissing,
+  kFreetypeExportMissing,
+  kFindingKinds
+};
+
+// Of each kind, this many lines are written; one more line counts the rest.
+const size_t kShownOfAKind = 3;
+
+struct KindCount {
+  size_t shown, hidden;
+  size_t last_shown;  // index in the lines of the last one written
+};
+
+// The report's lines as the checks make them. Findings of a kind past the
+// first kShownOfAKind are only counted, so that the report stays short and
+// its memory small whatever the file holds; Finish() then writes "... and N
+// more like it" behind the last line shown of each such kind.
+struct ReportLines {
+  std::vector<ReportLine>* lines;
+  KindCount kinds[kFindingKinds];
+
+  void Ok(const std::string& text) { lines->push_back({kLevelOk, text}); }
+  void Warning(const std::string& text) { lines->push_back({kLevelWarning, text}); }
+  void Error(const std::string& text) { lines->push_back({kLevelError, text}); }
+
+  // True, and the finding counted, when its kind has all its lines shown:
+  // the caller need not make its text.
+  bool Hides(FindingKind kind) {
+    KindCount& count = kinds[kind];
+    if (count.shown < kShownOfAKind) return false;
+    ++count.hidden;
+    return true;
+  }
+  // A finding of `kind` that Hides() did not hide.
+  void Show(LineLevel level, FindingKind kind, const std::string& text) {
+    kinds[kind].last_shown = lines->size();
+    ++kinds[kind].shown;
+    lines->push_back({level, text});
+  }
+  void Add(LineLevel level, FindingKind kind, const std::string& text) {
+    if (!Hides(kind)) Show(level, kind, text);
+  }
+
+  // Writes the "... and N more like it" lines; once, after the last check.
+  void Finish();
+};
+
+// "directory/name" as the patcher joins it; empty when it doesn't fit.
+std::string Joined(const std::string& directory, const char* name);
+
+// A file beside the software, read whole.
+enum FileRead { kFileRead, kFileMissing, kFileNotRead };
+
+// Reads `path` through `io`; `why` is set when the result is kFileNotRead.
+FileRead ReadInput(const ZamocheckIo& io, const std::string& path, std::string* bytes, std::string* why);
+
+// Whether a name of the image is `b`, letter case aside, as the loader compares DLL names.
+bool SameName(const std::string& a, const char* b);
+
+// "_<word><Fn>@<bytes>" for each of the 41 functions of the video library.
+std::set<std::string> DecoratedNames(const char* word);
+
+// --- The checks, in the order of the report -----------------------------
+
+// The software itself: a program that imports the video library or the
+// overlay, what it imports, and where the patch writes into it. Sets the
+// report's state. Returns false when the other checks have nothing to go on.
+bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareReport* report, ReportLines* out);
+
+// The three DLLs beside the software, zamow32.dll first: what it imports is
+// what the other two must export.
+void CheckDlls(const ZamocheckIo& io, const std::string& directory, ReportLines* out);
+
+// The font beside the software, then subcheck's findings in the subtitle
+// file of each movie under `directory`.
+void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportLines* out);
+
+// --- Where a match lies --------------------------------------------------
 
 enum MatchPlaceKind {
   kMatchInImportNames,    // in a name of an import that leads to the overlay: expected
@@ -39,3 +176,5 @@ MatchPlaces IndexMatchPlaces(const PeImage& image, const std::vector<bool>& to_o
 // table order whose bytes hold `start`, else the headers, between sections
 // or after them. `places` is IndexMatchPlaces(image, ...).
 MatchPlace PlaceOfMatch(const PeImage& image, const MatchPlaces& places, uint64_t start);
+
+}  // namespace zamo::zamocheck

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "file_io.h"
 #include "json_reader.h"
 #include "read_file.h"
 #include "subcheck.h"
+#include "subcheck_internal.h"
 #include "test_support.h"
+
+using namespace zamo::subcheck;
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include "cue_file.h"
 
+using namespace zamo::subcheck;
+
 namespace {
 
 TEST(StartIndex, FindsTheCueTheOverlaysSearchFinds) {

@@ -1,7 +1,7 @@
 // subcheck against small subtitle files: one finding each, the schedule and
 // the source lines it reports, its errors and exit statuses, its PNGs
 // against the overlay's own frames, and its JSON read back.
-#include "subcheck.h"
+#include "subcheck_internal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "file_io.h"
 #include "lifecycle.h"
 #include "overlay_state.h"
@@ -22,6 +23,8 @@
 #include "stb_image.h"
 #include "test_support.h"
 #include "video_library.h"
+
+using namespace zamo::subcheck;
 
 namespace {
 

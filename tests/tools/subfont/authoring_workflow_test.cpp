@@ -14,11 +14,13 @@
 #include "layout.h"
 #include "lifecycle.h"
 #include "subcheck.h"
+#include "subcheck_internal.h"
 #include "subconv.h"
 #include "subfont.h"
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::subcheck;
 using namespace zamo::subconv;
 using namespace zamo::subfont;
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace zamo::zamocheck;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include "pe_writer.h"
 
+using namespace zamo::zamocheck;
+
 namespace {
 
 // Field offsets of the writer's images.

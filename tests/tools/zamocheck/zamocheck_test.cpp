@@ -25,7 +25,10 @@
 #include "read_file.h"
 #include "pe_writer.h"
 #include "test_support.h"
+#include "tool_entry.h"
 #include "zamocheck_internal.h"
+
+using namespace zamo::zamocheck;
 
 namespace {
 
@@ -480,6 +483,36 @@ TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
     EXPECT_EQ(run.err.rfind("zamocheck: ", 0), 0u);
     EXPECT_NE(run.err.find(c.error_part), std::string::npos);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+}
+
+bool FailToWrite(FILE*, const char*, size_t) { return false; }
+bool FailToFlush(FILE*) { return false; }
+
+// The program's end: a report that cannot reach standard output is an
+// error, not the verdict's status.
+TEST(ZamocheckProgram, AFailedWriteOrFlushOfTheReportExitsTwoWithALine) {
+  ScopedTempDir dir;
+  Place(dir, CompleteFolder());
+  const std::string directory = dir.path();
+  const char* const argv[] = {"zamocheck", "-d", directory.c_str(), "game.exe", nullptr};
+  const RunResult expected = RunTool(kFileZamocheckIo, {"-d", directory, "game.exe"});
+  ASSERT_EQ(expected.status, 0) << expected.out;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ToolMain(4, argv), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected.out);
+  for (bool write_fails : {true, false}) {
+    SCOPED_TRACE(write_fails ? "write" : "flush");
+    FileIo io = PlatformFileIo();
+    if (write_fails) io.write = FailToWrite;
+    else io.flush = FailToFlush;
+    SetFileIoForTesting(&io);
+    testing::internal::CaptureStderr();
+    const int status = ToolMain(4, argv);
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "zamocheck: standard output cannot be written\n");
   }
 }
 

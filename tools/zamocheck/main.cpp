@@ -1,18 +1,14 @@
 // zamocheck [-d <Software Directory>] [--json] <Software Binary>: the report
 // on standard output, command-line errors on standard error, and the exit
-// status of RunZamocheck.
-#include <stdio.h>
-
+// status of RunZamocheck, or 2 when the report could not be written.
 #include <string>
 
+#include "finish_tool.h"
 #include "tool_entry.h"
 #include "zamocheck.h"
 
 int ToolMain(int argc, const char* const* argv) {
   std::string out, err;
-  int status = RunZamocheck(kFileZamocheckIo, argc, argv, &out, &err);
-  fwrite(out.data(), 1, out.size(), stdout);
-  fflush(stdout);
-  fwrite(err.data(), 1, err.size(), stderr);
-  return status;
+  const int status = zamo::zamocheck::RunZamocheck(zamo::zamocheck::kFileZamocheckIo, argc, argv, &out, &err);
+  return FinishTool("zamocheck", out, err, status);
 }

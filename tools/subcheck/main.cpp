@@ -1,12 +1,12 @@
-// subcheck [options] FILE...: the report on standard output, errors on
-// standard error, and the exit status of RunSubcheck.
+// subcheck [options] FILE...: the report on standard output as it is made,
+// errors on standard error, and the exit status of RunSubcheck.
 #include <stdio.h>
 
 #include <string>
 
 #include "output_file.h"
-#include "tool_entry.h"
 #include "subcheck.h"
+#include "tool_entry.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
 
 int ToolMain(int argc, const char* const* argv) {
   std::string err;
-  int status = RunSubcheck(argc, argv, ReportSink{WriteToStandardOutput, nullptr}, &err);
+  int status = zamo::subcheck::RunSubcheck(argc, argv, zamo::subcheck::ReportSink{WriteToStandardOutput, nullptr}, &err);
   fwrite(err.data(), 1, err.size(), stderr);
   return status;
 }

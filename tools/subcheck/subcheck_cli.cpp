@@ -1,15 +1,24 @@
-// subcheck's command line: the options, their defaults and their checks.
+// subcheck's command line: the options, their defaults and their checks,
+// then the run over all files: one overlay state of the tool's own, each
+// file's report as soon as it is checked, and the exit status.
 #include <errno.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cli.h"
 #include "code_pages.h"
+#include "exit_status.h"
+#include "file_platform.h"
 #include "frame_rate.h"
 #include "overlay.h"
 #include "string_format.h"
 #include "subcheck.h"
+#include "subcheck_internal.h"
+
+namespace zamo::subcheck {
 
 namespace {
 
@@ -167,15 +176,39 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
   app.add_option("files", options->files, "subtitle files")->type_name("FILE");
 }
 
-}  // namespace
-
-SubcheckOptions DefaultSubcheckOptions() {
-  SubcheckOptions options{};
-  options.height = kDefaultHeight;
-  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
-  options.timing = TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration};
-  return options;
+bool AppendToString(void* context, const char* bytes, size_t length) {
+  static_cast<std::string*>(context)->append(bytes, length);
+  return true;
 }
+
+// The font path that the overlay fixes at load, from the current directory,
+// unless --font names another.
+bool SetFontPath(SubcheckOptions& options, std::string* err) {
+  if (!options.font_path.empty()) return true;
+  OverlayState* loaded = OverlayCreate();
+  if (!loaded) {
+    *err += "subcheck: not enough memory\n";
+    return false;
+  }
+  OverlayAttach(*loaded);
+  // The overlay's path is in the platform's narrow names; the tool's are UTF-8.
+  options.font_path = PlatformNarrowNameToUtf8(OverlayFontPath(*loaded));
+  OverlayDestroy(loaded);
+  if (!options.font_path.empty()) return true;
+  *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
+  return false;
+}
+
+bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
+  if (options.png_dir.empty()) return true;
+  std::error_code failed;
+  std::filesystem::create_directories(std::filesystem::u8path(options.png_dir), failed);
+  if (!failed) return true;
+  *err += "subcheck: " + options.png_dir + ": cannot be made: " + failed.message() + "\n";
+  return false;
+}
+
+}  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
                   int& exit_status) {
@@ -192,3 +225,52 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
   exit_status = kExitFailed;
   return false;
 }
+
+int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
+  SubcheckOptions options;
+  std::string usage;
+  ReportWriter out = {sink, std::string(), false};
+  int ended = 0;
+  if (!ParseOptions(argc, argv, &options, usage, *err, ended)) {
+    Emit(&out, usage);
+    return FlushReport(&out) ? ended : kExitFailed;
+  }
+  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailed;
+
+  int status = kExitClean;
+  bool text_written = false;
+  if (options.json) Emit(&out, kJsonHead);
+  for (size_t f = 0; f < options.files.size(); ++f) {
+    const std::string& path = options.files[f];
+    FileReport report;
+    CheckResult result = CheckFileAsAtLoad(options, path, &report);
+    if (result != kChecked) {
+      *err += "subcheck: " + report.error + "\n";
+      status = kExitFailed;
+    } else if (!report.findings.empty() && status == kExitClean) {
+      status = kExitFindings;
+    }
+    if (options.json) {
+      if (f) Emit(&out, kJsonSeparator);
+      FormatJsonFile(options, report, &out);
+    } else if (result == kChecked) {
+      if (text_written) Emit(&out, "\n");
+      FormatText(options, report, &out);
+      text_written = true;
+    }
+    // No file can be checked without the font.
+    if (result == kFontUnusable) break;
+  }
+  if (options.json) Emit(&out, kJsonTail);
+  if (!FlushReport(&out)) {
+    *err += "subcheck: the report could not be written\n";
+    return kExitFailed;
+  }
+  return status;
+}
+
+int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err) {
+  return RunSubcheck(argc, argv, ReportSink{AppendToString, out}, err);
+}
+
+}  // namespace zamo::subcheck

@@ -1,0 +1,203 @@
+// What subcheck's files and its tests share: the engine (zamo_subcheck_engine),
+// which checks one file into a report of plain records, and the front
+// (zamo_subcheck), which reads the command line and writes the reports.
+//
+// Glossary
+//   finding     something in the file that the overlay shows otherwise than
+//               the author most likely meant; each gives one warning
+//   note        something the report could not check; it changes no status
+//   activation  a cue becoming the active one on its start frame
+//   the movie   frames 1 to kLastFrame, one copy call each; the schedule only
+//               changes on a start or end frame, so only those are simulated
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "overlay.h"
+#include "subcheck.h"
+#include "subcheck_engine.h"
+
+struct CodePage;
+
+namespace zamo::subcheck {
+
+// --- The engine ----------------------------------------------------------
+
+// The simulated movie's first and last frame. A subtitle file can't name a
+// later start frame than the largest signed 32-bit number.
+const uint32_t kFirstFrame = 1;
+const uint32_t kLastFrame = 2147483647;
+
+// The default destination height, rows.
+const uint32_t kDefaultHeight = 480;
+// The default pitch is this many bytes per pixel of the display width.
+const uint32_t kDefaultBytesPerPixel = 4;
+
+// What a viewer can read, and the frame rate that turns frames into seconds.
+struct TimingLimits {
+  double fps;           // frames a second; 0: take it from the file's frame-rate line
+  double max_cps;       // characters a second
+  double min_duration;  // seconds
+  double max_duration;  // seconds
+};
+const double kDefaultMaxCps = 25;
+const double kDefaultMinDuration = 0.7;
+const double kDefaultMaxDuration = 8;
+
+struct SubcheckOptions {
+  uint32_t height;        // destination rows
+  uint32_t pitch;         // destination bytes per row
+  std::string font_path;  // empty: subfont.ttf in the current directory
+  std::string png_dir;    // empty: no PNGs
+  bool json;
+  bool all;                   // every instance of a finding in the text report
+  const CodePage* code_page;  // null: each byte is the character of its code
+  TimingLimits timing;
+  std::vector<std::string> files;
+};
+
+// Every finding, once: (kind, name in the JSON report), with what it means.
+#define SUBCHECK_FINDINGS(X)                                                            \
+  X(WrongFormat, "wrong-format")               /* a file of another format */           \
+  X(CodePage, "code-page")                     /* text saved in another code page */    \
+  X(HiddenByActiveCue, "hidden-by-active-cue") /* starts while another shows */         \
+  X(SameStartFrame, "same-start-frame")        /* an earlier cue starts then too */     \
+  X(BeforeFirstFrame, "before-first-frame")    /* starts on frame 0 or below */         \
+  X(EndNotAfterStart, "end-not-after-start")   /* one frame, or a negative end */       \
+  X(Empty, "empty")                            /* no text to show */                    \
+  X(TextDropped, "text-dropped")               /* more than three lines */              \
+  X(LineTooWide, "line-too-wide")              /* wider than the display */             \
+  X(ReadingSpeed, "reading-speed")             /* more characters a second than read */ \
+  X(TooShort, "too-short")                     /* gone before it is read */             \
+  X(TooLong, "too-long")                       /* on screen for too long */             \
+  X(MillisecondTiming, "millisecond-timing")   /* times in milliseconds */              \
+  X(Utf8, "utf8")                              /* characters saved as UTF-8 */          \
+  X(ByteOrderMark, "byte-order-mark")          /* hides the first cue line */           \
+  X(SpaceBeforeBrace, "space-before-brace")    /* a cue line passed over */             \
+  X(NulByte, "nul-byte")                       /* a NUL ends the text early */          \
+  X(BarLineBreak, "bar-line-break")            /* "|" drawn as a character */           \
+  X(StyleTag, "style-tag")                     /* "{y:i}" drawn as text */              \
+  X(FrameRateLine, "frame-rate-line")          /* "{1}{1}23.976" drawn as a cue */      \
+  X(EndOfFileByte, "end-of-file-byte")         /* 0x1A ends the reading early */        \
+  X(Windows1252Byte, "windows-1252-byte")      /* 0x80-0x9F, which the font lacks */    \
+  X(UndefinedByte, "undefined-byte")           /* no character of the code page */      \
+  X(MissingGlyph, "missing-glyph")             /* a character the font lacks */         \
+  X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */
+
+#define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
+enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };
+#undef SUBCHECK_FINDING_KIND
+
+// The name of a kind in the JSON report ("hidden-by-active-cue", ...).
+const char* FindingKindName(FindingKind kind);
+
+struct Finding {
+  FindingKind kind;
+  uint32_t line;        // source line it concerns, 0 for the file as a whole
+  uint32_t cue;         // cue index, 0 when it concerns no cue
+  std::string message;  // UTF-8, one line, ends with what the author can do
+};
+
+struct CueReport {
+  uint32_t index;  // 1 to count, as in the overlay's cue table
+  uint32_t line;   // source line on which the cue's piece begins
+  int32_t start_frame;
+  int32_t end_frame;
+  bool shown;
+  bool to_movie_end;    // shown from its start frame to the movie's last
+  uint32_t last_frame;  // last frame drawn, when shown
+  const char* text;     // bytes as loaded, owned by the report's cue table
+};
+
+struct CueTableRelease {
+  void operator()(CueTable* table) const;
+};
+
+struct FileReport {
+  std::string path;
+  std::string error;  // set when the file couldn't be checked
+  // The layout the overlay computed for the destination.
+  uint32_t width, height, pitch, bits_per_pixel;
+  uint32_t display_width, font_pixel_size, line_gap, chars_per_line;
+  double fps;                  // the frame rate the timing was checked at, 0: none
+  const CodePage* saved_page;  // the code page the text looks saved in, when not the check's
+  std::unique_ptr<CueTable, CueTableRelease> table;
+  std::vector<CueReport> cues;
+  std::vector<Finding> findings;   // in source-line order, file-wide first
+  std::vector<std::string> notes;  // UTF-8, one line each
+};
+
+// The lines the overlay's wrapper makes of a cue's text at this report's
+// layout: those drawn when the cue is shown.
+std::vector<std::string> WrappedLines(const FileReport& report, const CueReport& cue);
+
+enum CheckResult { kChecked, kFileUnreadable, kFontUnusable, kPngUnwritable, kOutOfMemory };
+
+// Checks one subtitle file on `state`, whose font path must be set and which
+// is left closed. Fills `report`; on anything but kChecked its error says
+// what went wrong (naming the file, the font or the PNG).
+CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& state, FileReport* report);
+
+// CheckFile on a state of its own, as the overlay's is at load with the font
+// at options.font_path (which must be set); a failed allocation is the
+// result kOutOfMemory with its one-line error, never an exception.
+CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report);
+
+// The options of a run that gives none but its files: the default height,
+// its pitch, and the default reading-speed and duration limits.
+SubcheckOptions DefaultSubcheckOptions();
+
+// The frames a cue is drawn on: "frames 10 to 39", "frame 5", "frames 9 on,
+// to the movie's end", or "never shown".
+std::string ShownFrames(const CueReport& cue);
+
+// Bytes of a cue as UTF-8: decoded through the code page, else each byte as
+// the character of its code. With `escape_controls` controls and bytes the
+// code page leaves undefined become "\xNN", "\" becomes "\\" and `"` "\"".
+// Without, undefined bytes become U+FFFD and nothing is escaped.
+std::string DecodeText(const std::string& bytes, const CodePage* page, bool escape_controls);
+
+// A name (a path, an error naming one) as valid UTF-8: names are UTF-8 on
+// every platform, and a byte that isn't part of a character becomes U+FFFD.
+std::string NameAsUtf8(const std::string& text);
+
+// The seams for the large allocations, the destination (zero-filled) and the
+// cue table (released with free()): the tests make them fail.
+extern void* (*g_allocate_destination)(size_t bytes);
+extern void* (*g_allocate_cue_memory)(size_t bytes);
+
+// --- The front -----------------------------------------------------------
+
+// Parses the command line (argv[0] is the program). True with the options
+// filled; false when the run ends here with `exit_status`: 0 after --help
+// or --version with their text appended to `out`, kExitFailed with one
+// line appended to `err`.
+bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
+                  int& exit_status);
+
+// A report on its way to a sink: pieces gather in `pending` and go on in
+// large writes; after a write fails, the rest is dropped.
+struct ReportWriter {
+  ReportSink sink;
+  std::string pending;
+  bool failed;
+};
+void Emit(ReportWriter* writer, const std::string& text);
+// Hands on what is pending. False when any write of the report failed.
+bool FlushReport(ReportWriter* writer);
+
+// The reports as text (one line per cue, then the notes, then the findings
+// grouped by kind) and as one JSON document for all files, file by file
+// between kJsonHead, kJsonSeparator and kJsonTail.
+void FormatText(const SubcheckOptions& options, const FileReport& report, ReportWriter* out);
+void FormatJsonFile(const SubcheckOptions& options, const FileReport& report, ReportWriter* out);
+extern const char kJsonHead[];
+extern const char kJsonSeparator[];
+extern const char kJsonTail[];
+
+}  // namespace zamo::subcheck
