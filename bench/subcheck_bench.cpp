@@ -19,6 +19,7 @@
 #include "heap_counter.h"
 #include "subcheck.h"
 
+using namespace zamo;
 using namespace zamo::subcheck;
 
 namespace {

@@ -13,6 +13,7 @@
 #include "subconv.h"
 #include "utf8.h"
 
+using namespace zamo;
 using namespace zamo::subconv;
 
 namespace {

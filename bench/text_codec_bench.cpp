@@ -11,6 +11,8 @@
 #include "text_decode.h"
 #include "transliteration.h"
 
+using namespace zamo;
+
 namespace {
 
 const size_t kSmallBytes = size_t(1) << 20;

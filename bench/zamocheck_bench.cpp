@@ -20,6 +20,7 @@
 #include "pe_writer.h"
 #include "zamocheck.h"
 
+using namespace zamo;
 using namespace zamo::zamocheck;
 
 namespace {

@@ -24,6 +24,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo;
+
 namespace {
 
 const uint32_t kWidth = 640;            // pixels

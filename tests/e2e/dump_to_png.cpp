@@ -12,6 +12,8 @@
 
 #include "test_support.h"
 
+using namespace zamo;
+
 int main(int argc, char** argv) {
   if (argc < 6) {
     fprintf(stderr, "usage: %s <pitch> <height> <bytes per pixel> <png folder> <raw file>...\n", argv[0]);

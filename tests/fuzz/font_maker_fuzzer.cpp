@@ -20,6 +20,7 @@
 #include "subfont_internal.h"
 #include "test_support.h"
 
+using namespace zamo;
 using namespace zamo::subfont;
 
 namespace {

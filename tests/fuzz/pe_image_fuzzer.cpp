@@ -20,6 +20,7 @@
 #include "utf8.h"
 #include "zamocheck_internal.h"
 
+using namespace zamo;
 using namespace zamo::zamocheck;
 
 namespace {

@@ -21,6 +21,7 @@
 #include "subconv.h"
 #include "subtitle_formats.h"
 
+using namespace zamo;
 using namespace zamo::subconv;
 
 namespace {

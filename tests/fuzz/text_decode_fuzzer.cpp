@@ -20,6 +20,8 @@
 #include "transliteration.h"
 #include "utf8.h"
 
+using namespace zamo;
+
 namespace {
 
 const char32_t kLastCharacter = 0x10FFFF;

@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo;
+
 namespace {
 
 // What the writer was handed for one glyph, and where the pen stood.

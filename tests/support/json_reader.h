@@ -63,7 +63,7 @@ class JsonReader {
       if (c < 0x20) return false;
       if (c != '\\') {
         char32_t character;
-        size_t length = DecodeUtf8At(text_, at_, &character);
+        size_t length = zamo::DecodeUtf8At(text_, at_, &character);
         if (length == 0) return false;
         out->append(text_, at_, length);
         at_ += length;

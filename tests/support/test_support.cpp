@@ -12,6 +12,8 @@
 
 #include "stb_image.h"
 
+using namespace zamo;
+
 namespace fs = std::filesystem;
 
 ScopedTempDir::ScopedTempDir(bool enter) {

@@ -12,6 +12,8 @@
 #include "file_platform_win32.h"
 #include "test_support.h"
 
+using namespace zamo;
+
 namespace {
 
 struct Name {

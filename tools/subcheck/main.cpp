@@ -8,6 +8,8 @@
 #include "subcheck.h"
 #include "tool_entry.h"
 
+using namespace zamo;
+
 namespace {
 
 bool WriteToStandardOutput(void*, const char* bytes, size_t length) {

@@ -22,7 +22,9 @@
 #include "subcheck.h"
 #include "subcheck_engine.h"
 
+namespace zamo {
 struct CodePage;
+}  // namespace zamo
 
 namespace zamo::subcheck {
 

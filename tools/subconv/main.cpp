@@ -7,6 +7,7 @@
 #include "tool_entry.h"
 #include "subconv.h"
 
+using namespace zamo;
 using namespace zamo::subconv;
 
 int ToolMain(int argc, const char* const* argv) {

@@ -5,6 +5,7 @@
 #include "subfont.h"
 #include "tool_entry.h"
 
+using namespace zamo;
 using namespace zamo::subfont;
 
 int ToolMain(int argc, const char* const* argv) {

@@ -7,6 +7,8 @@
 #include "tool_entry.h"
 #include "zamocheck.h"
 
+using namespace zamo;
+
 int ToolMain(int argc, const char* const* argv) {
   std::string out, err;
   const int status = zamo::zamocheck::RunZamocheck(zamo::zamocheck::kFileZamocheckIo, argc, argv, &out, &err);

@@ -17,6 +17,7 @@
 #include "subcheck_internal.h"
 #include "test_support.h"
 
+using namespace zamo;
 using namespace zamo::subcheck;
 
 namespace {

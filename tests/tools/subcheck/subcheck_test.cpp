@@ -24,6 +24,7 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo;
 using namespace zamo::subcheck;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "subconv.h"
 #include "test_support.h"
 
+using namespace zamo;
 using namespace zamo::subconv;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "overlay.h"
 #include "test_support.h"
 
+using namespace zamo;
 using namespace zamo::subconv;
 
 namespace {

@@ -20,6 +20,7 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo;
 using namespace zamo::subcheck;
 using namespace zamo::subconv;
 using namespace zamo::subfont;

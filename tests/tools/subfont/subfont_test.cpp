@@ -21,6 +21,7 @@
 #include "test_support.h"
 #include "wrap.h"
 
+using namespace zamo;
 using namespace zamo::subfont;
 
 namespace {

@@ -28,6 +28,7 @@
 #include "tool_entry.h"
 #include "zamocheck_internal.h"
 
+using namespace zamo;
 using namespace zamo::zamocheck;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "zamo_version.h"
 
+namespace zamo {
+
 namespace {
 
 // CLI11 messages may span lines; the tools promise one.
@@ -69,3 +71,5 @@ bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::str
   }
   return true;
 }
+
+}  // namespace zamo

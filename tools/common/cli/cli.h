@@ -10,6 +10,8 @@
 
 #include "exit_status.h"
 
+namespace zamo {
+
 // Parses the arguments after the program name (`argc` of them in `argv`)
 // into the options that the tool declared on `app`, whose name is the tool's.
 // True when the tool goes on with its work. False when it ends now with
@@ -22,3 +24,5 @@ bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::str
 
 // "<tool> <version>", as --version prints it.
 std::string VersionText(const std::string& tool);
+
+}  // namespace zamo

@@ -6,6 +6,8 @@
 #include "exit_status.h"
 #include "output_file.h"
 
+namespace zamo {
+
 int FinishTool(const char* tool, const std::string& out, const std::string& err, int status) {
   const bool written = WriteStandardOutput(out);
   fputs(err.c_str(), stderr);
@@ -15,3 +17,5 @@ int FinishTool(const char* tool, const std::string& out, const std::string& err,
   }
   return status;
 }
+
+}  // namespace zamo

@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace zamo {
+
 // The end of a tool's main: `out` to standard output, `err` to standard
 // error, and `status`, or kExitFailed with a line on standard error when
 // standard output could not be written.
 int FinishTool(const char* tool, const std::string& out, const std::string& err, int status);
+
+}  // namespace zamo

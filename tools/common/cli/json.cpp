@@ -4,6 +4,8 @@
 #include "string_format.h"
 #include "utf8.h"
 
+namespace zamo {
+
 std::string JsonString(const std::string& bytes) {
   std::string out = "\"";
   for (size_t i = 0; i < bytes.size();) {
@@ -27,3 +29,5 @@ std::string JsonString(const std::string& bytes) {
   }
   return out + "\"";
 }
+
+}  // namespace zamo

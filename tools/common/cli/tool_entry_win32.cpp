@@ -11,7 +11,7 @@
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) arguments.push_back(Utf16ToUtf8(argv[i]));
+  for (int i = 0; i < argc; ++i) arguments.push_back(zamo::Utf16ToUtf8(argv[i]));
   std::vector<const char*> pointers;
   pointers.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());

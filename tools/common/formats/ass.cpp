@@ -5,6 +5,8 @@
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const ClockForm kAssClock = {3, false, ".", 1, 3};
@@ -126,3 +128,5 @@ void ReadAss(const std::string& text, const ReadSink& sink) {
 
 extern const SubtitleFormat kAssFormat = {"ASS", false, nullptr, false, true, RecogniseAss, ReadAss};
 extern const SubtitleFormat kSsaFormat = {"SSA", false, nullptr, false, true, RecogniseSsa, ReadAss};
+
+}  // namespace zamo

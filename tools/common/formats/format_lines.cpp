@@ -1,5 +1,7 @@
 #include "format_lines.h"
 
+namespace zamo {
+
 bool LineCursor::Next(std::string_view& line) {
   if (at >= text.size()) return false;
   size_t end = text.find_first_of("\r\n", at);
@@ -119,3 +121,5 @@ size_t FirstLineWhere(const std::string& text, bool (*shows)(std::string_view li
   }
   return std::string::npos;
 }
+
+}  // namespace zamo

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace zamo {
+
 // The lines of a decoded text, numbered from 1: the one line splitter of
 // every reader. LF, CR LF and CR alone (old Mac files) each end a line and
 // are not part of it; CR CR LF is an empty line between two ends.
@@ -59,3 +61,5 @@ ClockResult ReadClockRange(std::string_view text, size_t& at, const ClockForm& f
 
 // The offset of the first line for which `shows` is true, or npos.
 size_t FirstLineWhere(const std::string& text, bool (*shows)(std::string_view line));
+
+}  // namespace zamo

@@ -5,6 +5,8 @@
 #include "frame_rate.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const int64_t kMaxFrameDigits = 11;
@@ -72,3 +74,5 @@ void ReadFrameBased(const std::string& text, const ReadSink& sink) {
 
 extern const SubtitleFormat kFrameBasedFormat = {"frame-based", true, "|", false, false, RecogniseFrameBased,
                                                  ReadFrameBased};
+
+}  // namespace zamo

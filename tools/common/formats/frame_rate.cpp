@@ -1,6 +1,8 @@
 // Reading frame rates as exact fractions, and times as frames.
 #include "frame_rate.h"
 
+namespace zamo {
+
 namespace {
 
 const int64_t kMaxFrameRate = 1000;  // frames per second
@@ -74,3 +76,5 @@ int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to) {
       MultiplyDivideRounded(frame - 1, from.denominator * to.numerator, from.numerator * to.denominator);
   return frames == INT64_MAX ? frames : frames + 1;
 }
+
+}  // namespace zamo

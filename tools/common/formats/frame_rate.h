@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace zamo {
+
 // A frame rate as an exact fraction: 25, 23.976 = 23976/1000, 30000/1001.
 struct FrameRate {
   int64_t numerator;    // frames
@@ -45,3 +47,5 @@ int64_t FrameForTime(int64_t milliseconds, FrameRate rate);
 // Frame `frame` of a movie at `from`, as the nearest frame at `to`; INT64_MAX
 // when the arithmetic would not fit in 64 bits.
 int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to);
+
+}  // namespace zamo

@@ -3,6 +3,8 @@
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const int64_t kMillisecondsPerTenth = 100;
@@ -48,3 +50,5 @@ void ReadMpl2(const std::string& text, const ReadSink& sink) {
 }  // namespace
 
 extern const SubtitleFormat kMpl2Format = {"MPL2", false, "|", false, false, RecogniseMpl2, ReadMpl2};
+
+}  // namespace zamo

@@ -3,6 +3,8 @@
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const ClockForm kSubripClock = {3, false, ",.", 1, 3};
@@ -157,3 +159,5 @@ void ReadSubrip(const std::string& text, const ReadSink& sink) {
 }  // namespace
 
 extern const SubtitleFormat kSubripFormat = {"SubRip", false, nullptr, false, false, RecogniseSubrip, ReadSubrip};
+
+}  // namespace zamo

@@ -3,6 +3,8 @@
 
 #include "utf8.h"
 
+namespace zamo {
+
 extern const SubtitleFormat kWebvttFormat, kSsaFormat, kAssFormat, kSubviewerFormat, kSubripFormat, kMpl2Format,
     kTmplayerFormat, kFrameBasedFormat;
 
@@ -37,3 +39,5 @@ const SubtitleFormat* RecognizeSubtitleFormat(const std::u32string& text) {
   for (char32_t c : text) AppendUtf8(utf8, c);
   return RecognizeSubtitleFormat(utf8);
 }
+
+}  // namespace zamo

@@ -18,6 +18,8 @@
 
 #include "frame_rate.h"
 
+namespace zamo {
+
 // One line of a cue's text as the file has it, markup still in.
 struct CueTextLine {
   uint32_t number;  // in the file, from 1
@@ -71,3 +73,5 @@ const SubtitleFormat* RecognizeSubtitleFormat(const std::u32string& text);
 // All formats, in the order of the table.
 size_t SubtitleFormatCount();
 const SubtitleFormat& SubtitleFormatAt(size_t index);
+
+}  // namespace zamo

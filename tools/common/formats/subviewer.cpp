@@ -4,6 +4,8 @@
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const ClockForm kSubviewerClock = {2, false, ".", 1, 3};
@@ -71,3 +73,5 @@ void ReadSubviewer(const std::string& text, const ReadSink& sink) {
 
 extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2", false, "[br]", false, false, RecogniseSubviewer,
                                                 ReadSubviewer};
+
+}  // namespace zamo

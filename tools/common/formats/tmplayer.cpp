@@ -4,6 +4,8 @@
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const ClockForm kTmplayerClock = {2, false, "", 0, 0};
@@ -61,3 +63,5 @@ void ReadTmplayer(const std::string& text, const ReadSink& sink) {
 }  // namespace
 
 extern const SubtitleFormat kTmplayerFormat = {"TMPlayer", false, "|", false, false, RecogniseTmplayer, ReadTmplayer};
+
+}  // namespace zamo

@@ -7,6 +7,8 @@
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
+namespace zamo {
+
 namespace {
 
 const ClockForm kWebvttClock = {9, true, ".", 3, 3};
@@ -89,3 +91,5 @@ void ReadWebvtt(const std::string& text, const ReadSink& sink) {
 }  // namespace
 
 extern const SubtitleFormat kWebvttFormat = {"WebVTT", false, nullptr, true, false, RecogniseWebvtt, ReadWebvtt};
+
+}  // namespace zamo

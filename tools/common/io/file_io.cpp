@@ -4,6 +4,8 @@
 #include "file_platform.h"
 #include "reserve.h"
 
+namespace zamo {
+
 namespace {
 
 bool Read(FILE* file, char* buffer, size_t capacity, size_t& got) {
@@ -34,3 +36,5 @@ const FileIo& CurrentFileIo() { return *g_file_io; }
 const FileIo& PlatformFileIo() { return kPlatformFileIo; }
 
 void SetFileIoForTesting(const FileIo* io) { g_file_io = io ? io : &kPlatformFileIo; }
+
+}  // namespace zamo

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace zamo {
+
 struct FileIo {
   // Opens for reading in binary, without waiting on a pipe or a device.
   FILE* (*open_for_reading)(const char* path);
@@ -38,3 +40,5 @@ const FileIo& PlatformFileIo();
 // Makes `io` (kept by pointer, so it must outlive its use) the operations in
 // use; null goes back to the platform's.
 void SetFileIoForTesting(const FileIo* io);
+
+}  // namespace zamo

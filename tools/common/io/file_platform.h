@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace zamo {
+
 // Which file a path names, so that two names of one file compare equal:
 // device and inode on POSIX, volume serial and file index on Windows.
 struct FileIdentity {
@@ -65,3 +67,5 @@ unsigned long PlatformProcessId();
 // Windows, where the overlay takes its names so), in UTF-8; a byte that is
 // no character there becomes U+FFFD.
 std::string PlatformNarrowNameToUtf8(const std::string& name);
+
+}  // namespace zamo

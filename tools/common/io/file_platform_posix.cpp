@@ -6,6 +6,8 @@
 
 #include "file_platform.h"
 
+namespace zamo {
+
 namespace {
 
 // rw for all, less the umask: what fopen would give a new file.
@@ -64,3 +66,5 @@ unsigned long PlatformProcessId() { return static_cast<unsigned long>(getpid());
 
 // The host's names are the bytes its calls take, read as UTF-8 already.
 std::string PlatformNarrowNameToUtf8(const std::string& name) { return name; }
+
+}  // namespace zamo

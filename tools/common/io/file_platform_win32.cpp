@@ -13,6 +13,8 @@
 
 #include "file_platform.h"
 
+namespace zamo {
+
 bool Utf8ToUtf16(const char* text, std::wstring& wide) {
   wide.clear();
   if (!text[0]) return true;
@@ -123,3 +125,5 @@ std::string PlatformNarrowNameToUtf8(const std::string& name) {
   MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], length);
   return Utf16ToUtf8(wide.c_str());
 }
+
+}  // namespace zamo

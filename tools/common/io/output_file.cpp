@@ -8,6 +8,8 @@
 #include "file_platform.h"
 #include "string_format.h"
 
+namespace zamo {
+
 namespace {
 
 // Names tried for the temporary file before giving up: a name is taken only
@@ -101,3 +103,5 @@ bool WriteStandardOutput(const std::string& bytes) {
   ok = io.flush(stdout) && ok;
   return ok && !ferror(stdout);
 }
+
+}  // namespace zamo

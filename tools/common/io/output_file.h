@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zamo {
+
 // Writes `bytes` as the file `path`: into a new temporary file in the same
 // directory, flushed to the disk and closed, each step checked, then renamed
 // over `path` in one step. On any failure the temporary file is removed and
@@ -21,3 +23,5 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
 // Writes `bytes` to standard output and flushes it; false when any of it
 // could not be written, so the tool exits 2 instead of reporting success.
 bool WriteStandardOutput(const std::string& bytes);
+
+}  // namespace zamo

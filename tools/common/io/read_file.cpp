@@ -11,6 +11,8 @@
 #include "file_platform.h"
 #include "string_format.h"
 
+namespace zamo {
+
 namespace {
 
 const size_t kReadPieceBytes = 65536;
@@ -101,3 +103,5 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   }
   return ok;
 }
+
+}  // namespace zamo

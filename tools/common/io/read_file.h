@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace zamo {
+
 // The most bytes a tool reads of one input. No subtitle file, font or
 // program the tools take comes near it; a file above it is refused rather
 // than read, so that a mistaken name (a disk image, a movie) ends at once.
@@ -26,3 +28,5 @@ FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error
 // when it holds more than kMaxInputBytes (also by growing while it is read),
 // or when there is not memory enough to hold it (never an abort).
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+}  // namespace zamo

@@ -8,6 +8,8 @@
 #include "output_file.h"
 #include "stb_image_write.h"
 
+namespace zamo {
+
 namespace {
 
 const uint32_t kRgbChannels = 3;
@@ -75,3 +77,5 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t
   }
   return WriteOutputFile(path, png, inputs, error);
 }
+
+}  // namespace zamo

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zamo {
+
 // `width` x `height` pixels of `destination` (rows of `pitch` bytes) as 8-bit
 // RGB. 32- and 24-bit pixels give their three low bytes (blue, green, red in
 // memory order); 16-bit 5-6-5 pixels are widened losslessly by repeating each
@@ -25,3 +27,5 @@ std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t 
 // `error`.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
               const std::vector<std::string>& inputs, std::string& error);
+
+}  // namespace zamo

@@ -7,6 +7,8 @@
 
 #include "code_page_tables.h"
 
+namespace zamo {
+
 namespace {
 
 const size_t kCodePageTotal = sizeof kCodePageList / sizeof kCodePageList[0];
@@ -63,3 +65,5 @@ int EncodeInCodePage(const CodePage& page, uint32_t character) {
 bool IsControlCharacter(uint32_t character) {
   return character < 0x20 || (character >= 0x7F && character <= 0x9F);
 }
+
+}  // namespace zamo

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace zamo {
+
 // Marks a byte that its code page leaves undefined. Every character of these
 // code pages lies in the Basic Multilingual Plane, and U+FFFF is none of them.
 enum : uint16_t { kNoCharacter = 0xFFFF };
@@ -38,3 +40,5 @@ int EncodeInCodePage(const CodePage& page, uint32_t character);
 // Whether a character is a C0 or C1 control (U+0000..U+001F, U+007F..U+009F):
 // a code that no font needs to draw.
 bool IsControlCharacter(uint32_t character);
+
+}  // namespace zamo

@@ -6,6 +6,8 @@
 
 #include "composition_tables.h"
 
+namespace zamo {
+
 namespace {
 
 const size_t kDecompositionCount = sizeof kCanonicalDecompositions / sizeof kCanonicalDecompositions[0];
@@ -108,3 +110,5 @@ void ComposeCanonical(std::u32string& text) {
     text += c;
   }
 }
+
+}  // namespace zamo

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace zamo {
+
 // The canonical combining class of `c`: 0 for a starter (a letter, and every
 // character that is not a combining mark), else the mark's class, by which
 // marks that follow one starter are put in order.
@@ -22,3 +24,5 @@ uint8_t CombiningClass(char32_t c);
 // Hangul syllables and jamo are left as they are: no page of the tools
 // holds them. kUndecodable, which is no character, stays as a starter.
 void ComposeCanonical(std::u32string& text);
+
+}  // namespace zamo

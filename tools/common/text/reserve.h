@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace zamo {
+
 // Makes room for `count` elements in `text` (a std::string or
 // std::u32string); false when the memory is not there.
 template <typename Text>
@@ -19,3 +21,5 @@ bool TryReserve(Text& text, size_t count) {
   }
   return true;
 }
+
+}  // namespace zamo

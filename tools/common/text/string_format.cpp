@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+namespace zamo {
+
 std::string StringFormatList(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
@@ -41,3 +43,5 @@ std::string EscapeControlBytes(const std::string& bytes) {
   }
   return out;
 }
+
+}  // namespace zamo

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zamo {
+
 // The text that printf would print for `format` and its arguments, of any
 // length. An empty string when the format cannot be applied.
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -17,3 +19,5 @@ std::string StringFormatList(const char* format, va_list args) __attribute__((fo
 // UTF-8 (0xC2 0x80 to 0xC2 0x9F, as \xC2\x9B): what a file holds can neither
 // break the line nor steer the terminal. Every other byte is kept.
 std::string EscapeControlBytes(const std::string& bytes);
+
+}  // namespace zamo

@@ -10,6 +10,8 @@
 #include "reserve.h"
 #include "utf8.h"
 
+namespace zamo {
+
 namespace {
 
 const size_t kUtf16BomBytes = 2;
@@ -271,3 +273,5 @@ bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, De
   }
   return true;
 }
+
+}  // namespace zamo

@@ -10,6 +10,8 @@
 #include "code_pages.h"
 #include "utf8.h"
 
+namespace zamo {
+
 enum TextEncoding {
   kTextUtf8 = 0,         // valid UTF-8 throughout (ASCII among it), no byte-order mark
   kTextUtf8WithBom = 1,
@@ -69,3 +71,5 @@ const CodePage* DetectCodePage(const std::string& bytes);
 // How a decoded text was read, for messages: "UTF-8", "UTF-8 with a
 // byte-order mark", "UTF-16 LE", "UTF-16 BE", or the code page's name.
 std::string EncodingName(const DecodedText& decoded);
+
+}  // namespace zamo

@@ -9,6 +9,8 @@
 #include "transliteration_tables.h"
 #include "utf8.h"
 
+namespace zamo {
+
 namespace {
 
 const char kQuestionMarkText[] = "?";
@@ -117,3 +119,5 @@ const CodePage* CodePageCovering(const std::u32string& text) {
   }
   return nullptr;
 }
+
+}  // namespace zamo

@@ -10,6 +10,8 @@
 
 #include "code_pages.h"
 
+namespace zamo {
+
 enum ReplacementKind {
   kTransliterated = 0,  // written in a readable form: "…" as "...", "ł" as "l"
   kQuestionMark = 1,    // no form the page can write: "?" instead
@@ -44,3 +46,5 @@ int FastEncodeInCodePage(const CodePage& page, char32_t character);
 // Turkish and Baltic pages, which share some of its letters. The page's
 // `script` describes it for messages.
 const CodePage* CodePageCovering(const std::u32string& text);
+
+}  // namespace zamo

@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+namespace zamo {
+
 size_t DecodeUtf8At(const std::string& bytes, size_t at, char32_t* character) {
   const uint8_t lead = static_cast<uint8_t>(bytes[at]);
   uint32_t c;
@@ -48,3 +50,5 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+}  // namespace zamo

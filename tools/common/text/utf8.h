@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zamo {
+
 // Stands for a character that can't be read or written: U+FFFD, the
 // replacement character.
 const char32_t kReplacementCharacter = 0xFFFD;
@@ -29,3 +31,5 @@ size_t DecodeUtf8At(const std::string& bytes, size_t at, char32_t* character);
 // Appends the UTF-8 form of `c`. A surrogate or a value above U+10FFFF,
 // which no UTF-8 holds, is written as kReplacementCharacter.
 void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace zamo

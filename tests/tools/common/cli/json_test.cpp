@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace zamo;
+
 namespace {
 
 TEST(JsonString, EscapesWhatJsonAndATerminalMustNotSeeRaw) {

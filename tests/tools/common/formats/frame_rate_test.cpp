@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace zamo;
+
 namespace {
 
 FrameRate Rate(const char* text) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace zamo;
+
 namespace {
 
 struct RecognitionCase {

@@ -15,6 +15,8 @@
 #include "finish_tool.h"
 #include "test_support.h"
 
+using namespace zamo;
+
 namespace {
 
 namespace fs = std::filesystem;

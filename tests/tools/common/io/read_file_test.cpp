@@ -10,6 +10,8 @@
 #include "file_io.h"
 #include "test_support.h"
 
+using namespace zamo;
+
 namespace {
 
 bool RefuseMemory(std::string&, size_t) { return false; }

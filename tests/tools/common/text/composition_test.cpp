@@ -10,6 +10,8 @@
 #include "composition_tables.h"
 #include "text_decode.h"
 
+using namespace zamo;
+
 namespace {
 
 std::string Hex(const std::u32string& text) {

@@ -10,6 +10,8 @@
 #include "code_pages.h"
 #include "utf8.h"
 
+using namespace zamo;
+
 namespace {
 
 std::u32string FromUtf8(const std::string& utf8) {

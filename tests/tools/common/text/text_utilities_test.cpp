@@ -6,6 +6,8 @@
 #include "string_format.h"
 #include "utf8.h"
 
+using namespace zamo;
+
 namespace {
 
 TEST(Utf8, EveryCharacterEncodesToWhatTheDecoderReadsBack) {

@@ -11,6 +11,8 @@
 #include "code_pages.h"
 #include "text_decode.h"
 
+using namespace zamo;
+
 namespace {
 
 TEST(EncodeForCodePage, WhatThePageLacksIsWrittenReadablyOrAsAQuestionMark) {

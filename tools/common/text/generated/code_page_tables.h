@@ -8,6 +8,8 @@
 
 #include "code_pages.h"
 
+namespace zamo {
+
 static const CodePage kCodePage_windows_1250 = {
   "windows-1250",
   "Central European",
@@ -748,3 +750,5 @@ static const CodePage* const kCodePageList[] = {
   &kCodePage_koi8_r,
   &kCodePage_koi8_u,
 };
+
+}  // namespace zamo

@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+namespace zamo {
+
 struct CanonicalDecomposition {
   uint32_t character;
   uint32_t first;
@@ -2479,3 +2481,5 @@ static const CombiningClassRun kCombiningClasses[] = {
   {0x1E944, 0x1E949, 230},
   {0x1E94A, 0x1E94A, 7},
 };
+
+}  // namespace zamo

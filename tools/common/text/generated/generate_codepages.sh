@@ -38,6 +38,8 @@ cat <<'HEAD'
 
 #include "code_pages.h"
 
+namespace zamo {
+
 HEAD
 
 echo "$CODE_PAGES" | while read -r name iconv_name windows script; do
@@ -69,3 +71,6 @@ done
 echo "static const CodePage* const kCodePageList[] = {"
 page_idents | sed 's/.*/  \&kCodePage_&,/'
 echo "};"
+
+echo
+echo "}  // namespace zamo"

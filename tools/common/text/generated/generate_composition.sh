@@ -43,6 +43,8 @@ cat <<HEAD
 
 #include <stdint.h>
 
+namespace zamo {
+
 struct CanonicalDecomposition {
   uint32_t character;
   uint32_t first;
@@ -105,3 +107,6 @@ END {
   if (run != "") printf "  {0x%s, 0x%s, %d},\n", run, last, run_class
   print "};"
 }' "$exclusions" "$characters"
+
+echo
+echo "}  // namespace zamo"

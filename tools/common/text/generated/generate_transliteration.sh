@@ -61,6 +61,8 @@ cat <<'HEAD'
 #include <stddef.h>
 #include <stdint.h>
 
+namespace zamo {
+
 struct Transliteration {
   uint16_t character;
   const char* bytes;  // in the code page
@@ -103,3 +105,6 @@ echo
 echo "static const TransliterationTable kTransliterationList[] = {"
 page_idents | sed 's/.*/  {kTransliteration_&, sizeof kTransliteration_& \/ sizeof kTransliteration_&[0]},/'
 echo "};"
+
+echo
+echo "}  // namespace zamo"

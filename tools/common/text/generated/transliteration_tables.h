@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace zamo {
+
 struct Transliteration {
   uint16_t character;
   const char* bytes;  // in the code page
@@ -18075,3 +18077,5 @@ static const TransliterationTable kTransliterationList[] = {
   {kTransliteration_koi8_r, sizeof kTransliteration_koi8_r / sizeof kTransliteration_koi8_r[0]},
   {kTransliteration_koi8_u, sizeof kTransliteration_koi8_u / sizeof kTransliteration_koi8_u[0]},
 };
+
+}  // namespace zamo
