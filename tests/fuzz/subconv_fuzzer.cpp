@@ -20,6 +20,7 @@
 #include "fuzz_input.h"
 #include "subconv.h"
 #include "subtitle_formats.h"
+#include "test_support.h"
 
 using namespace zamo;
 using namespace zamo::subconv;
@@ -63,21 +64,6 @@ void CheckOutput(const std::string& output, const CodePage& page) {
     previous_start = start, previous_end = stop;
     begin = end + 1;
   }
-}
-
-// `text` with every line end (LF, CR LF, CR) written as `end`.
-std::string WithLineEnds(const std::string& text, const char* end) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      out += end;
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // All that a reader hands on, written out: cues with their lines and text

@@ -79,6 +79,9 @@ std::string EndlessDevice();
 // The lines of `text`, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
+// `text` with every line end (LF, CR LF, CR) written as `end`.
+std::string WithLineEnds(const std::string& text, const char* end);
+
 // The committed font of the repository.
 std::string CommittedFontPath();
 

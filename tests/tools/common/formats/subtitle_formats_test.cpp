@@ -1,6 +1,7 @@
 // The format readers: recognition by content, and what each reader makes of
 // small files, written as one line per cue or note.
 #include "subtitle_formats.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -194,20 +195,6 @@ TEST(SubtitleFormats, EachReaderFindsItsCuesAndSaysWhatItPassesOver) {
     SCOPED_TRACE(std::string(c.format) + ": " + c.what);
     EXPECT_EQ(c.described, Described(Format(c.format), c.text));
   }
-}
-
-// `text` with every line end (LF, CR LF, CR) written as `end`.
-std::string WithLineEnds(const std::string& text, const char* end) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      out += end;
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 TEST(SubtitleFormats, EveryLineEndReadsTheSame) {
