@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "code_pages.h"
+#include "input_pages.h"
+#include "other_script_dialogue.h"
 #include "utf8.h"
 
 namespace {
@@ -302,3 +304,25 @@ TEST(DecodeSubtitleText, AGivenPageIsUsedForTextThatIsNotUtf8) {
 }
 
 }  // namespace
+
+// Dialogue in the scripts that no page the overlay shows holds: read in its
+// page, given or detected, it is the text it was made from; the detection
+// names the page, never windows-1252 in its stead.
+TEST(DecodeSubtitleTextToUtf8, DialogueInTheOtherScriptsIsReadInItsPage) {
+  for (const OtherScriptDialogue& d : kOtherScriptDialogue) {
+    SCOPED_TRACE(d.page);
+    const CodePage* page = FindInputCodePage(d.page);
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(IsInputOnlyPage(*page));
+    for (const CodePage* given : {page, static_cast<const CodePage*>(nullptr)}) {
+      std::string bytes = d.bytes;
+      DecodedUtf8 decoded;
+      ASSERT_TRUE(DecodeSubtitleTextToUtf8(bytes, given, decoded));
+      EXPECT_EQ(kText8Bit, decoded.encoding);
+      EXPECT_STREQ(given ? d.page : d.detected, decoded.page->name) << (given ? "given" : "detected");
+      EXPECT_EQ(given == nullptr, decoded.page_detected);
+      EXPECT_EQ("", decoded.unknown_page);
+      EXPECT_EQ(d.utf8, decoded.text) << (given ? "given" : "detected");
+    }
+  }
+}
