@@ -137,11 +137,11 @@ size_t DecodeInPageAt(const CodePage& page, std::string_view bytes, size_t at, c
     c = FourByteCharacter(*input, bytes, at);
     length = kFourByteLength;
   }
-  if (c == kNoCharacter && left >= 3) {
+  if (length != kFourByteLength && left >= 3) {
     c = RowCharacter(*input, static_cast<uint16_t>(lead << 8 | byte(1)), byte(2));
     length = 3;
   }
-  if (c == kNoCharacter && left >= 2) {
+  if (length != kFourByteLength && c == kNoCharacter && left >= 2) {
     c = RowCharacter(*input, lead, byte(1));
     length = 2;
   }
@@ -150,5 +150,7 @@ size_t DecodeInPageAt(const CodePage& page, std::string_view bytes, size_t at, c
     return length;
   }
   *character = kUndecodable;
+  // A four-byte sequence of the right form stands for no character as a whole.
+  if (length == kFourByteLength) return kFourByteLength;
   return left >= 2 && byte(1) >= kFirstNonAsciiByte ? 2 : 1;
 }

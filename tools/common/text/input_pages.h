@@ -65,5 +65,5 @@ bool IsMultiBytePage(const CodePage& page);
 // stands for none, and returns the bytes it took (at least one). A sequence
 // that stands for none takes its lead byte and, unless it is ASCII, the
 // byte after it, so that an ASCII byte after a stray lead byte is read as
-// itself.
+// itself; a four-byte sequence of GB18030 takes its four.
 size_t DecodeInPageAt(const CodePage& page, std::string_view bytes, size_t at, char32_t* character);

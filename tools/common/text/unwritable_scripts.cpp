@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 
@@ -26,6 +27,11 @@ const UnwritableScript kScripts[kScriptCount] = {
                "show holds Korean"},
     {nullptr, nullptr},
 };
+
+// Fewer letters of a script than this are a word quoted in other text, or a
+// test line, not text in that script: they are written as "?" and reported
+// as any other character a page lacks.
+const uint64_t kFewestScriptLetters = 8;
 
 struct ScriptRange {
   char32_t first, last;
@@ -53,6 +59,16 @@ const ScriptRange kRanges[] = {
     {0xFF66, 0xFF9D, kJapanese},     // halfwidth katakana
     {0xFFA0, 0xFFDC, kKorean},       // halfwidth Hangul
     {0x20000, 0x3134F, kHan},
+};
+
+// The pages that uchardet names and the tools don't read, of those scripts.
+struct PageScript {
+  const char* name;  // as uchardet gives it
+  Script script;
+};
+const PageScript kPageScripts[] = {
+    {"EUC-TW", kChinese}, {"HZ-GB-2312", kChinese}, {"ISO-2022-CN", kChinese},
+    {"ISO-2022-KR", kKorean}, {"ISO-2022-JP", kJapanese},
 };
 
 bool ScriptOf(char32_t c, Script* script) {
@@ -92,5 +108,12 @@ const UnwritableScript* DominantUnwritableScript(std::string_view utf8) {
   for (int script = kWritable + 1; script < kHan; ++script) {
     if (letters[script] > letters[most]) most = static_cast<Script>(script);
   }
-  return most == kWritable ? nullptr : &kScripts[most];
+  return most == kWritable || letters[most] < kFewestScriptLetters ? nullptr : &kScripts[most];
+}
+
+const UnwritableScript* UnwritableScriptOfPage(const char* name) {
+  for (const PageScript& page : kPageScripts) {
+    if (strcmp(name, page.name) == 0) return &kScripts[page.script];
+  }
+  return nullptr;
 }

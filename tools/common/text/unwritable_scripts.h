@@ -13,8 +13,14 @@ struct UnwritableScript {
 
 // The script of most of the letters of `utf8` (decoded text) when it is one
 // that no page the tools write holds; null when most letters are Latin,
-// Greek or Cyrillic, or the text has no letters. Only letters count: digits,
+// Greek or Cyrillic, and when the text has fewer than a few letters of the
+// script (a quoted word). Only letters count: digits,
 // punctuation, symbols and spaces, which every script's text shares, do not.
 // Han ideographs count as Japanese where the text holds kana, as Korean
 // where it holds Hangul, and as Chinese otherwise.
 const UnwritableScript* DominantUnwritableScript(std::string_view utf8);
+
+// The script of the page that uchardet calls `name` when the tools can't
+// read that page and its script is one no page they write holds ("EUC-TW":
+// Chinese); null otherwise.
+const UnwritableScript* UnwritableScriptOfPage(const char* name);
