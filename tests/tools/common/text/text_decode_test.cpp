@@ -185,6 +185,17 @@ TEST(DetectCodePage, ShortTextsGetTheSamePageInEveryBuild) {
     SCOPED_TRACE(c.line);
     EXPECT_STREQ(c.page, DetectCodePage("{1}{2}" + InPage(FromUtf8(c.line), "windows-1250") + "\n")->name);
   }
+  // One cue line of each dialogue in a script the overlay can't draw: the
+  // page of the whole dialogue.
+  for (const OtherScriptDialogue& d : kOtherScriptDialogue) {
+    SCOPED_TRACE(d.page);
+    const std::string bytes = d.bytes;
+    const size_t begin = bytes.find("\n", bytes.find("-->")) + 1;
+    const std::string line = "{1}{2}" + bytes.substr(begin, bytes.find('\n', begin) + 1 - begin);
+    std::string named;
+    EXPECT_STREQ(d.detected, DetectCodePage(line, &named)->name);
+    EXPECT_EQ("", named);
+  }
 }
 
 TEST(DecodeSubtitleText, EachUnicodeFormDecodesToTheSameText) {
