@@ -20,9 +20,9 @@ struct PageAlias {
   const char* name;
 };
 const PageAlias kAliases[] = {
-    {"sjis", "shift_jis"},   {"shift-jis", "shift_jis"}, {"cp932", "shift_jis"}, {"windows-31j", "shift_jis"},
-    {"gb2312", "gb18030"},   {"gbk", "gb18030"},         {"cp936", "gb18030"},   {"cp950", "big5"},
-    {"cp949", "euc-kr"},     {"uhc", "euc-kr"},          {"tis-620", "iso-8859-11"},
+    {"sjis", "shift_jis"}, {"shift-jis", "shift_jis"}, {"cp932", "shift_jis"},     {"windows-31j", "shift_jis"},
+    {"gb2312", "gb18030"}, {"gbk", "gb18030"},         {"cp936", "gb18030"},       {"cp950", "big5"},
+    {"cp949", "euc-kr"},   {"uhc", "euc-kr"},          {"tis-620", "iso-8859-11"},
 };
 
 // GB18030's four-byte sequences: a first and third byte from 0x81 to 0xFE,
@@ -75,10 +75,12 @@ uint16_t FourByteCharacter(const InputCodePage& page, std::string_view bytes, si
   auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
   const uint32_t index =
       ((uint32_t(byte(0) - kFirstFourByteLead) * kFourByteDigits + (byte(1) - kFirstFourByteDigit)) * kFourByteLeads +
-       (byte(2) - kFirstFourByteLead)) * kFourByteDigits + (byte(3) - kFirstFourByteDigit);
+       (byte(2) - kFirstFourByteLead)) *
+          kFourByteDigits +
+      (byte(3) - kFirstFourByteDigit);
   const FourByteRun* end = page.four_byte_runs + page.four_byte_run_count;
-  const FourByteRun* run =
-      std::upper_bound(page.four_byte_runs, end, index, [](uint32_t i, const FourByteRun& r) { return i < r.first_index; });
+  const FourByteRun* run = std::upper_bound(page.four_byte_runs, end, index,
+                                            [](uint32_t i, const FourByteRun& r) { return i < r.first_index; });
   if (run == page.four_byte_runs) return kNoCharacter;
   --run;
   if (index - run->first_index >= run->count) return kNoCharacter;

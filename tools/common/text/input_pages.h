@@ -33,7 +33,7 @@ struct FourByteRun {
 };
 
 struct InputCodePage {
-  CodePage page;  // a multi-byte page's one-byte characters; its lead bytes are kNoCharacter
+  CodePage page;             // a multi-byte page's one-byte characters; its lead bytes are kNoCharacter
   const MultiByteRow* rows;  // sorted by prefix; null for an 8-bit page
   size_t row_count;
   const uint16_t* cells;

@@ -15,16 +15,21 @@ enum Script { kWritable, kArabic, kHebrew, kThai, kChinese, kJapanese, kKorean, 
 
 const UnwritableScript kScripts[kScriptCount] = {
     {nullptr, nullptr},
-    {"Arabic", "it draws one byte a glyph, left to right, without joining letters; no code page it can show holds Arabic"},
+    {"Arabic",
+     "it draws one byte a glyph, left to right, without joining letters; no code page it can show holds Arabic"},
     {"Hebrew", "it draws left to right, one byte a glyph; no code page it can show holds Hebrew"},
-    {"Thai", "it draws one byte a glyph, one beside the other, without placing vowel and tone marks over their "
-             "letters; no code page it can show holds Thai"},
-    {"Chinese", "it draws one byte a glyph, 256 glyphs at most, and Chinese needs thousands; no code page it can "
-                "show holds Chinese"},
-    {"Japanese", "it draws one byte a glyph, 256 glyphs at most, and Japanese needs thousands; no code page it can "
-                 "show holds Japanese"},
-    {"Korean", "it draws one byte a glyph, 256 glyphs at most, and Korean needs thousands; no code page it can "
-               "show holds Korean"},
+    {"Thai",
+     "it draws one byte a glyph, one beside the other, without placing vowel and tone marks over their "
+     "letters; no code page it can show holds Thai"},
+    {"Chinese",
+     "it draws one byte a glyph, 256 glyphs at most, and Chinese needs thousands; no code page it can "
+     "show holds Chinese"},
+    {"Japanese",
+     "it draws one byte a glyph, 256 glyphs at most, and Japanese needs thousands; no code page it can "
+     "show holds Japanese"},
+    {"Korean",
+     "it draws one byte a glyph, 256 glyphs at most, and Korean needs thousands; no code page it can "
+     "show holds Korean"},
     {nullptr, nullptr},
 };
 
@@ -41,24 +46,28 @@ struct ScriptRange {
 // The letters of each script, by block; marks count with their letters.
 // Sorted. Characters outside these ranges are not letters of a script
 // counted here.
-const ScriptRange kRanges[] = {
-    {U'A', U'Z', kWritable},         {U'a', U'z', kWritable},
-    {0x00C0, 0x024F, kWritable},     // Latin-1 letters, Latin Extended-A and -B
-    {0x0370, 0x03FF, kWritable},     // Greek
-    {0x0400, 0x052F, kWritable},     // Cyrillic and its supplement
-    {0x0591, 0x05F4, kHebrew},       {0x0600, 0x06FF, kArabic},      {0x0750, 0x077F, kArabic},
-    {0x08A0, 0x08FF, kArabic},       {0x0E01, 0x0E5B, kThai},        {0x1100, 0x11FF, kKorean},
-    {0x1E00, 0x1FFF, kWritable},     // Latin Extended Additional, Greek Extended
-    {0x3041, 0x309F, kJapanese},     // Hiragana
-    {0x30A1, 0x30FA, kJapanese},     // Katakana
-    {0x3105, 0x312F, kChinese},      // Bopomofo
-    {0x3131, 0x318E, kKorean},       {0x31F0, 0x31FF, kJapanese},    {0x3400, 0x4DBF, kHan},
-    {0x4E00, 0x9FFF, kHan},          {0xAC00, 0xD7A3, kKorean},      {0xF900, 0xFAFF, kHan},
-    {0xFB1D, 0xFB4F, kHebrew},       {0xFB50, 0xFDFF, kArabic},      {0xFE70, 0xFEFC, kArabic},
-    {0xFF21, 0xFF3A, kWritable},     {0xFF41, 0xFF5A, kWritable},    // fullwidth Latin
-    {0xFF66, 0xFF9D, kJapanese},     // halfwidth katakana
-    {0xFFA0, 0xFFDC, kKorean},       // halfwidth Hangul
-    {0x20000, 0x3134F, kHan},
+const ScriptRange kRanges[] =
+    {
+        {U'A', U'Z', kWritable},     {U'a', U'z', kWritable},
+        {0x00C0, 0x024F, kWritable},  // Latin-1 letters, Latin Extended-A and -B
+        {0x0370, 0x03FF, kWritable},  // Greek
+        {0x0400, 0x052F, kWritable},  // Cyrillic and its supplement
+        {0x0591, 0x05F4, kHebrew},   {0x0600, 0x06FF, kArabic},
+        {0x0750, 0x077F, kArabic},   {0x08A0, 0x08FF, kArabic},
+        {0x0E01, 0x0E5B, kThai},     {0x1100, 0x11FF, kKorean},
+        {0x1E00, 0x1FFF, kWritable},  // Latin Extended Additional, Greek Extended
+        {0x3041, 0x309F, kJapanese},  // Hiragana
+        {0x30A1, 0x30FA, kJapanese},  // Katakana
+        {0x3105, 0x312F, kChinese},   // Bopomofo
+        {0x3131, 0x318E, kKorean},   {0x31F0, 0x31FF, kJapanese},
+        {0x3400, 0x4DBF, kHan},      {0x4E00, 0x9FFF, kHan},
+        {0xAC00, 0xD7A3, kKorean},   {0xF900, 0xFAFF, kHan},
+        {0xFB1D, 0xFB4F, kHebrew},   {0xFB50, 0xFDFF, kArabic},
+        {0xFE70, 0xFEFC, kArabic},   {0xFF21, 0xFF3A, kWritable},
+        {0xFF41, 0xFF5A, kWritable},  // fullwidth Latin
+        {0xFF66, 0xFF9D, kJapanese},  // halfwidth katakana
+        {0xFFA0, 0xFFDC, kKorean},    // halfwidth Hangul
+        {0x20000, 0x3134F, kHan},
 };
 
 // The pages that uchardet names and the tools don't read, of those scripts.
@@ -67,7 +76,7 @@ struct PageScript {
   Script script;
 };
 const PageScript kPageScripts[] = {
-    {"EUC-TW", kChinese}, {"HZ-GB-2312", kChinese}, {"ISO-2022-CN", kChinese},
+    {"EUC-TW", kChinese},     {"HZ-GB-2312", kChinese},   {"ISO-2022-CN", kChinese},
     {"ISO-2022-KR", kKorean}, {"ISO-2022-JP", kJapanese},
 };
 
