@@ -10,12 +10,16 @@
 //
 // Input: one byte for the input page (0: detect), one for the output page,
 // then the file's bytes.
+#include <string.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_pages.h"
 #include "composition.h"
 #include "fuzz_input.h"
+#include "input_pages.h"
 #include "text_decode.h"
 #include "transliteration.h"
 #include "utf8.h"
@@ -37,13 +41,31 @@ void CheckDecoded(const std::string& bytes, const DecodedText& decoded, const De
   }
   FUZZ_CHECK(again == utf8.text);
   FUZZ_CHECK(decoded.encoding == utf8.encoding && decoded.page == utf8.page &&
-             decoded.page_detected == utf8.page_detected);
+             decoded.page_detected == utf8.page_detected && decoded.unknown_page == utf8.unknown_page);
   if (decoded.encoding == kTextUtf8) FUZZ_CHECK(again == bytes);
 }
 
 // The page's characters of `bytes`, U+FFFD where it defines none, in UTF-8.
+// A multi-byte page's line end is never part of a longer sequence, so its
+// lines are read one by one here.
 std::string InPage(const std::string& bytes, const CodePage& page) {
   std::string out;
+  if (IsMultiBytePage(page)) {
+    for (size_t begin = 0; begin < bytes.size();) {
+      size_t end = bytes.find('\n', begin);
+      end = end == std::string::npos ? bytes.size() : end + 1;
+      const std::string_view line(bytes.data() + begin, end - begin);
+      for (size_t at = 0; at < line.size();) {
+        char32_t c;
+        const size_t length = DecodeInPageAt(page, line, at, &c);
+        FUZZ_CHECK(length >= 1 && at + length <= line.size());
+        at += length;
+        AppendUtf8(out, c == kUndecodable ? kReplacementCharacter : c);
+      }
+      begin = end;
+    }
+    return out;
+  }
   for (unsigned char byte : bytes) AppendUtf8(out, page.to_unicode[byte] == kNoCharacter ? kReplacementCharacter : page.to_unicode[byte]);
   return out;
 }
@@ -84,6 +106,8 @@ void CheckDecodedUtf8(const std::string& bytes, const DecodedUtf8& decoded) {
     }
     case kTextUtf16Le:
     case kTextUtf16Be:
+    case kTextUtf32Le:
+    case kTextUtf32Be:
       FUZZ_CHECK(!decoded.page);
       break;
   }
@@ -124,7 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t input_choice = input.Byte();
   const uint8_t output_choice = input.Byte();
   const std::string bytes = input.Rest();
-  const CodePage* input_page = input_choice ? &CodePageAt((input_choice - 1) % CodePageCount()) : nullptr;
+  // The input page is one the tools write or one they only read.
+  const size_t input_pages = CodePageCount() + InputOnlyPageCount();
+  const size_t input_index = input_choice ? (input_choice - 1) % input_pages : 0;
+  const CodePage* input_page = !input_choice ? nullptr
+                               : input_index < CodePageCount() ? &CodePageAt(input_index)
+                                                               : &InputOnlyPageAt(input_index - CodePageCount());
   const CodePage& output_page = CodePageAt(output_choice % CodePageCount());
 
   std::string utf8_bytes = bytes;
@@ -132,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(DecodeSubtitleTextToUtf8(utf8_bytes, input_page, utf8));
   CheckDecodedUtf8(bytes, utf8);
   FUZZ_CHECK(utf8.page_detected == (utf8.page && !input_page));
+  // A page that uchardet names and the tools can't read is named, never
+  // passed over: the text is then read as windows-1252.
+  FUZZ_CHECK(utf8.unknown_page.empty() || (utf8.page_detected && strcmp(utf8.page->name, "windows-1252") == 0));
 
   DecodedText decoded;
   FUZZ_CHECK(DecodeSubtitleText(bytes, input_page, decoded));

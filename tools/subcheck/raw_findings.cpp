@@ -11,7 +11,9 @@
 #include "code_pages.h"
 #include "string_format.h"
 #include "subtitle_formats.h"
+#include "input_pages.h"
 #include "text_decode.h"
+#include "unwritable_scripts.h"
 #include "utf8.h"
 
 namespace zamo::subcheck {
@@ -106,6 +108,8 @@ void CheckCodePage(const SubcheckOptions& options, const std::string& raw, FileR
   const CodePage* detected = DetectCodePage(raw);
   const CodePage* check = options.code_page ? options.code_page : FindCodePage(kDefaultCheckPage);
   if (!detected || !check || detected == check) return;
+  // A page of a script no page the overlay shows holds has its own finding.
+  if (IsInputOnlyPage(*detected)) return;
   // windows-1252 is also the detection's answer when it knows none, so it
   // proves nothing; against ISO 8859-1 it differs in the bytes 0x80 to 0x9F
   // only, which each cue's own finding names one by one.
@@ -122,6 +126,20 @@ void CheckCodePage(const SubcheckOptions& options, const std::string& raw, FileR
                     detected->name, detected->name)});
 }
 
+// Text in a script that no page the overlay can show holds, in whatever
+// encoding it was saved: its beginning tells.
+void CheckScript(const std::string& raw, std::vector<Finding>* findings) {
+  std::string sample = raw.substr(0, kFormatSampleBytes);
+  DecodedUtf8 decoded;
+  if (!DecodeSubtitleTextToUtf8(sample, nullptr, decoded)) return;
+  const UnwritableScript* script = DominantUnwritableScript(decoded.text);
+  if (!script && !decoded.unknown_page.empty()) script = UnwritableScriptOfPage(decoded.unknown_page.c_str());
+  if (!script) return;
+  findings->push_back({kFindingUnwritableScript, 0, 0,
+                       StringFormat("the text is %s, which the overlay can't draw: %s; only text in Latin, Greek or "
+                                    "Cyrillic letters can be shown", script->name, script->reason)});
+}
+
 }  // namespace
 
 void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileReport* report,
@@ -129,6 +147,7 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
   CheckByteOrderMark(raw, findings);
   CheckEndOfFileByte(raw, findings);
   CheckCodePage(options, raw, report, findings);
+  CheckScript(raw, findings);
 }
 
 void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings) {

@@ -67,6 +67,7 @@ struct SubcheckOptions {
 #define SUBCHECK_FINDINGS(X)                                                            \
   X(WrongFormat, "wrong-format")               /* a file of another format */           \
   X(CodePage, "code-page")                     /* text saved in another code page */    \
+  X(UnwritableScript, "unwritable-script")     /* a script no code page holds */        \
   X(HiddenByActiveCue, "hidden-by-active-cue") /* starts while another shows */         \
   X(SameStartFrame, "same-start-frame")        /* an earlier cue starts then too */     \
   X(BeforeFirstFrame, "before-first-frame")    /* starts on frame 0 or below */         \

@@ -4,8 +4,10 @@
 #include <new>
 #include <string>
 
+#include "input_pages.h"
 #include "subconv_internal.h"
 #include "text_decode.h"
+#include "unwritable_scripts.h"
 
 namespace zamo::subconv {
 namespace {
@@ -28,6 +30,8 @@ InputText Decode(std::string& input, const CodePage* input_page, Report& report)
   if (!DecodeSubtitleTextToUtf8(input, input_page, decoded)) throw std::bad_alloc();
   if (decoded.encoding == kTextUtf16Le || decoded.encoding == kTextUtf16Be) {
     Note(report, 0, "text read as UTF-16 %s", decoded.encoding == kTextUtf16Le ? "LE" : "BE");
+  } else if (decoded.encoding == kTextUtf32Le || decoded.encoding == kTextUtf32Be) {
+    Note(report, 0, "text read as UTF-32 %s", decoded.encoding == kTextUtf32Le ? "LE" : "BE");
   } else {
     if (utf8_mark) Note(report, 1, "byte-order mark dropped");
     if (decoded.encoding == kTextUtf8Mixed) {
@@ -36,6 +40,9 @@ InputText Decode(std::string& input, const CodePage* input_page, Report& report)
            lines == 1 ? "line" : "lines", decoded.page->name, decoded.page_detected ? " (detected)" : "");
       for (uint32_t line : decoded.page_lines)
         Change(report, kLineReadInPage, line, "not UTF-8; read as %s", decoded.page->name);
+    } else if (decoded.page && IsInputOnlyPage(*decoded.page)) {
+      Note(report, 0, "text is not UTF-8; read as %s (%s%s)", decoded.page->name, decoded.page->script,
+           decoded.page_detected ? ", detected" : "");
     } else if (decoded.page) {
       Note(report, 0, "text is not UTF-8; read as %s%s", decoded.page->name,
            decoded.page_detected ? " (detected)" : "");
@@ -43,7 +50,16 @@ InputText Decode(std::string& input, const CodePage* input_page, Report& report)
       Note(report, 0, "text read as UTF-8");
     }
   }
-  return InputText{std::move(decoded.text), decoded.page, std::move(decoded.page_lines)};
+  // A script that no page holds is not converted: every letter would be "?".
+  const UnwritableScript* script = DominantUnwritableScript(decoded.text);
+  if (!script && !decoded.unknown_page.empty()) script = UnwritableScriptOfPage(decoded.unknown_page.c_str());
+  if (script) {
+    Note(report, 0, "the text is %s, which the overlay can't draw: %s", script->name, script->reason);
+  } else if (!decoded.unknown_page.empty()) {
+    Note(report, 0, "the text looks like %s, which subconv can't read; read as %s instead (give --input-codepage "
+         "if that is wrong)", decoded.unknown_page.c_str(), decoded.page->name);
+  }
+  return InputText{std::move(decoded.text), decoded.page, std::move(decoded.page_lines), script != nullptr};
 }
 
 bool ReadInPage(const InputText& decoded, uint32_t line) {

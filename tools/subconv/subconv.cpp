@@ -19,6 +19,8 @@ ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& option
   CueList list;
   {
     const InputText decoded = Decode(input, options.input_page, report);
+    if (decoded.unwritable) return kConvertFailed;
+    if (decoded.unwritable) return kConvertFailed;
     const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.utf8);
     if (!format) {
       Note(report, 0, "not a subtitle format subconv reads (%s)", FormatNames().c_str());

@@ -2,8 +2,10 @@
 // per line, 8-bit text) from the subtitle files translators have.
 //
 // The stages, in the order of the work (one file each):
-//   1. decode   UTF-8 with or without a byte-order mark, UTF-16 with one, or
-//               an 8-bit code page, into UTF-8
+//   1. decode   UTF-8 with or without a byte-order mark, UTF-16 or UTF-32
+//               with one, or a code page (8-bit, or multi-byte for input),
+//               into UTF-8; text in a script no page the overlay shows holds
+//               (Arabic, Chinese...) is refused
 //   2. read     the format is recognised by content and its reader finds the
 //               cues; times become frames, markup is removed, the text is
 //               encoded in the output code page ("?" for a character that it

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli.h"
+#include "input_pages.h"
 #include "output_file.h"
 #include "read_file.h"
 
@@ -16,7 +17,8 @@ void AddLine(const MessageSink& messages, const std::string& line) { messages(li
 const char kDescription[] =
     "Makes an overlay-ready subtitle file OUT from IN, a subtitle file in any of SubRip, WebVTT, ASS, SSA, MPL2, "
     "SubViewer 2 and TMPlayer (whose times need --fps) or the frame-based {start}{end}text form, recognised by "
-    "content; read in UTF-8 with or without a byte-order mark, UTF-16 LE or BE with one, or an 8-bit code page.";
+    "content; read in UTF-8 with or without a byte-order mark, UTF-16 or UTF-32, LE or BE, with one, or a code "
+    "page (8-bit, or one of the multi-byte pages that --input-codepage lists).";
 
 struct CommandLine {
   ConvertOptions options;
@@ -29,9 +31,12 @@ bool ParseRate(const char* option, const std::string& value, FrameRate& rate, co
   return false;
 }
 
-bool FindPage(const std::string& name, const CodePage*& page, const MessageSink& messages) {
-  page = FindCodePage(name.c_str());
-  if (!page) AddLine(messages, "subconv: unknown code page " + name + "; known: " + CodePageNames());
+// An input page may also be one the tools only read (input_pages.h).
+bool FindPage(const std::string& name, bool input, const CodePage*& page, const MessageSink& messages) {
+  page = input ? FindInputCodePage(name.c_str()) : FindCodePage(name.c_str());
+  if (!page)
+    AddLine(messages,
+            "subconv: unknown code page " + name + "; known: " + (input ? InputCodePageNames() : CodePageNames()));
   return page != nullptr;
 }
 
@@ -55,8 +60,8 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   exit_status = kConvertFailed;
   return ParseRate("--fps", fps, line.options.fps, messages) &&
          ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
-         FindPage(output_page, line.options.output_page, messages) &&
-         (input_page.empty() || FindPage(input_page, line.options.input_page, messages));
+         FindPage(output_page, false, line.options.output_page, messages) &&
+         (input_page.empty() || FindPage(input_page, true, line.options.input_page, messages));
 }
 
 int Convert(const CommandLine& line, const MessageSink& messages) {

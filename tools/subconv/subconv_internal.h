@@ -70,6 +70,7 @@ struct InputText {
   // (in order); empty where the whole text was read in the page.
   const CodePage* page;
   std::vector<uint32_t> page_lines;
+  bool unwritable;  // in a script that no page the overlay shows holds: not converted
 };
 
 // Whether line `line` of `decoded` was read in its 8-bit page.

@@ -18,6 +18,7 @@
 #include "exit_status.h"
 #include "file_io.h"
 #include "lifecycle.h"
+#include "other_script_dialogue.h"
 #include "overlay_state.h"
 #include "json_reader.h"
 #include "stb_image.h"
@@ -170,6 +171,11 @@ const std::vector<FindingCase>& FindingCases() {
        "nowidth.bis: warning: at 500 rows the overlay has no display width"},
       {"deep", "{10}{50}Hello\n", {"--pitch", "1920"}, "cue 1 (line 1): frames 10 to 49: \"Hello\"",
        "deep.bis: warning: at 24 bits per pixel (pitch 1920) the overlay draws no text"},
+      {"arabic", "{10}{50}\xE3\xD1\xCD\xC8\xC7 \xED\xC7 \xD5\xCF\xED\xDE\xED\xA1 \xDF\xED\xDD \xCD\xC7\xE1\xDF\n", {},
+       "cue 1 (line 1): frames 10 to 49:",
+       "arabic.bis: warning: the text is Arabic, which the overlay can't draw: it draws one byte a glyph, left to "
+       "right, without joining letters; no code page it can show holds Arabic; only text in Latin, Greek or "
+       "Cyrillic letters can be shown"},
       {"codepage", "{10}{50}Za\xBF\xF3\xB3\xE6 g\xEAl\xB9 ja\xF1 \x81\n", {"--codepage", "windows-1250"},
        "cue 1 (line 1): frames 10 to 49: \"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99l\xC4\x85 ja\xC5\x84 \\x81\"",
        "codepage.bis:1: warning: cue 1 holds 0x81, which windows-1250 doesn't define"},
@@ -203,6 +209,31 @@ TEST(Subcheck, EachSmallFileShowsItsOneFinding) {
     ASSERT_EQ(1u, warnings.size()) << result.out;
     EXPECT_TRUE(StartsWith(warnings[0], c.warning)) << warnings[0];
     EXPECT_TRUE(StartsWith(lines.back(), file + ": 1 warning (")) << lines.back();
+  }
+}
+
+// Dialogue in each script the overlay can't draw, in its page and in UTF-8,
+// is named for its script, whatever else the file shows.
+TEST(Subcheck, TextInAScriptTheOverlayCantDrawIsNamed) {
+  for (const OtherScriptDialogue& d : kOtherScriptDialogue) {
+    for (const std::string& subrip : {std::string(d.bytes), std::string(d.utf8)}) {
+      SCOPED_TRACE(std::string(d.page) + (subrip == d.utf8 ? " as UTF-8" : ""));
+      // The SubRip cues' text lines as frame-based cues.
+      std::string bis;
+      for (size_t begin = 0, end; begin < subrip.size(); begin = end + 1) {
+        end = subrip.find('\n', begin);
+        const std::string line = subrip.substr(begin, end - begin);
+        if (!line.empty() && (line[0] < '0' || line[0] > '9')) bis += "{10}{50}" + line + "\n";
+      }
+      ScopedTempDir dir(true);
+      dir.Write("dialogue.bis", bis);
+      const RunResult result = RunTool({"--font", CommittedFontPath(), "dialogue.bis"});
+      EXPECT_EQ(kExitFindings, result.status);
+      EXPECT_NE(std::string::npos, result.out.find(std::string("dialogue.bis: warning: the text is ") + d.script +
+                                                   ", which the overlay can't draw: "))
+          << result.out;
+      EXPECT_EQ(std::string::npos, result.out.find("looks saved in")) << result.out;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "other_script_dialogue.h"
 #include "overlay.h"
 #include "test_support.h"
 
@@ -263,6 +264,28 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
       {{srt.c_str()}, 2, "", "subconv: OUT is required"},
   };
   const std::string not_regular = " cannot be read: it is not a regular file";
+  // Text in a script the overlay can't draw, in its page or in UTF-8: nothing
+  // is written, and the message says why.
+  std::vector<std::string> other_scripts;
+  for (const OtherScriptDialogue& d : kOtherScriptDialogue) {
+    other_scripts.push_back(dir.Write(std::string(d.page) + ".srt", d.bytes));
+    other_scripts.push_back(dir.Write(std::string(d.page) + "-utf8.srt", d.utf8));
+  }
+  for (size_t i = 0; i < other_scripts.size(); ++i) {
+    const OtherScriptDialogue& d = kOtherScriptDialogue[i / 2];
+    cases.push_back({{"--fps", "25", other_scripts[i].c_str(), out.c_str()}, 2, "",
+                     std::string("the text is ") + d.script + ", which the overlay can't draw: "});
+  }
+  cases.push_back({{"--fps", "25", "--input-codepage", "cp1256", other_scripts[0].c_str(), out.c_str()}, 2, "",
+                   "text is not UTF-8; read as windows-1256 (Arabic)\nthe text is Arabic, which the overlay can't draw: "
+                   "it draws one byte a glyph, left to right, without joining letters; no code page it can show holds "
+                   "Arabic\n"});
+  cases.push_back({{"--fps", "25", other_scripts[0].c_str(), out.c_str()}, 2, "",
+                   "text is not UTF-8; read as windows-1256 (Arabic, detected)\n"});
+  cases.push_back({{"--fps", "25", "--codepage", "windows-1256", srt.c_str(), out.c_str()}, 2, "",
+                   "unknown code page windows-1256"});
+  cases.push_back({{"--fps", "25", "--input-codepage", "koi8-k", srt.c_str(), out.c_str()}, 2, "",
+                   "unknown code page koi8-k; known: windows-1250"});
   if (fifo.made())
     cases.push_back({{"--fps", "25", fifo.path().c_str(), out.c_str()}, 2, "", fifo.path() + not_regular});
   if (!device.empty()) cases.push_back({{"--fps", "25", device.c_str(), out.c_str()}, 2, "", device + not_regular});
@@ -342,9 +365,19 @@ std::u32string Characters(const std::string& utf8) {
   return out;
 }
 
-enum Encoding { kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be, kWindows1252 };
-const Encoding kEncodings[] = {kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be, kWindows1252};
-const char* const kEncodingNames[] = {"UTF-8", "UTF-8 with mark", "UTF-16 LE", "UTF-16 BE", "windows-1252"};
+// The text with UTF-32's byte-order mark, one unit a character.
+std::string AppendUtf32(const std::u32string& text, bool big_endian) {
+  std::string out;
+  for (char32_t c : U"\uFEFF" + text) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(c >> (8 * (big_endian ? 3 - i : i)) & 0xFF);
+  }
+  return out;
+}
+
+enum Encoding { kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be, kWindows1252 };
+const Encoding kEncodings[] = {kUtf8, kUtf8WithMark, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be, kWindows1252};
+const char* const kEncodingNames[] = {"UTF-8",     "UTF-8 with mark", "UTF-16 LE",   "UTF-16 BE",
+                                      "UTF-32 LE", "UTF-32 BE",       "windows-1252"};
 
 std::string Encoded(const std::string& utf8, Encoding encoding) {
   switch (encoding) {
@@ -355,6 +388,9 @@ std::string Encoded(const std::string& utf8, Encoding encoding) {
     case kUtf16Le:
     case kUtf16Be:
       return AppendUtf16(Characters(utf8), encoding == kUtf16Be);
+    case kUtf32Le:
+    case kUtf32Be:
+      return AppendUtf32(Characters(utf8), encoding == kUtf32Be);
     case kWindows1252: {
       std::string out;
       for (char32_t c : Characters(utf8)) out += static_cast<char>(EncodeInCodePage(*FindCodePage("windows-1252"), c));
@@ -414,6 +450,9 @@ TEST(Subconv, EveryFormatInEveryEncodingGivesItsBytes) {
       EXPECT_EQ(kConverted, ConvertSubtitles(Encoded(c.file, encoding), options, output, report)) << report;
       EXPECT_EQ(c.output, output);
       EXPECT_NE(std::string::npos, report.find(std::string("format: ") + c.format + "\n")) << report;
+      if (encoding == kUtf32Le || encoding == kUtf32Be) {
+        EXPECT_NE(std::string::npos, report.find(std::string("text read as ") + kEncodingNames[encoding])) << report;
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input_pages.h"
 #include "reserve.h"
 #include "utf8.h"
 
@@ -14,7 +15,9 @@ namespace zamo {
 
 namespace {
 
-const size_t kUtf16BomBytes = 2;
+const size_t kUtf16BomBytes = 2, kUtf32BomBytes = 4;
+const char kUtf32LeBom[] = "\xFF\xFE\0\0", kUtf32BeBom[] = "\0\0\xFE\xFF";
+const char32_t kLastCharacter = 0x10FFFF;
 const unsigned char kFirstC1Byte = 0x80, kLastC1Byte = 0x9F;
 const char kFallbackPage[] = "windows-1252";
 const char32_t kFirstHighSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kLastLowSurrogate = 0xDFFF;
@@ -64,10 +67,32 @@ void Utf16Characters(const std::string& bytes, size_t at, bool big_endian, Emit 
   if (at < bytes.size()) emit(kUndecodable);
 }
 
-// Calls emit(c) for the character of each byte in `page`, kUndecodable where
+// Appends to `out` each character of the UTF-32 text from `at` on, and
+// kReplacementCharacter for a unit that is no character (a surrogate, beyond
+// U+10FFFF) and for part of a unit at the end.
+void Utf32Characters(const std::string& bytes, size_t at, bool big_endian, std::string& out) {
+  for (; at + 3 < bytes.size(); at += 4) {
+    char32_t unit = 0;
+    for (size_t i = 0; i < 4; ++i)
+      unit |= char32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * (big_endian ? 3 - i : i));
+    const bool character = unit <= kLastCharacter && (unit < kFirstHighSurrogate || unit > kLastLowSurrogate);
+    AppendUtf8(out, character ? unit : kReplacementCharacter);
+  }
+  if (at < bytes.size()) AppendUtf8(out, kReplacementCharacter);
+}
+
+// Calls emit(c) for each character of `bytes` in `page`, kUndecodable where
 // the page defines none.
 template <typename Emit>
 void PageCharacters(std::string_view bytes, const CodePage& page, Emit emit) {
+  if (IsMultiBytePage(page)) {
+    for (size_t at = 0; at < bytes.size();) {
+      char32_t c;
+      at += DecodeInPageAt(page, bytes, at, &c);
+      emit(c);
+    }
+    return;
+  }
   for (unsigned char byte : bytes) {
     const uint16_t c = page.to_unicode[byte];
     emit(c == kNoCharacter ? kUndecodable : char32_t(c));
@@ -154,7 +179,7 @@ bool DecodeMixedLines(const std::string& bytes, const CodePage* input_page, Deco
   });
   out.encoding = kTextUtf8Mixed;
   out.page_detected = input_page == nullptr;
-  out.page = input_page ? input_page : DetectCodePage(sample);
+  out.page = input_page ? input_page : DetectCodePage(sample, &out.unknown_page);
   std::string().swap(sample);
   size_t length = bytes.size();
   NonAsciiLines(bytes, [&](size_t begin, size_t end, uint32_t, bool valid) {
@@ -179,17 +204,23 @@ bool DecodeMixedLines(const std::string& bytes, const CodePage* input_page, Deco
 
 }  // namespace
 
-const CodePage* DetectCodePage(const std::string& bytes) {
+const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_name) {
   const CodePage* fallback = FindCodePage(kFallbackPage);
   uchardet_t detector = uchardet_new();
   if (!detector) return fallback;
   const CodePage* page = nullptr;
+  std::string name;
   const std::string sample = DetectionSample(bytes);
   if (uchardet_handle_data(detector, sample.data(), sample.size()) == 0) {
     uchardet_data_end(detector);
-    page = FindCodePage(uchardet_get_charset(detector));
+    name = uchardet_get_charset(detector);
+    page = FindInputCodePage(name.c_str());
   }
   uchardet_delete(detector);
+  // UTF-8 (or ASCII) is uchardet's answer for text that is nearly UTF-8;
+  // as that was tried and failed, it is no answer here.
+  const bool answered = !name.empty() && name != "UTF-8" && name != "ASCII";
+  if (!page && answered && unknown_name) *unknown_name = name;
   if (!page) return fallback;
   if (page->windows_page && HasC1Bytes(bytes)) return FindCodePage(page->windows_page);
   return page;
@@ -205,6 +236,10 @@ std::string EncodingName(const DecodedText& decoded) {
       return "UTF-16 LE";
     case kTextUtf16Be:
       return "UTF-16 BE";
+    case kTextUtf32Le:
+      return "UTF-32 LE";
+    case kTextUtf32Be:
+      return "UTF-32 BE";
     case kText8Bit:
     case kTextUtf8Mixed:
       break;
@@ -218,8 +253,17 @@ bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, De
   out.page_lines.clear();
   out.page = nullptr;
   out.page_detected = false;
+  out.unknown_page.clear();
+  // UTF-32 LE's mark begins as UTF-16 LE's does, so it is looked for first.
+  const bool little32 = HasPrefix(bytes, kUtf32LeBom, kUtf32BomBytes);
   const bool little = HasPrefix(bytes, "\xFF\xFE", kUtf16BomBytes);
-  if (little || HasPrefix(bytes, "\xFE\xFF", kUtf16BomBytes)) {
+  if (little32 || HasPrefix(bytes, kUtf32BeBom, kUtf32BomBytes)) {
+    out.encoding = little32 ? kTextUtf32Le : kTextUtf32Be;
+    // Four bytes of UTF-32 never take more than four of UTF-8, nor a part
+    // of a unit at the end more than the three of U+FFFD.
+    if (!TryReserve(out.text, bytes.size() + 3)) return false;
+    Utf32Characters(bytes, kUtf32BomBytes, !little32, out.text);
+  } else if (little || HasPrefix(bytes, "\xFE\xFF", kUtf16BomBytes)) {
     out.encoding = little ? kTextUtf16Le : kTextUtf16Be;
     // Two bytes of UTF-16 never take more than three of UTF-8.
     if (!TryReserve(out.text, bytes.size() + bytes.size() / 2)) return false;
@@ -237,7 +281,7 @@ bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, De
     } else {
       out.encoding = kText8Bit;
       out.page_detected = input_page == nullptr;
-      out.page = input_page ? input_page : DetectCodePage(bytes);
+      out.page = input_page ? input_page : DetectCodePage(bytes, &out.unknown_page);
       // Sized first: most bytes of a Cyrillic or Greek text take two in
       // UTF-8, and a growing string would hold its old and new copy at once.
       size_t length = 0;
@@ -263,6 +307,7 @@ bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, De
   out.encoding = utf8.encoding;
   out.page = utf8.page;
   out.page_detected = utf8.page_detected;
+  out.unknown_page = utf8.unknown_page;
   // No UTF-8 makes more characters than bytes.
   if (!TryReserve(out.text, utf8.text.size())) return false;
   for (size_t at = 0; at < utf8.text.size();) {

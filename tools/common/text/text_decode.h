@@ -19,12 +19,16 @@ enum TextEncoding {
   kTextUtf16Be = 3,      // with its byte-order mark
   kText8Bit = 4,         // one byte a character, in `page`
   kTextUtf8Mixed = 5,    // UTF-8 but for some lines, which are 8-bit text in `page`
+  kTextUtf32Le = 6,      // with its byte-order mark
+  kTextUtf32Be = 7,      // with its byte-order mark
 };
 
-// Decodes `bytes` into UTF-8: UTF-16 LE or BE after their byte-order marks,
+// Decodes `bytes` into UTF-8: UTF-32 LE or BE and UTF-16 LE or BE after
+// their byte-order marks,
 // UTF-8 (after its byte-order mark or without one) where all of it is valid
-// UTF-8, and otherwise an 8-bit code page: `input_page`, or when that is
-// null the one DetectCodePage finds. What decodes to no character (a byte
+// UTF-8, and otherwise a code page (8-bit or, of those only read, multi-byte;
+// see input_pages.h): `input_page`, or when that is null the one
+// DetectCodePage finds. What decodes to no character (a byte or sequence
 // that the page leaves undefined, a lone UTF-16 surrogate) becomes
 // kReplacementCharacter. `bytes` is consumed (valid UTF-8 is moved, not
 // copied), as a caller that holds whole files would hold them twice.
@@ -43,8 +47,12 @@ const unsigned kUtf8LineShare = 10;
 struct DecodedUtf8 {
   std::string text;        // without the byte-order mark
   TextEncoding encoding;   // kTextUtf8WithBom only for valid UTF-8 after the mark
-  const CodePage* page;    // the 8-bit page read in; null for UTF
+  const CodePage* page;    // the page read in; null for UTF
   bool page_detected;      // the page was detected, not given
+  // The page that uchardet named and the tools can't read ("EUC-TW"), in
+  // whose stead the text was read in `page` (windows-1252); empty when the
+  // detection found a page the tools read, or was not asked.
+  std::string unknown_page;
   std::vector<uint32_t> page_lines;  // kTextUtf8Mixed: the lines (from 1) read in `page`, in order
 };
 bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, DecodedUtf8& out);
@@ -54,22 +62,26 @@ bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, De
 struct DecodedText {
   std::u32string text;     // without the byte-order mark
   TextEncoding encoding;
-  const CodePage* page;    // the 8-bit page read in; null for UTF
+  const CodePage* page;    // the page read in; null for UTF
   bool page_detected;      // the page was detected, not given
+  std::string unknown_page;  // as in DecodedUtf8
 };
 bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, DecodedText& out);
 
-// The known code page that the 8-bit text `bytes` is most likely in, by
+// The code page that the text `bytes` (not UTF) is most likely in, by
 // uchardet (shown, of a file beyond a megabyte, its first megabyte of lines
-// that hold bytes beyond ASCII). Where uchardet names an ISO 8859 page (or KOI8) and the bytes
-// hold any of 0x80 to 0x9F, which those pages leave to control codes, the
-// Windows page of the same script is taken, whose punctuation those bytes
-// are. windows-1252 when uchardet knows no answer or names a page the tools
-// do not know. Never null.
-const CodePage* DetectCodePage(const std::string& bytes);
+// that hold bytes beyond ASCII): a page the tools write, or one they only
+// read (FindInputCodePage). Where uchardet names an ISO 8859 page (or KOI8)
+// and the bytes hold any of 0x80 to 0x9F, which those pages leave to control
+// codes, the Windows page of the same script is taken, whose punctuation
+// those bytes are. windows-1252 when uchardet knows no answer, and when it
+// names a page the tools can't read, whose name then goes to
+// `*unknown_name` (when not null), so that the caller can say so. Never null.
+const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_name = nullptr);
 
 // How a decoded text was read, for messages: "UTF-8", "UTF-8 with a
-// byte-order mark", "UTF-16 LE", "UTF-16 BE", or the code page's name.
+// byte-order mark", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE", "UTF-32 BE",
+// or the code page's name.
 std::string EncodingName(const DecodedText& decoded);
 
 }  // namespace zamo

@@ -1,4 +1,4 @@
-// The committed code-page, transliteration and composition tables are the
+// The committed code-page, input-page, transliteration and composition tables are the
 // generators' output.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -35,6 +35,7 @@ void ExpectRegenerated(const char* script, const char* header) {
 TEST(CodePageTables, RegeneratingFromIconvGivesTheCommittedHeaders) {
   ExpectRegenerated("generate_codepages.sh", "code_page_tables.h");
   ExpectRegenerated("generate_transliteration.sh", "transliteration_tables.h");
+  ExpectRegenerated("generate_input_pages.sh", "input_page_tables.h");
 }
 
 // The Unicode data (Debian's package unicode-data) is needed for making the

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "code_pages.h"
+#include "input_pages.h"
+#include "other_script_dialogue.h"
 #include "utf8.h"
 
 using namespace zamo;
@@ -25,6 +27,12 @@ std::u32string FromUtf8(const std::string& utf8) {
     at += length;
   }
   return text;
+}
+
+std::string ToUtf8(const std::u32string& text) {
+  std::string utf8;
+  for (char32_t c : text) AppendUtf8(utf8, c);
+  return utf8;
 }
 
 std::string InPage(const std::u32string& text, const char* page_name) {
@@ -179,13 +187,28 @@ TEST(DetectCodePage, ShortTextsGetTheSamePageInEveryBuild) {
     SCOPED_TRACE(c.line);
     EXPECT_STREQ(c.page, DetectCodePage("{1}{2}" + InPage(FromUtf8(c.line), "windows-1250") + "\n")->name);
   }
+  // One cue line of each dialogue in a script the overlay can't draw: the
+  // page of the whole dialogue.
+  for (const OtherScriptDialogue& d : kOtherScriptDialogue) {
+    SCOPED_TRACE(d.page);
+    const std::string bytes = d.bytes;
+    const size_t begin = bytes.find("\n", bytes.find("-->")) + 1;
+    const std::string line = "{1}{2}" + bytes.substr(begin, bytes.find('\n', begin) + 1 - begin);
+    std::string named;
+    EXPECT_STREQ(d.detected, DetectCodePage(line, &named)->name);
+    EXPECT_EQ("", named);
+  }
 }
 
 TEST(DecodeSubtitleText, EachUnicodeFormDecodesToTheSameText) {
   // Latin, Cyrillic and a character beyond the BMP (a surrogate pair in UTF-16).
   const std::u32string text = U"{1}{25}Zażółć — Привет \U0001F600\r\n";
   std::string utf8, le = "\xFF\xFE", be = "\xFE\xFF";
+  std::string le32("\xFF\xFE\0\0", 4), be32("\0\0\xFE\xFF", 4);
   for (char32_t c : text) AppendUtf8(utf8, c);
+  for (char32_t c : text) {
+    for (int i = 0; i < 4; ++i) le32 += static_cast<char>(c >> (8 * i) & 0xFF), be32 += static_cast<char>(c >> (8 * (3 - i)) & 0xFF);
+  }
   for (char32_t c : text) {
     std::u32string units;
     if (c >= 0x10000) {
@@ -208,6 +231,9 @@ TEST(DecodeSubtitleText, EachUnicodeFormDecodesToTheSameText) {
       {"\xEF\xBB\xBF" + utf8, kTextUtf8WithBom, "UTF-8 with a byte-order mark"},
       {le, kTextUtf16Le, "UTF-16 LE"},
       {be, kTextUtf16Be, "UTF-16 BE"},
+      // UTF-32 LE's mark begins with UTF-16 LE's.
+      {le32, kTextUtf32Le, "UTF-32 LE"},
+      {be32, kTextUtf32Be, "UTF-32 BE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +261,9 @@ TEST(DecodeSubtitleText, WhatDecodesToNoCharacterIsTheReplacementCharacter) {
       {"a low surrogate alone", std::string("\xFF\xFE" "a\0\x00\xDC" "b\0", 8), U"a" + X + U"b"},
       {"a high surrogate before no low one", std::string("\xFE\xFF\xD8\x00\x00" "a", 6), X + U"a"},
       {"half a code unit at the end", std::string("\xFF\xFE" "a\0" "b", 5), U"a" + X},
+      {"a UTF-32 surrogate and a unit beyond U+10FFFF", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\x11\0\0\0\0\0" "a", 16),
+       X + X + U"a"},
+      {"part of a UTF-32 unit at the end", std::string("\xFF\xFE\0\0" "a\0\0\0" "b\0", 10), U"a" + X},
       {"a byte the page leaves undefined", "caf\xE9 \x81", U"café " + X},
       {"an empty file", "", U""},
   };
@@ -304,3 +333,77 @@ TEST(DecodeSubtitleText, AGivenPageIsUsedForTextThatIsNotUtf8) {
 }
 
 }  // namespace
+
+// Dialogue in the scripts that no page the overlay shows holds: read in its
+// page, given or detected, it is the text it was made from; the detection
+// names the page, never windows-1252 in its stead.
+TEST(DecodeSubtitleTextToUtf8, DialogueInTheOtherScriptsIsReadInItsPage) {
+  for (const OtherScriptDialogue& d : kOtherScriptDialogue) {
+    SCOPED_TRACE(d.page);
+    const CodePage* page = FindInputCodePage(d.page);
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(IsInputOnlyPage(*page));
+    for (const CodePage* given : {page, static_cast<const CodePage*>(nullptr)}) {
+      std::string bytes = d.bytes;
+      DecodedUtf8 decoded;
+      ASSERT_TRUE(DecodeSubtitleTextToUtf8(bytes, given, decoded));
+      EXPECT_EQ(kText8Bit, decoded.encoding);
+      EXPECT_STREQ(given ? d.page : d.detected, decoded.page->name) << (given ? "given" : "detected");
+      EXPECT_EQ(given == nullptr, decoded.page_detected);
+      EXPECT_EQ("", decoded.unknown_page);
+      EXPECT_EQ(d.utf8, decoded.text) << (given ? "given" : "detected");
+    }
+  }
+}
+
+// A multi-byte page's sequences: what stands for no character takes its lead
+// byte, and the byte after it unless that is ASCII, which is then itself.
+TEST(DecodeSubtitleText, AMultiBytePageReadsEachSequenceOrMarksIt) {
+  const std::u32string X = std::u32string(1, kReplacementCharacter);
+  const struct {
+    const char* page;
+    std::string bytes;
+    std::u32string text;
+  } cases[] = {
+      {"shift_jis", "\x82\xA0\xB1 \x82 a\x82", U"\u3042\uFF71 " + X + U" a" + X},
+      {"shift_jis", "\x85\x80!", X + U"!"},  // a row the page leaves empty
+      {"euc-jp", "\xA4\xA2\x8E\xB1\x8F\xB0\xA1", U"\u3042\uFF71\u4E02"},  // two bytes, kana, three bytes
+      // Two bytes, and four: the first, one of a run, and one that stands for U+FFFF, no character.
+      {"gb18030", "\xC4\xE3\x81\x30\x81\x30\x81\x39\xEF\x30\x84\x31\xA4\x39!", U"\u4F60\u0080\u3401" + X + U"!"},
+      {"big5", "\xA7\x41\xA6\x6E", U"\u4F60\u597D"},
+      {"euc-kr", "\xBE\xC8\x81\x41", U"\uC548\uAC02"},  // KS X 1001 and a syllable of its Windows form
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    DecodedText decoded;
+    ASSERT_TRUE(DecodeSubtitleText(c.bytes, FindInputCodePage(c.page), decoded));
+    EXPECT_EQ(kText8Bit, decoded.encoding);
+    EXPECT_TRUE(c.text == decoded.text) << ToUtf8(decoded.text);
+  }
+}
+
+// A page that uchardet names and the tools can't read is named, and the text
+// read as windows-1252: never that page replaced in silence.
+TEST(DetectCodePage, APageTheToolsCantReadIsNamed) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* named;
+  } cases[] = {
+      {"Chinese in EUC-TW", "1\n00:00:01,000 --> 00:00:02,500\n\xC9\xA3\xC7\xEF\xA1\xA2\xCE\xA5\xC5\xAE\xA1\xA2\xC4\xF4\xC5\xB2\xD1\xAB\xEB\xFB\xED\xB5\xA1\xA9\n\n2\n00:00:03,000 --> 00:00:04,500\n\xCA\xBC\xD0\xFE\xC7\xEF\xA1\xA2\xF5\xCD\xF5\xCD\xA1\xA4\xC9\xA3\xD2\xE0\xCB\xC4\xCA\xBC\xCE\xFB\xCE\xF0\xC4\xA7\xE3\xC3\xA1\xA9\n\n3\n00:00:05,000 --> 00:00:06,500\n\xCA\xF4\xC8\xB4\xA1\xA2\xC8\xFE\xD1\xD2\xEF\xD0\xCD\xA2\xC7\xE3\xCF\xC4\xE3\xD0\xE6\xD3\xCA\xC6\xCC\xAF\xC4\xA7\xC4\xA1\xD8\xE9\xC4\xD1\xD9\xAF\xCE\xEC\xA1\xA4\n\n", "EUC-TW"},
+      {"a line of Latin-1 that uchardet takes for a DOS page", "Na\xEFve\n", "IBM852"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string named;
+    EXPECT_STREQ("windows-1252", DetectCodePage(c.bytes, &named)->name);
+    EXPECT_EQ(c.named, named);
+    std::string bytes = c.bytes;
+    DecodedUtf8 decoded;
+    ASSERT_TRUE(DecodeSubtitleTextToUtf8(bytes, nullptr, decoded));
+    EXPECT_EQ(c.named, decoded.unknown_page);
+  }
+  std::string named;
+  DetectCodePage("Caf\xE9 cr\xE8me et g\xE2teau, s'il vous pla\xEEt.\n", &named);
+  EXPECT_EQ("", named) << "a page the tools read";
+}

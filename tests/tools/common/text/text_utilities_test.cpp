@@ -1,9 +1,11 @@
-// The tools' UTF-8 encoder beside the decoder, and the string formatter.
+// The tools' UTF-8 encoder beside the decoder, the string formatter, and the
+// script of a text's letters.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "string_format.h"
+#include "unwritable_scripts.h"
 #include "utf8.h"
 
 using namespace zamo;
@@ -63,6 +65,37 @@ TEST(EscapeControlBytes, ControlsBecomeHexAndAllElseStays) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(c.shown, EscapeControlBytes(c.bytes));
   }
+}
+
+// Most letters decide, of a few at least; digits, punctuation and spaces
+// count for no script.
+TEST(DominantUnwritableScript, MostOfTheLettersNameTheScript) {
+  const struct {
+    const char* text;
+    const char* script;  // null: none
+  } cases[] = {
+      {"{1}{25}\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD9\x8A\xD8\xA7 \xD8\xB5\xD8\xAF\xD9\x8A\xD9\x82\xD9\x8A 12:30!", "Arabic"},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D, \xD7\x97\xD7\x91\xD7\xA8 \xD7\xA9\xD7\x9C\xD7\x99 Tel Aviv", "Hebrew"},
+      {"\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5\xE0\xB9\x80\xE0\xB8\x9E\xE0\xB8\xB7\xE0\xB9\x88\xE0\xB8\xAD\xE0\xB8\x99", "Thai"},
+      // Kanji among kana are Japanese, Hanja among Hangul Korean, Han alone Chinese.
+      {"\xE5\x85\x83\xE6\xB0\x97\xE3\x81\xA7\xE3\x81\x99\xE3\x81\x8B\xE7\xA7\x81\xE3\x81\xAE\xE7\x8A\xAC\xE5\x85\x83\xE6\xB0\x97", "Japanese"},
+      {"\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94 \xE9\x9F\x93\xE5\x9C\x8B \xEC\xB9\x9C\xEA\xB5\xAC", "Korean"},
+      {"\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE6\x9C\x8B\xE5\x8F\x8B\xEF\xBC\x8C\xE4\xBB\x8A\xE5\xA4\xA9\xE6\x80\x8E\xE4\xB9\x88\xE6\xA0\xB7", "Chinese"},
+      // Latin, Greek and Cyrillic letters outnumber a quoted word.
+      {"They call it \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99\xE3\x81\xAD\xE3\x81\x88 in Tokyo, my friend", nullptr},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xB4\xD1\x80\xD1\x83\xD0\xB3 \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", nullptr},
+      // Too few letters of the script to be text in it.
+      {"{1}{25}\xE4\xB8\xAD.", nullptr},
+      {"1234 -- !!! ... 5678 ???", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const UnwritableScript* script = DominantUnwritableScript(c.text);
+    EXPECT_STREQ(c.script, script ? script->name : nullptr);
+  }
+  EXPECT_STREQ("Chinese", UnwritableScriptOfPage("EUC-TW")->name);
+  EXPECT_EQ(nullptr, UnwritableScriptOfPage("IBM852"));
 }
 
 }  // namespace
