@@ -6,11 +6,11 @@
 // Sizes are the usable sizes of the blocks, what the allocator really keeps
 // aside for a request (less its per-block header), so the peak reads as heap
 // taken. Single-threaded, like the overlay.
+#include "heap_counter.h"
+
 #include <errno.h>
 #include <malloc.h>
 #include <stddef.h>
-
-#include "heap_counter.h"
 
 extern "C" {
 void* __libc_malloc(size_t bytes);

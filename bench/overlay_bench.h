@@ -46,7 +46,6 @@ FrameSize FrameFor(uint32_t rows, uint32_t bytes_per_pixel);
 // full lines at every height measured.
 const char* CueTextForLines(int lines);
 
-
 // A movie opened through the exports, with the committed font and an
 // optional subtitle file, and its first copy call made (layout computed,
 // destination blanked). The stand-in paints nothing, so a timed copy call
@@ -86,8 +85,8 @@ struct Figure {
   std::string measured;
   std::vector<std::string> subtracted;
   std::string reference;
-  double goal;         // the ratio must stay at or below it; 0 = no goal
-  bool frame_share;    // also print measured - subtracted as a share of 16.7 ms
+  double goal;       // the ratio must stay at or below it; 0 = no goal
+  bool frame_share;  // also print measured - subtracted as a share of 16.7 ms
 };
 bool AddFigure(const Figure& figure);
 

@@ -2,13 +2,12 @@
 // itself, and with a cue showing, split into FreeType's load-and-render calls
 // for the same glyphs and the overlay's own code.
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "overlay_bench.h"
@@ -31,8 +30,8 @@ FrameSize FrameOf(const benchmark::State& state) {
 
 void CountAllocationsPerCall(benchmark::State& state, const HeapCounts& before) {
   const HeapCounts after = CurrentHeapCounts();
-  state.counters["allocs_per_call"] = benchmark::Counter(
-      double(after.allocations - before.allocations), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_call"] =
+      benchmark::Counter(double(after.allocations - before.allocations), benchmark::Counter::kAvgIterations);
 }
 
 // The least a video library's own copy of the frame costs, which the copy
@@ -206,7 +205,10 @@ void CopyShowingCue(benchmark::State& state) {
   state.counters["allocs_per_call"] = benchmark::Counter(double(copy_allocations), benchmark::Counter::kAvgIterations);
   state.counters["glyphs"] = cue.drawn().glyphs;
 }
-BENCHMARK(CopyShowingCue)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
+BENCHMARK(CopyShowingCue)
+    ->Apply(WithMinimum)
+    ->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})
+    ->ArgNames({"rows", "bits", "lines"});
 
 // The same copy call in turn with the stand-in's and a memcpy of the frame.
 void CopyShowingCueAgainstMemcpy(benchmark::State& state) {
@@ -227,21 +229,32 @@ void CopyShowingCueAgainstMemcpy(benchmark::State& state) {
   state.counters["standin_ns"] = NsPerCall(standin, kShortCallBatch);
   state.counters["memcpy_ns"] = NsPerCall(reference, 1);
 }
-BENCHMARK(CopyShowingCueAgainstMemcpy)->Apply(WithMinimum)->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})->ArgNames({"rows", "bits", "lines"});
+BENCHMARK(CopyShowingCueAgainstMemcpy)
+    ->Apply(WithMinimum)
+    ->ArgsProduct({{480, 1200}, {16, 32}, {1, 2, 3}})
+    ->ArgNames({"rows", "bits", "lines"});
 
-const double kNothingToDrawGoal = 0.01;   // of the frame's memcpy
-const double kOwnCodeGoal = 0.10;         // on top of FreeType's calls
+const double kNothingToDrawGoal = 0.01;  // of the frame's memcpy
+const double kOwnCodeGoal = 0.10;        // on top of FreeType's calls
 
 bool RegisterCopyFigures() {
   for (int rows : {480, 768, 1200}) {
     // The whole export call, the stand-in's few ns of bookkeeping included:
     // the overlay's own share is too small to take a difference of.
     const std::string none = BenchName("CopyNoSubtitleFile/rows:%d/bits:32", rows);
-    AddFigure({BenchName("copy, no subtitle file, %d rows: whole call / memcpy", rows), none + "@copy_ns", {},
-               none + "@memcpy_ns", kNothingToDrawGoal, false});
+    AddFigure({BenchName("copy, no subtitle file, %d rows: whole call / memcpy", rows),
+               none + "@copy_ns",
+               {},
+               none + "@memcpy_ns",
+               kNothingToDrawGoal,
+               false});
     const std::string between = BenchName("CopyBetweenCues/rows:%d/bits:32", rows);
     AddFigure({BenchName("copy, between %d cues, %d rows: whole call / memcpy", kCuesBetween, rows),
-               between + "@copy_ns", {}, between + "@memcpy_ns", kNothingToDrawGoal, false});
+               between + "@copy_ns",
+               {},
+               between + "@memcpy_ns",
+               kNothingToDrawGoal,
+               false});
   }
   for (int rows : {480, 1200})
     for (int bits : {16, 32})
@@ -249,11 +262,18 @@ bool RegisterCopyFigures() {
         const char* kArgs = "/rows:%d/bits:%d/lines:%d";
         const std::string split = BenchName("CopyShowingCue") + BenchName(kArgs, rows, bits, lines);
         AddFigure({BenchName("copy, cue of %d line(s), %d rows %d-bit: own code / FreeType", lines, rows, bits),
-                   split + "@copy_ns", {split + "@standin_ns", split + "@freetype_ns"}, split + "@freetype_ns",
-                   kOwnCodeGoal, false});
+                   split + "@copy_ns",
+                   {split + "@standin_ns", split + "@freetype_ns"},
+                   split + "@freetype_ns",
+                   kOwnCodeGoal,
+                   false});
         const std::string frame = BenchName("CopyShowingCueAgainstMemcpy") + BenchName(kArgs, rows, bits, lines);
         AddFigure({BenchName("copy, cue of %d line(s), %d rows %d-bit: per call / memcpy", lines, rows, bits),
-                   frame + "@copy_ns", {frame + "@standin_ns"}, frame + "@memcpy_ns", 0, true});
+                   frame + "@copy_ns",
+                   {frame + "@standin_ns"},
+                   frame + "@memcpy_ns",
+                   0,
+                   true});
       }
   return true;
 }

@@ -16,8 +16,8 @@
 namespace {
 
 const int kCueSpacing = 100, kCueLength = 60, kFirstCueStart = 10;  // frames
-const uint32_t kFrameOfNoCue = 5;  // before the first cue: the search finds nothing
-const size_t kReadChunkBytes = 65536;  // the loader's own read size
+const uint32_t kFrameOfNoCue = 5;                                   // before the first cue: the search finds nothing
+const size_t kReadChunkBytes = 65536;                               // the loader's own read size
 // The frame whose memcpy the lookup is measured against.
 const uint32_t kReferenceFrameRows = 1200, kReferenceFrameBytesPerPixel = 4;
 
@@ -139,21 +139,41 @@ BENCHMARK(LoadCueFileOnce)->Apply(WithMinimum)->Arg(10000)->Arg(200000)->ArgName
 bool RegisterCueFigures() {
   for (int cues : {10000, 200000}) {
     const std::string lookup = BenchName("FindCueNoMatch/cues:%d", cues);
-    AddFigure({BenchName("cue lookup, %d cues, no match / memcpy 1200 rows", cues), lookup + "@lookup_ns", {},
-               lookup + "@memcpy_ns", 0, true});
+    AddFigure({BenchName("cue lookup, %d cues, no match / memcpy 1200 rows", cues),
+               lookup + "@lookup_ns",
+               {},
+               lookup + "@memcpy_ns",
+               0,
+               true});
     const std::string load = BenchName("LoadCueFileOnce/cues:%d", cues);
-    AddFigure({BenchName("load file of %d cues / reading it", cues), load + "@load_ns", {}, load + "@read_ns", 0,
-               false});
+    AddFigure(
+        {BenchName("load file of %d cues / reading it", cues), load + "@load_ns", {}, load + "@read_ns", 0, false});
     // The table and its texts are all that may stay, and all the loading
     // may take besides its read buffers, whose size doesn't grow with the file.
-    AddFigure({BenchName("load file of %d cues: peak heap / table heap", cues), load + "@peak_bytes", {},
-               load + "@table_heap_bytes", 0, false});
-    AddFigure({BenchName("load file of %d cues: peak beyond table / table heap", cues), load + "@peak_bytes",
-               {load + "@table_heap_bytes"}, load + "@table_heap_bytes", 0, false});
-    AddFigure({BenchName("load file of %d cues: heap kept / table heap", cues), load + "@kept_bytes", {},
-               load + "@table_heap_bytes", 1.0, false});
-    AddFigure({BenchName("load file of %d cues: table heap / table bytes", cues), load + "@table_heap_bytes", {},
-               load + "@table_bytes", 0, false});
+    AddFigure({BenchName("load file of %d cues: peak heap / table heap", cues),
+               load + "@peak_bytes",
+               {},
+               load + "@table_heap_bytes",
+               0,
+               false});
+    AddFigure({BenchName("load file of %d cues: peak beyond table / table heap", cues),
+               load + "@peak_bytes",
+               {load + "@table_heap_bytes"},
+               load + "@table_heap_bytes",
+               0,
+               false});
+    AddFigure({BenchName("load file of %d cues: heap kept / table heap", cues),
+               load + "@kept_bytes",
+               {},
+               load + "@table_heap_bytes",
+               1.0,
+               false});
+    AddFigure({BenchName("load file of %d cues: table heap / table bytes", cues),
+               load + "@table_heap_bytes",
+               {},
+               load + "@table_bytes",
+               0,
+               false});
   }
   return true;
 }

@@ -78,14 +78,21 @@ void LayoutAgainstMemset(benchmark::State& state) {
   state.counters["layout_ns"] = NsPerCall(layout, 1);
   state.counters["memset_ns"] = NsPerCall(blank, 1);
 }
-BENCHMARK(LayoutAgainstMemset)->Apply(WithMinimum)->ArgsProduct({{480, 768, 1200}, {16, 32}})->ArgNames({"rows", "bits"});
+BENCHMARK(LayoutAgainstMemset)
+    ->Apply(WithMinimum)
+    ->ArgsProduct({{480, 768, 1200}, {16, 32}})
+    ->ArgNames({"rows", "bits"});
 
 bool RegisterLayoutFigures() {
   for (int rows : {480, 768, 1200})
     for (int bits : {16, 32}) {
       const std::string pair = BenchName("LayoutAgainstMemset/rows:%d/bits:%d", rows, bits);
-      AddFigure({BenchName("layout with blanking, %d rows %d-bit / memset", rows, bits), pair + "@layout_ns", {},
-                 pair + "@memset_ns", kLayoutGoal, false});
+      AddFigure({BenchName("layout with blanking, %d rows %d-bit / memset", rows, bits),
+                 pair + "@layout_ns",
+                 {},
+                 pair + "@memset_ns",
+                 kLayoutGoal,
+                 false});
     }
   return true;
 }

@@ -28,8 +28,7 @@ struct DisplayWidthOf {
 const DisplayWidthOf kDisplayWidths[] = {{480, 640}, {768, 1024}, {1200, 1600}};
 
 const char kOneLine[] = "Where are you going?";
-const char kTwoLines[] =
-    "Home. It has been a long day, and the road back through the hills is longer than I remember.";
+const char kTwoLines[] = "Home. It has been a long day, and the road back through the hills is longer than I remember.";
 // Longer than three lines at every height measured, of short words, so each
 // of the three lines comes out within a word of full.
 const char kThreeFullLines[] =
@@ -207,7 +206,9 @@ std::string Quantity(const std::string& operand, double value) {
 }
 
 void PrintFigures(const CollectingReporter& reporter) {
-  printf("\nFigures (ratio = (measured - subtracted) / reference, each pair timed in turn within one benchmark of this run; counters: median of the repetitions, other times: fastest repetition)\n");
+  printf(
+      "\nFigures (ratio = (measured - subtracted) / reference, each pair timed in turn within one benchmark of this "
+      "run; counters: median of the repetitions, other times: fastest repetition)\n");
   printf("%-58s %14s %14s %10s %8s %s\n", "figure", "value", "reference", "ratio", "goal", "");
   for (const Figure& figure : Figures()) {
     double measured = 0, reference = 0;

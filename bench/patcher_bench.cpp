@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   if (g_guarded_ratios.empty()) return 0;  // filtered out of this run
   const double ratio = Median(g_guarded_ratios);
   const bool met = ratio <= kGuardTimesRead;
-  printf("\nGuard: the patcher takes %.2f times the read in the median of %zu repetitions (at most %.1f): %s\n",
-         ratio, g_guarded_ratios.size(), kGuardTimesRead, met ? "met" : "NOT MET");
+  printf("\nGuard: the patcher takes %.2f times the read in the median of %zu repetitions (at most %.1f): %s\n", ratio,
+         g_guarded_ratios.size(), kGuardTimesRead, met ? "met" : "NOT MET");
   return met ? 0 : 1;
 }

@@ -45,9 +45,7 @@ std::string SubripFile(int64_t cues, bool tagged) {
   return file;
 }
 
-ConvertOptions Options() {
-  return {{25, 1}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
-}
+ConvertOptions Options() { return {{25, 1}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}}; }
 
 void Convert(benchmark::State& state, const std::string& file, int64_t items, const char* per) {
   for (auto _ : state) {
@@ -55,8 +53,8 @@ void Convert(benchmark::State& state, const std::string& file, int64_t items, co
     ConvertSubtitles(file, Options(), output, [](const std::string& lines) { benchmark::DoNotOptimize(lines.data()); });
     benchmark::DoNotOptimize(output.data());
   }
-  state.counters[per] =
-      benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters[per] = benchmark::Counter(static_cast<double>(items),
+                                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_SubconvTags(benchmark::State& state) {

@@ -32,9 +32,8 @@ const std::string& Dialogue(size_t bytes) {
 
 void SetBytesProcessed(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(double(bytes) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_byte"] = benchmark::Counter(double(bytes) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_DetectCodePage(benchmark::State& state) {

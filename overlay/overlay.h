@@ -122,8 +122,7 @@ enum { kVideoFunctionCount = 41 };
   VIDEO_LIBRARY_FORWARDED(X)
 
 #define VIDEO_COUNT_ONE(name, words) +1
-static_assert(0 VIDEO_LIBRARY_FUNCTIONS(VIDEO_COUNT_ONE) == kVideoFunctionCount,
-              "the video library has 41 functions");
+static_assert(0 VIDEO_LIBRARY_FUNCTIONS(VIDEO_COUNT_ONE) == kVideoFunctionCount, "the video library has 41 functions");
 #undef VIDEO_COUNT_ONE
 
 typedef uintptr_t VideoWord;
@@ -172,7 +171,7 @@ struct Cue {
 
 // One loaded subtitle file: the cues at entries 1 to count, in file order.
 struct CueTable {
-  Cue* entries;    // owned, one allocation
+  Cue* entries;  // owned, one allocation
   uint32_t count;
 };
 
@@ -198,8 +197,7 @@ struct OverlayLayout;
 // Writes a rendered glyph's coverage into the band as grey pixels. `column`
 // is the destination column of the bitmap's left edge, `band_row` the row of
 // its top edge counted from the band's first row (negative above the band).
-typedef void (*PixelWriter)(const OverlayLayout& layout, const FT_Bitmap_& bitmap,
-                            int32_t column, int32_t band_row);
+typedef void (*PixelWriter)(const OverlayLayout& layout, const FT_Bitmap_& bitmap, int32_t column, int32_t band_row);
 
 // The layout: destination geometry, font size and the band, derived from the
 // pitch and height of the first copy call after an open.
@@ -207,17 +205,17 @@ struct OverlayLayout {
   // The layout fits the destination it was made for: a width, a height and a
   // depth were found and the line set exists. Until then every copy lays out.
   bool ready;
-  uint16_t width;            // pixels per destination row
-  uint16_t height;           // destination rows, low 16 bits of the argument
-  uint8_t bits_per_pixel;    // 32, 24 or 16; 0 when no width was found
+  uint16_t width;          // pixels per destination row
+  uint16_t height;         // destination rows, low 16 bits of the argument
+  uint8_t bits_per_pixel;  // 32, 24 or 16; 0 when no width was found
   uint32_t bytes_per_pixel;
-  uint16_t display_width;    // pixels; never reset, carries over between movies
-  uint8_t font_pixel_size;   // pixels
-  uint8_t line_gap;          // rows
-  uint8_t chars_per_line;    // at most kMaxCharsPerLine
-  uint32_t band_offset;      // bytes from the destination's start to the band
-  uint32_t band_extent;      // bytes cleared from the band pointer at the next cue start
-  uint8_t* band_pointer;     // destination + band offset; valid during one copy call
+  uint16_t display_width;   // pixels; never reset, carries over between movies
+  uint8_t font_pixel_size;  // pixels
+  uint8_t line_gap;         // rows
+  uint8_t chars_per_line;   // at most kMaxCharsPerLine
+  uint32_t band_offset;     // bytes from the destination's start to the band
+  uint32_t band_extent;     // bytes cleared from the band pointer at the next cue start
+  uint8_t* band_pointer;    // destination + band offset; valid during one copy call
   PixelWriter writer;
   // The current copy call's destination, pitch x height bytes. Every write of
   // a copy call is kept inside it, whatever geometry the layout was made for.
@@ -287,11 +285,11 @@ void OverlayClose(OverlayState& s);
 // What the state shows, as of the last call on it. The pointers point into
 // the state and stay valid until the next lifecycle call on it.
 struct OverlayView {
-  uint32_t active_cue;               // index 1 to count into the cue table, 0: none
-  const Cue* cue;                    // the active cue, null when none
-  const char* lines[kLineCount];     // the wrapped lines, non-empty ones first; null after them
-  uint32_t line_count;               // 0 to 3
-  const OverlayLayout* layout;       // never null; all zero before the first copy after an open
+  uint32_t active_cue;            // index 1 to count into the cue table, 0: none
+  const Cue* cue;                 // the active cue, null when none
+  const char* lines[kLineCount];  // the wrapped lines, non-empty ones first; null after them
+  uint32_t line_count;            // 0 to 3
+  const OverlayLayout* layout;    // never null; all zero before the first copy after an open
 };
 OverlayView ViewOverlay(const OverlayState& s);
 
@@ -347,8 +345,7 @@ CueTable* LoadCueFile(const char* path, const CueFileIo* io = &kStdioCueFileIo);
 // file each cue stands. Returns false, visiting nothing, when the path is
 // null or the file can't be opened.
 typedef void (*CuePieceVisitor)(void* context, const char* piece, size_t length);
-bool ReadCueFilePieces(const char* path, CuePieceVisitor visit, void* context,
-                       const CueFileIo* io = &kStdioCueFileIo);
+bool ReadCueFilePieces(const char* path, CuePieceVisitor visit, void* context, const CueFileIo* io = &kStdioCueFileIo);
 
 // Releases every cue text, the entries and the table; null is allowed.
 void FreeCueTable(CueTable* table);

@@ -7,8 +7,7 @@ const char kVideoLibraryFile[] = "binkw32.dll";
 const char kOverlayLibraryFile[] = "zamow32.dll";
 const char kFreetypeLibraryFile[] = "freetype6.dll";
 
-const char* const kCompanionFiles[kCompanionFileCount] = {kVideoLibraryFile, kOverlayLibraryFile,
-                                                          kFreetypeLibraryFile};
+const char* const kCompanionFiles[kCompanionFileCount] = {kVideoLibraryFile, kOverlayLibraryFile, kFreetypeLibraryFile};
 
 bool JoinPath(char* path, const char* directory, const char* name) {
   int length = snprintf(path, kPathBufferBytes, "%s/%s", directory, name);

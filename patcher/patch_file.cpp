@@ -42,9 +42,7 @@ bool StdioTell(void* file, int64_t* position) { return PlatformTell(AsFile(file)
 
 bool StdioSeek(void* file, int64_t position) { return PlatformSeek(AsFile(file), position); }
 
-size_t StdioWrite(void* file, const void* bytes, size_t count) {
-  return fwrite(bytes, 1, count, AsFile(file));
-}
+size_t StdioWrite(void* file, const void* bytes, size_t count) { return fwrite(bytes, 1, count, AsFile(file)); }
 
 bool StdioFlush(void* file) { return fflush(AsFile(file)) == 0; }
 
@@ -60,9 +58,8 @@ void StdioRelease(void* block) { PlatformReleaseAligned(block); }
 
 }  // namespace
 
-const PatchIo kStdioPatchIo = {StdioOpenForReading, StdioOpenForUpdate, StdioRead, StdioTell,
-                               StdioSeek,           StdioWrite,         StdioFlush, StdioClose,
-                               StdioAllocate,       StdioRelease};
+const PatchIo kStdioPatchIo = {StdioOpenForReading, StdioOpenForUpdate, StdioRead,  StdioTell,     StdioSeek,
+                               StdioWrite,          StdioFlush,         StdioClose, StdioAllocate, StdioRelease};
 
 void PutLine(FILE* out, const char* text) {
   fputs(text, out);
@@ -83,8 +80,8 @@ void CheckCompanionFiles(const PatchIo& io, FILE* out, const char* directory) {
   }
 }
 
-unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* chunk,
-                      size_t chunk_bytes, const PatchWords& words) {
+unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* chunk, size_t chunk_bytes,
+                      const PatchWords& words) {
   unsigned result = kPassCompleted;
   uint32_t matched = 0;
   for (;;) {
@@ -100,14 +97,12 @@ unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* c
       if (!resume_known) resume_known = io.tell(file, &resume);
       // The match may have begun in the previous chunk; the file position,
       // not an index into the buffer, says where it lies.
-      bool positioned = resume_known &&
-                        io.seek(file, resume - static_cast<int64_t>(got - end) -
-                                          static_cast<int64_t>(kPatchWordLetters - 1));
+      bool positioned = resume_known && io.seek(file, resume - static_cast<int64_t>(got - end) -
+                                                          static_cast<int64_t>(kPatchWordLetters - 1));
       // Flushed at once, so that a failure is seen at this write and not
       // only when the file is closed.
-      bool written = positioned &&
-                     io.write(file, words.replacement, kPatchWordLetters) == kPatchWordLetters &&
-                     io.flush(file);
+      bool written =
+          positioned && io.write(file, words.replacement, kPatchWordLetters) == kPatchWordLetters && io.flush(file);
       bool resumed = positioned && io.seek(file, resume);
       if (!written || !resumed) {
         PutLine(out, kWriteProtectionLine);
@@ -119,8 +114,8 @@ unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* c
   }
 }
 
-bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary,
-               const PatchWords& words, size_t chunk_bytes) {
+bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary, const PatchWords& words,
+               size_t chunk_bytes) {
   CheckCompanionFiles(io, out, directory);
   char path[kPathBufferBytes];
   bool fits = JoinPath(path, directory, binary);

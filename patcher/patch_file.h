@@ -17,8 +17,8 @@ struct PatchIo {
   // Returns the number of bytes read; when that is 0, `*failed` tells a read
   // error from the end of the file.
   size_t (*read)(void* file, void* buffer, size_t bytes, bool* failed);
-  bool (*tell)(void* file, int64_t* position);  // bytes from the start; false on failure
-  bool (*seek)(void* file, int64_t position);   // to bytes from the start; false on failure
+  bool (*tell)(void* file, int64_t* position);                   // bytes from the start; false on failure
+  bool (*seek)(void* file, int64_t position);                    // to bytes from the start; false on failure
   size_t (*write)(void* file, const void* bytes, size_t count);  // returns the bytes written
   bool (*flush)(void* file);
   bool (*close)(void* file);
@@ -50,11 +50,11 @@ enum PatchPassResult : unsigned {
 // `words.search`, flushing each write. Prints the write-protection warning for
 // each write that fails; a failed reposition ends the pass. Returns a set of
 // PatchPassResult flags.
-unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* chunk,
-                      size_t chunk_bytes, const PatchWords& words);
+unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* chunk, size_t chunk_bytes,
+                      const PatchWords& words);
 
 // The companion check, then the patch pass over `directory`/`binary`.
 // Returns true when the pass ran to its end without a failed read, write or
 // close; false after printing why not (the caller then prints the usage).
-bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary,
-               const PatchWords& words, size_t chunk_bytes = kChunkBytes);
+bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary, const PatchWords& words,
+               size_t chunk_bytes = kChunkBytes);

@@ -108,8 +108,7 @@ size_t SkipInWords(const unsigned char* chunk, size_t from, size_t bytes, const 
 const PatchWords kApplyWords = {"Bink", "Zamo", "applied"};
 const PatchWords kRevertWords = {"Zamo", "Bink", "reverted"};
 
-size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word,
-                    uint32_t* matched) {
+size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word, uint32_t* matched) {
   const ScanWord word = MakeScanWord(search_word);
   uint32_t count = *matched;
   size_t i = from;
@@ -147,4 +146,3 @@ size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const
     settled = i = j;
   }
 }
-

@@ -38,5 +38,4 @@ extern const PatchWords kRevertWords;  // "Zamo" becomes "Bink"
 // time, and compares byte by byte only around the rare places where the word's
 // first two letters stand side by side; the result is that of the plain
 // comparison.
-size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from,
-                    const char* search_word, uint32_t* matched);
+size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word, uint32_t* matched);

@@ -11,8 +11,7 @@ const char kUsageDirectoryLine[] = "  -d: source path of the software to be patc
 // Whether `argument` is "-" and `letter` in either case; only A to Z and a
 // to z pair up.
 bool IsOption(const char* argument, char letter) {
-  return argument[0] == '-' && (argument[1] == letter || argument[1] == letter - ('a' - 'A')) &&
-         argument[2] == '\0';
+  return argument[0] == '-' && (argument[1] == letter || argument[1] == letter - ('a' - 'A')) && argument[2] == '\0';
 }
 
 }  // namespace
@@ -50,8 +49,7 @@ int RunPatcher(int argc, char** argv, const PatchIo& io, FILE* out) {
     return 1;
   }
   PatcherSettings settings = ReadArguments(argc, argv);
-  if (PatchFile(io, out, settings.directory, settings.binary,
-                settings.revert ? kRevertWords : kApplyWords)) {
+  if (PatchFile(io, out, settings.directory, settings.binary, settings.revert ? kRevertWords : kApplyWords)) {
     return 0;
   }
   PrintUsage(out, program_name);

@@ -42,8 +42,6 @@ bool PlatformTell(FILE* file, int64_t* position) {
   return true;
 }
 
-bool PlatformSeek(FILE* file, int64_t position) {
-  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-}
+bool PlatformSeek(FILE* file, int64_t position) { return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0; }
 
 #endif

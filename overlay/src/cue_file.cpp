@@ -25,9 +25,7 @@ constexpr uint32_t kMaxCapacity = UINT32_MAX - 1;
 
 void* StdioOpen(const char* path) { return fopen(path, "rb"); }
 
-size_t StdioRead(void* file, void* buffer, size_t bytes) {
-  return fread(buffer, 1, bytes, static_cast<FILE*>(file));
-}
+size_t StdioRead(void* file, void* buffer, size_t bytes) { return fread(buffer, 1, bytes, static_cast<FILE*>(file)); }
 
 void StdioClose(void* file) { fclose(static_cast<FILE*>(file)); }
 
@@ -136,9 +134,7 @@ uint32_t CountCapacity(CueReader* reader, char* line) {
   return capacity;
 }
 
-bool IsScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsScanSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // One "%d" conversion at `*cursor`: white space, an optional sign, then at
 // least one decimal digit, or the conversion fails and `*value` is left

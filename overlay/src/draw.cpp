@@ -18,9 +18,7 @@ const int kAdvanceFractionBits = 6;          // the slot's advance is 26.6 fixed
 bool RenderGlyph(FT_Face face, unsigned char code) { return FT_Load_Char(face, code, kLoadFlags) == 0; }
 
 // Advance of the glyph in the slot, whole pixels, sign kept.
-int32_t AdvancePixels(FT_GlyphSlot slot) {
-  return static_cast<int32_t>(slot->advance.x >> kAdvanceFractionBits);
-}
+int32_t AdvancePixels(FT_GlyphSlot slot) { return static_cast<int32_t>(slot->advance.x >> kAdvanceFractionBits); }
 
 }  // namespace
 
@@ -39,8 +37,7 @@ void DrawLines(OverlayState& s) {
   const OverlayLayout& layout = s.layout;
   FT_Face face = s.font.face;
   FT_GlyphSlot slot = s.font.slot;
-  if (!s.lines || s.lines->lines[0][0] == '\0' || !face || !slot || !layout.writer || !layout.band_pointer)
-    return;
+  if (!s.lines || s.lines->lines[0][0] == '\0' || !face || !slot || !layout.writer || !layout.band_pointer) return;
 
   const uint32_t chars_per_line = layout.chars_per_line;
   const int32_t size = layout.font_pixel_size;

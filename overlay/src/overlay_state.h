@@ -12,12 +12,11 @@
 //   M            characters per line: the most characters one line holds
 #pragma once
 
+#include <ft2build.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include <type_traits>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "overlay.h"
@@ -46,8 +45,8 @@ struct LineSet {
 
 struct OverlayState {
   FontContext font;
-  CueTable* cues;        // null: no subtitles for this movie
-  uint32_t active_cue;   // index into cues->entries; 0 = none
+  CueTable* cues;       // null: no subtitles for this movie
+  uint32_t active_cue;  // index into cues->entries; 0 = none
   OverlayLayout layout;
-  LineSet* lines;        // null until a layout makes it
+  LineSet* lines;  // null until a layout makes it
 };

@@ -47,7 +47,7 @@ struct GlyphPlacement {
   int64_t band_start;  // the band's first byte, from the destination's start
   int64_t width, bytes_per_pixel;
   int32_t column, band_row;
-  size_t stride;       // bytes from one bitmap row to the next
+  size_t stride;  // bytes from one bitmap row to the next
   int64_t Offset(int64_t i, int64_t j) const {
     return band_start + ((band_row + j) * width + column + i) * bytes_per_pixel;
   }

@@ -1,8 +1,8 @@
 // The host build's platform: the current directory from getcwd and "/"
 // before the font's file name.
-#include "platform.h"
-
 #include <unistd.h>
+
+#include "platform.h"
 
 const char kPlatformPathSeparator[] = "/";
 

@@ -1,8 +1,8 @@
 // The shipping platform: the current directory from GetCurrentDirectoryA and
 // "\" before the font's file name.
-#include "platform.h"
-
 #include <windows.h>
+
+#include "platform.h"
 
 const char kPlatformPathSeparator[] = "\\";
 

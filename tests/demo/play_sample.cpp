@@ -28,17 +28,17 @@ using namespace zamo;
 
 namespace {
 
-const uint32_t kWidth = 640;            // pixels
-const uint32_t kRows = 480;             // rows
-const uint32_t kBytesPerPixel = 4;      // 32-bit frame buffer
+const uint32_t kWidth = 640;        // pixels
+const uint32_t kRows = 480;         // rows
+const uint32_t kBytesPerPixel = 4;  // 32-bit frame buffer
 // The stand-in's picture, well above the band: its default size at the place
 // where scripts/demo-windows has the stand-in software put it, so that both
 // demos' frames are the same picture.
-const uint32_t kMovieWidth = 320;       // pixels
-const uint32_t kMovieRows = 200;        // rows
-const uint32_t kMovieX = 160;           // pixels from the left
-const uint32_t kMovieY = 80;            // rows from the top
-const uint32_t kLastFrame = 120;        // the sample movie's length in frames
+const uint32_t kMovieWidth = 320;  // pixels
+const uint32_t kMovieRows = 200;   // rows
+const uint32_t kMovieX = 160;      // pixels from the left
+const uint32_t kMovieY = 80;       // rows from the top
+const uint32_t kLastFrame = 120;   // the sample movie's length in frames
 const uint32_t kDefaultFrames[] = {20, 60, 100, 115};
 const char kMovieName[] = "intro.bik";  // its subtitle file is intro.bis
 
@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: the stand-in could not open %s\n", argv[0], movie.c_str());
     return 1;
   }
-  printf("Playing %s with %s (%u cues), %u x %u, 32 bits per pixel\n", kMovieName, fs::path(subtitles).filename().c_str(),
-         ExportedOverlay().cues ? ExportedOverlay().cues->count : 0, kWidth, kRows);
+  printf("Playing %s with %s (%u cues), %u x %u, 32 bits per pixel\n", kMovieName,
+         fs::path(subtitles).filename().c_str(), ExportedOverlay().cues ? ExportedOverlay().cues->count : 0, kWidth,
+         kRows);
   std::vector<uint8_t> frame_buffer(size_t(kWidth) * kRows * kBytesPerPixel);
   const uint32_t pitch = kWidth * kBytesPerPixel;
   for (uint32_t frame = 1; frame <= kLastFrame; ++frame) {
@@ -93,10 +94,8 @@ int main(int argc, char** argv) {
     ZamoCopyToBuffer(handle, reinterpret_cast<VideoWord>(frame_buffer.data()), pitch, kRows, kMovieX, kMovieY,
                      kBytesPerPixel);
     const OverlayView view = ViewOverlay(ExportedOverlay());
-    if (view.cue)
-      printf("frame %3u: cue %u \"%s\"\n", frame, view.active_cue, view.cue->text);
-    else
-      printf("frame %3u: no cue\n", frame);
+    if (view.cue) printf("frame %3u: cue %u \"%s\"\n", frame, view.active_cue, view.cue->text);
+    else printf("frame %3u: no cue\n", frame);
     if (chosen.count(frame)) {
       char name[32];
       snprintf(name, sizeof name, "frame-%03u.png", frame);

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     }
     const std::string png = folder + "/" + raw_path.substr(frame_at, raw_path.size() - frame_at - 4) + ".png";
     const uint32_t width = pitch / bytes_per_pixel;
-    const std::vector<uint8_t> rgb = DestinationToRgb(reinterpret_cast<const uint8_t*>(bytes.data()), width, height,
-                                                      pitch, bytes_per_pixel);
+    const std::vector<uint8_t> rgb =
+        DestinationToRgb(reinterpret_cast<const uint8_t*>(bytes.data()), width, height, pitch, bytes_per_pixel);
     std::string error;
     if (!WritePng(png, rgb, width, height, {raw_path}, error)) {
       fprintf(stderr, "%s: %s\n", argv[0], error.c_str());

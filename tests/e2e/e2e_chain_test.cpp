@@ -78,8 +78,8 @@ const WindowsBuild& Build() {
   return build;
 }
 
-#define REQUIRE_WINDOWS_BUILD()                                                                   \
-  ASSERT_TRUE(Build().missing.empty()) << "not set:" << Build().missing                          \
+#define REQUIRE_WINDOWS_BUILD() \
+  ASSERT_TRUE(Build().missing.empty()) << "not set:" << Build().missing \
                                        << " (the Windows build's ctest runs this program)"
 
 struct RunResult {
@@ -300,7 +300,8 @@ const char kFourCuesWindowsLineEnds[] =
     "{300}{300}Goodbye\r\n";
 
 const char kLatinCues[] =
-    "{50}{90}Caf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade: \xBFQu\xE9 pasa, se\xF1or?\n"
+    "{50}{90}Caf\xE9 cr\xE8me, na\xEFve fa\xE7"
+    "ade: \xBFQu\xE9 pasa, se\xF1or?\n"
     "{90}{120}Two lines of text at sixteen bits, since a line of this height holds only eighty characters\n";
 
 const char kThreeLineCue[] =
@@ -312,13 +313,12 @@ const char kOneCue[] = "{10}{40}Nothing of this is drawn at twenty-four bits\n";
 const ChainCase kChainCases[] = {
     {"FourCueSequenceAt480Rows", 2560, 480, 4, 160, 100, 1, "1,2,99,100,101,149,150,170,200,201,300,301", kFourCues,
      true, true},
-    {"WindowsLineEndsInTheSubtitleFile", 2560, 480, 4, 160, 100, 1, "1,100,150,200,300", kFourCuesWindowsLineEnds,
-     true, true},
+    {"WindowsLineEndsInTheSubtitleFile", 2560, 480, 4, 160, 100, 1, "1,100,150,200,300", kFourCuesWindowsLineEnds, true,
+     true},
     {"SixteenBitsAt768Rows", 2048, 768, 2, 352, 200, 1, "1,50,60,90,91,120", kLatinCues, true, true},
     {"ThreeLinesAt1200Rows", 6400, 1200, 4, 640, 400, 1, "1,10,11,40", kThreeLineCue, true, true},
     {"TwentyFourBitsDrawNothing", 1920, 480, 3, 160, 100, 1, "1,10,11", kOneCue, true, false},
-    {"PaddedPitchCentresOnTheDisplayWidth", 2816, 480, 4, 192, 100, 1, "1,100,150,151,200,300", kFourCues, true,
-     true},
+    {"PaddedPitchCentresOnTheDisplayWidth", 2816, 480, 4, 192, 100, 1, "1,100,150,151,200,300", kFourCues, true, true},
     {"AlternatingBuffers", 2560, 480, 4, 160, 100, 2, "1,2,99,100,101,102,150,151,200,201,300,301", kFourCues, true,
      true},
     {"NoSubtitleFile", 2560, 480, 4, 160, 100, 1, "1,100,150", nullptr, true, false},
@@ -328,9 +328,14 @@ const ChainCase kChainCases[] = {
 void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> ScenarioArgs(const ChainCase& c, const std::string& movie, const std::string& raw_dir) {
-  return {"--pitch", std::to_string(c.pitch), "--height", std::to_string(c.height), "--flags",
-          std::to_string(c.flags), "--at", std::to_string(c.x) + "," + std::to_string(c.y), "--buffers",
-          std::to_string(c.buffers), "--frames", c.frames, "--raw", raw_dir, movie};
+  return {"--pitch",   std::to_string(c.pitch),
+          "--height",  std::to_string(c.height),
+          "--flags",   std::to_string(c.flags),
+          "--at",      std::to_string(c.x) + "," + std::to_string(c.y),
+          "--buffers", std::to_string(c.buffers),
+          "--frames",  c.frames,
+          "--raw",     raw_dir,
+          movie};
 }
 
 // Writes the case's movie (when it exists) and subtitle file into `dir` and
@@ -560,13 +565,14 @@ TEST(UnpatchedSoftware, ShowsNoSubtitlesBeforePatchingAndAfterReverting) {
 struct HostileCase {
   const char* name;
   std::string subtitles;
-  bool truncated_font;       // subfont.ttf cut to half its size
-  const char* repitch;       // --repitch value, or null
+  bool truncated_font;  // subfont.ttf cut to half its size
+  const char* repitch;  // --repitch value, or null
 };
 
 // Bytes of every kind: NULs, CR without LF, numbers out of range, bytes
 // above 127, a long line of them and a cue line longer than one read.
-const char kGarbageStart[] = "\x00\xff\xfe{\x01}}{\r\r\n{99999999999}{-99999999999}\x80\x9f\xe9\n{\0\n{100}\x00{200}x\n";
+const char kGarbageStart[] =
+    "\x00\xff\xfe{\x01}}{\r\r\n{99999999999}{-99999999999}\x80\x9f\xe9\n{\0\n{100}\x00{200}x\n";
 
 const HostileCase kHostileCases[] = {
     {"GarbageSubtitleFile",
@@ -599,12 +605,9 @@ TEST(HostileInputThroughThePatchedChain, CompletesForwardsAndMatchesTheOverlayLi
       std::vector<std::string> run_args = args;
       run_args.insert(run_args.end(), {"--raw", run, "movie.bik"});
       if (run == "chain") run_args.insert(run_args.begin(), "--forwarding");
-      RunResult result =
-          RunWindows(dir.path(), run == "chain" ? dir.File(kSoftwareName) : Build().Direct(), run_args);
-      if (run == "chain")
-        ExpectForwardingPassed(result);
-      else
-        EXPECT_EQ(result.status, 0) << result.output;
+      RunResult result = RunWindows(dir.path(), run == "chain" ? dir.File(kSoftwareName) : Build().Direct(), run_args);
+      if (run == "chain") ExpectForwardingPassed(result);
+      else EXPECT_EQ(result.status, 0) << result.output;
     }
     const std::vector<std::string> names = DumpNames(dir.File("chain"));
     ASSERT_EQ(names.size(), 9u);

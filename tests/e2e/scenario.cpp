@@ -131,7 +131,8 @@ uint32_t ScenarioBytesPerPixel(const Scenario& s) {
 
 int RunScenario(const Scenario& s, const MovieCalls& calls) {
   uint32_t pitch = s.pitch;
-  std::vector<std::vector<uint8_t>> buffers(s.buffers, std::vector<uint8_t>(size_t(pitch) * s.height, kScenarioFillByte));
+  std::vector<std::vector<uint8_t>> buffers(s.buffers,
+                                            std::vector<uint8_t>(size_t(pitch) * s.height, kScenarioFillByte));
 
   if (calls.checkpoint) calls.checkpoint("before the open");
   const VideoWord handle = calls.open(reinterpret_cast<VideoWord>(s.movie.c_str()), 0);

@@ -42,10 +42,10 @@ const uint8_t kScenarioFillByte = 0xA5;
 
 struct Scenario {
   std::string movie;
-  uint32_t pitch = 2560;   // bytes
-  uint32_t height = 480;   // rows
+  uint32_t pitch = 2560;  // bytes
+  uint32_t height = 480;  // rows
   uint32_t flags = 4;
-  uint32_t x = 0, y = 0;   // pixels, rows
+  uint32_t x = 0, y = 0;  // pixels, rows
   uint32_t buffers = 1;
   std::vector<uint32_t> frames = {1};
   std::string raw_dir;
@@ -65,8 +65,8 @@ struct Scenario {
 // The three calls of a movie, as the program that plays it makes them.
 struct MovieCalls {
   VideoWord (*open)(VideoWord path, VideoWord flags);
-  VideoWord (*copy)(VideoWord handle, VideoWord destination, VideoWord pitch, VideoWord height,
-                    VideoWord x, VideoWord y, VideoWord flags);
+  VideoWord (*copy)(VideoWord handle, VideoWord destination, VideoWord pitch, VideoWord height, VideoWord x,
+                    VideoWord y, VideoWord flags);
   VideoWord (*close)(VideoWord handle);
   // Run before the open, between the open and the first copy, and after the
   // close, with `when` saying which; may be null.

@@ -72,7 +72,8 @@ VideoWord CheckedCall(const char* name, const void* function, uint32_t words, co
   if (moved != 0 || !result_ok) {
     ++g_checked.failures;
     printf("FAILED %s: ", name);
-    if (!result_ok) printf("result %08x, expected %08x; ", static_cast<unsigned>(result), static_cast<unsigned>(expected));
+    if (!result_ok)
+      printf("result %08x, expected %08x; ", static_cast<unsigned>(result), static_cast<unsigned>(expected));
     printf("stack moved by %d bytes\n", static_cast<int>(moved));
   }
   return result;

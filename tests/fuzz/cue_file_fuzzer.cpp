@@ -20,8 +20,8 @@
 namespace {
 
 enum : uint8_t {
-  kFileChanges = 1 << 0,       // the second reading sees other bytes
-  kSecondOpenFails = 1 << 1,   // the file vanishes before the second reading
+  kFileChanges = 1 << 0,      // the second reading sees other bytes
+  kSecondOpenFails = 1 << 1,  // the file vanishes before the second reading
 };
 
 const size_t kPieceChars = kCueLineBufferBytes - 1;

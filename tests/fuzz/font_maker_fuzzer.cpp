@@ -73,11 +73,11 @@ void CheckMadeFont(const std::string& made, const std::string& input, const Code
   FT_Library library;
   FUZZ_CHECK(FT_Init_FreeType(&library) == 0);
   FT_Face in = nullptr, out = nullptr;
-  FUZZ_CHECK(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(input.data()), FT_Long(input.size()), 0,
-                                &in) == 0);
+  FUZZ_CHECK(
+      FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(input.data()), FT_Long(input.size()), 0, &in) == 0);
   FUZZ_CHECK(FT_Select_Charmap(in, FT_ENCODING_UNICODE) == 0);
-  FUZZ_CHECK(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(made.data()), FT_Long(made.size()), 0,
-                                &out) == 0);
+  FUZZ_CHECK(
+      FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(made.data()), FT_Long(made.size()), 0, &out) == 0);
   FUZZ_CHECK(out->num_charmaps == 1 && out->charmap && out->charmap->encoding == FT_ENCODING_UNICODE);
   for (unsigned byte = kFirstMappedByte; byte <= kLastMappedByte; ++byte) {
     const uint16_t c = page.to_unicode[byte];

@@ -10,8 +10,8 @@
 //
 // Input: two bytes of subtitle length, the subtitle file, one byte of
 // options, then the operations, each an opcode byte and its operands.
-#include <stdlib.h>
 #include <sanitizer/asan_interface.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <filesystem>
@@ -42,7 +42,7 @@ const size_t kAsanGranule = 8;  // bytes; poisoning is exact only from a granule
 
 const uint32_t kTableHeights[] = {200, 240, 400, 480, 600, 720, 768, 864, 960, 1024, 1200};
 const uint32_t kCommonPitches[] = {640, 1280, 1536, 1920, 2048, 2400, 2560, 2816, 3072, 3200, 4096, 5120, 6400};
-const uint32_t kNoFontSizeHeights = 45;       // rows below which the font size is 0
+const uint32_t kNoFontSizeHeights = 45;          // rows below which the font size is 0
 const uint32_t kFirstWrappedSizeHeight = 11378;  // 45 heights from here have font size 256 = 0
 const uint32_t kWrappedSizeHeights = 45;
 

@@ -49,10 +49,10 @@ struct FuzzInput {
 
 // A failed property: says which and stops the process, so that libFuzzer
 // keeps the input and the replay test fails.
-#define FUZZ_CHECK(condition)                                                      \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
+#define FUZZ_CHECK(condition) \
+  do { \
+    if (!(condition)) { \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      abort();                                                                     \
-    }                                                                              \
+      abort(); \
+    } \
   } while (0)

@@ -49,8 +49,7 @@ std::vector<size_t> ReferenceMatchEnds(const std::string& content, const char* w
   return ends;
 }
 
-std::vector<size_t> ScanInChunks(const std::string& content, const char* word,
-                                 const size_t sizes[kScanChunkSizes]) {
+std::vector<size_t> ScanInChunks(const std::string& content, const char* word, const size_t sizes[kScanChunkSizes]) {
   std::vector<size_t> ends;
   uint32_t matched = 0;
   size_t start = 0;
@@ -75,9 +74,9 @@ std::vector<size_t> ScanInChunks(const std::string& content, const char* word,
 struct MemoryFile {
   std::string bytes;
   size_t position;
-  size_t read_limit;      // 0: none
+  size_t read_limit;  // 0: none
   int writes;
-  int write_that_fails;   // 0: none
+  int write_that_fails;  // 0: none
   size_t failing_write_bytes;
 };
 MemoryFile g_file;
@@ -119,8 +118,8 @@ bool MemoryFlush(void*) { return true; }
 bool MemoryClose(void*) { return true; }
 void* Unused(const char*) { return nullptr; }
 
-const PatchIo kMemoryIo = {Unused,      Unused,      MemoryRead, MemoryTell, MemorySeek,
-                           MemoryWrite, MemoryFlush, MemoryClose, malloc,    free};
+const PatchIo kMemoryIo = {Unused,      Unused,      MemoryRead,  MemoryTell, MemorySeek,
+                           MemoryWrite, MemoryFlush, MemoryClose, malloc,     free};
 
 FILE* Discard() {
   static FILE* out = fopen("/dev/null", "w");

@@ -66,23 +66,21 @@ std::string InPage(const std::string& bytes, const CodePage& page) {
     }
     return out;
   }
-  for (unsigned char byte : bytes) AppendUtf8(out, page.to_unicode[byte] == kNoCharacter ? kReplacementCharacter : page.to_unicode[byte]);
+  for (unsigned char byte : bytes)
+    AppendUtf8(out, page.to_unicode[byte] == kNoCharacter ? kReplacementCharacter : page.to_unicode[byte]);
   return out;
 }
 
 void CheckDecodedUtf8(const std::string& bytes, const DecodedUtf8& decoded) {
   std::string source = bytes;
   // The UTF-8 readings go on after the mark, whatever they find there.
-  if (decoded.encoding != kTextUtf16Le && decoded.encoding != kTextUtf16Be && source.compare(0, kUtf8ByteOrderMarkBytes, kUtf8ByteOrderMark) == 0)
+  if (decoded.encoding != kTextUtf16Le && decoded.encoding != kTextUtf16Be &&
+      source.compare(0, kUtf8ByteOrderMarkBytes, kUtf8ByteOrderMark) == 0)
     source.erase(0, kUtf8ByteOrderMarkBytes);
   switch (decoded.encoding) {
     case kTextUtf8:
-    case kTextUtf8WithBom:
-      FUZZ_CHECK(decoded.text == source && !decoded.page);
-      break;
-    case kText8Bit:
-      FUZZ_CHECK(decoded.page && decoded.text == InPage(source, *decoded.page));
-      break;
+    case kTextUtf8WithBom: FUZZ_CHECK(decoded.text == source && !decoded.page); break;
+    case kText8Bit: FUZZ_CHECK(decoded.page && decoded.text == InPage(source, *decoded.page)); break;
     case kTextUtf8Mixed: {
       FUZZ_CHECK(decoded.page && !decoded.page_lines.empty());
       std::string expected;
@@ -107,9 +105,7 @@ void CheckDecodedUtf8(const std::string& bytes, const DecodedUtf8& decoded) {
     case kTextUtf16Le:
     case kTextUtf16Be:
     case kTextUtf32Le:
-    case kTextUtf32Be:
-      FUZZ_CHECK(!decoded.page);
-      break;
+    case kTextUtf32Be: FUZZ_CHECK(!decoded.page); break;
   }
   for (size_t at = 0; at < decoded.text.size();) {
     char32_t c;
@@ -151,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The input page is one the tools write or one they only read.
   const size_t input_pages = CodePageCount() + InputOnlyPageCount();
   const size_t input_index = input_choice ? (input_choice - 1) % input_pages : 0;
-  const CodePage* input_page = !input_choice ? nullptr
+  const CodePage* input_page = !input_choice                   ? nullptr
                                : input_index < CodePageCount() ? &CodePageAt(input_index)
                                                                : &InputOnlyPageAt(input_index - CodePageCount());
   const CodePage& output_page = CodePageAt(output_choice % CodePageCount());

@@ -85,9 +85,7 @@ class BadInput : public testing::Test {
     dir_.CopyFont();
     OverlayProcessAttach();
   }
-  ~BadInput() override {
-    ResetExportedOverlay();
-  }
+  ~BadInput() override { ResetExportedOverlay(); }
 
   std::string MovieWithSubtitles(const std::string& subtitles) {
     dir_.Write("m.bis", subtitles);
@@ -161,11 +159,11 @@ size_t PiecesOf(size_t chars) { return (chars + kPieceChars - 1) / kPieceChars; 
 struct SubtitleCase {
   const char* name;
   std::function<std::string()> file;  // null: the subtitle path is a directory
-  int64_t cues;                        // -1: no table
-  uint32_t frame;                      // of the one copy
-  uint32_t active;                     // the active cue after it
+  int64_t cues;                       // -1: no table
+  uint32_t frame;                     // of the one copy
+  uint32_t active;                    // the active cue after it
   bool drawn;
-  const char* first_text;              // what the text of cue 1 begins with, or null
+  const char* first_text;  // what the text of cue 1 begins with, or null
 };
 
 TEST_F(BadInput, SubtitleFiles) {
@@ -176,12 +174,18 @@ TEST_F(BadInput, SubtitleFiles) {
       {"200,000 cues", [] { return ManyCues(200000); }, 200000, 150000, 150000, true, "Cue 1"},
       {"single line of 10 MiB", TenMiBLine, int64_t(PiecesOf(TenMiBLine().size())), 1, 1, true, "ab {1}{9}ab "},
       {"binary garbage", [] { return Garbage(1 << 16); }, 0, 1, 0, false, nullptr},
-      {"binary garbage, then a cue line", [] { return Garbage(1 << 16) + "\n{1}{9}After garbage\n"; }, 1, 1, 1,
-       true, "After garbage"},
-      {"byte-order mark before the first cue", [] { return "\xEF\xBB\xBF{1}{9}Marked\n{2}{9}Plain\n"; }, 1, 1, 0,
-       false, "Plain"},
-      {"UTF-8 text, bytes kept as they are", [] { return "{1}{9}Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9\n"; }, 1, 1, 1,
-       true, "Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9"},
+      {"binary garbage, then a cue line", [] { return Garbage(1 << 16) + "\n{1}{9}After garbage\n"; }, 1, 1, 1, true,
+       "After garbage"},
+      {"byte-order mark before the first cue", [] { return "\xEF\xBB\xBF{1}{9}Marked\n{2}{9}Plain\n"; }, 1, 1, 0, false,
+       "Plain"},
+      {"UTF-8 text, bytes kept as they are",
+       [] {
+         return "{1}{9}Gr\xC3\xBC\xC3\x9F"
+                "e, caf\xC3\xA9\n";
+       },
+       1, 1, 1, true,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e, caf\xC3\xA9"},
       {"NUL, CR and 0x1A only", [] { return std::string("\0\r\r\0\n\r\x1A{1}{9}Never\n", 19); }, 0, 1, 0, false,
        nullptr},
       // The host's stdio opens a directory and then reads nothing from it.
@@ -402,7 +406,7 @@ void PitchAndHeightChangeBetweenCalls(BadInput& b) {
   };
   // Each frame starts a cue, so each copy clears the band and draws.
   const Geometry geometries[] = {{1280, 480, 5}, {kPitch * 2, 480, 9}, {kPitch, 440, 1}, {kPitch, 1, 5},
-                                 {1, 1, 9},      {kPitch, 960, 1},     {0, 480, 5},     {kPitch, 0, 9}};
+                                 {1, 1, 9},      {kPitch, 960, 1},     {0, 480, 5},      {kPitch, 0, 9}};
   for (const Geometry& g : geometries) {
     SCOPED_TRACE(testing::Message() << g.pitch << " x " << g.rows);
     Destination dest(g.pitch, g.rows);

@@ -3,14 +3,13 @@
 // when the file changes between the readings or memory runs out.
 #include "cue_file.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -44,11 +43,11 @@ std::vector<LoadedCue> CuesOf(const CueTable& table) {
 // made short, an open that can fail or first rewrite the file, and an
 // allocation that can fail.
 struct FakeIo {
-  size_t read_limit;           // bytes handed out per read call at most
-  int open_that_fails;         // 1 = the first open; 0 = none
-  int open_that_rewrites;      // the file gets `rewrite_bytes` before this open
+  size_t read_limit;       // bytes handed out per read call at most
+  int open_that_fails;     // 1 = the first open; 0 = none
+  int open_that_rewrites;  // the file gets `rewrite_bytes` before this open
   std::string rewrite_bytes;
-  int allocation_that_fails;   // 1 = the first allocation; 0 = none
+  int allocation_that_fails;  // 1 = the first allocation; 0 = none
   int opens;
   int allocations;
 };
@@ -85,9 +84,7 @@ class CueFileTest : public ::testing::Test {
   void SetUp() override { ResetFake(); }
 
   // Writes `bytes` as the subtitle file and loads it through the fake.
-  CueTable* Load(const std::string& bytes) {
-    return LoadCueFile(dir_.Write("intro.bis", bytes).c_str(), &kFakeIo);
-  }
+  CueTable* Load(const std::string& bytes) { return LoadCueFile(dir_.Write("intro.bis", bytes).c_str(), &kFakeIo); }
 
   // Loads `bytes` and returns its cues; fails the test when there's no table.
   std::vector<LoadedCue> LoadCues(const std::string& bytes) {
@@ -120,33 +117,26 @@ TEST_P(CueLineTest, ReadsFramesAndText) {
   EXPECT_EQ(LoadCues(std::string(GetParam().line) + "\n"), std::vector<LoadedCue>{GetParam().cue});
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, CueLineTest, ::testing::Values(
-    CueLineCase{"{10}{20}Hello", {10, 20, "Hello"}},
-    CueLineCase{"{ 10}{+20} Hi", {10, 20, " Hi"}},
-    CueLineCase{"{10}Hello", {10, 0, ""}},
-    CueLineCase{"{1}{2}", {1, 2, ""}},
-    CueLineCase{"{1}{2}}x", {1, 2, "}x"}},
-    CueLineCase{"{1}{2}{3}Hi", {1, 2, "{3}Hi"}},
-    CueLineCase{"{}{}text", {0, 0, "text"}},
-    CueLineCase{"{1}}{2}x", {1, 0, "x"}},
-    CueLineCase{"{1}x{2}text", {1, 0, "text"}},
-    CueLineCase{"{", {0, 0, ""}},
-    CueLineCase{"{1}", {1, 0, ""}},
-    CueLineCase{"{1}{2}\xE9t\xE9  \t", {1, 2, "\xE9t\xE9  \t"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CueLineTest,
+    ::testing::Values(CueLineCase{"{10}{20}Hello", {10, 20, "Hello"}}, CueLineCase{"{ 10}{+20} Hi", {10, 20, " Hi"}},
+                      CueLineCase{"{10}Hello", {10, 0, ""}}, CueLineCase{"{1}{2}", {1, 2, ""}},
+                      CueLineCase{"{1}{2}}x", {1, 2, "}x"}}, CueLineCase{"{1}{2}{3}Hi", {1, 2, "{3}Hi"}},
+                      CueLineCase{"{}{}text", {0, 0, "text"}}, CueLineCase{"{1}}{2}x", {1, 0, "x"}},
+                      CueLineCase{"{1}x{2}text", {1, 0, "text"}}, CueLineCase{"{", {0, 0, ""}},
+                      CueLineCase{"{1}", {1, 0, ""}}, CueLineCase{"{1}{2}\xE9t\xE9  \t", {1, 2, "\xE9t\xE9  \t"}}));
 
 // Numbers read as "{%d}{%d}" reads them in range, and saturate outside it.
-INSTANTIATE_TEST_SUITE_P(FrameNumbers, CueLineTest, ::testing::Values(
-    CueLineCase{"{2147483647}{-2147483648}x", {INT32_MAX, INT32_MIN, "x"}},
-    CueLineCase{"{2147483648}{-2147483649}x", {INT32_MAX, INT32_MIN, "x"}},
-    CueLineCase{"{99999999999999999999}{-99999999999999999999}x", {INT32_MAX, INT32_MIN, "x"}},
-    CueLineCase{"{-000000000000000000012}{+0}x", {-12, 0, "x"}},
-    CueLineCase{"{ \t\v\f\r-5}{\v7}x", {-5, 7, "x"}},
-    CueLineCase{"{-}{5}x", {0, 0, "x"}},
-    CueLineCase{"{+ 5}{5}x", {0, 0, "x"}},
-    CueLineCase{"{5 }{6}x", {5, 0, "x"}},
-    CueLineCase{"{12abc}{6}x", {12, 0, "x"}},
-    CueLineCase{"{0x10}{6}x", {0, 0, "x"}},
-    CueLineCase{"{7}{-8 x}y", {7, -8, "y"}}));
+INSTANTIATE_TEST_SUITE_P(
+    FrameNumbers, CueLineTest,
+    ::testing::Values(CueLineCase{"{2147483647}{-2147483648}x", {INT32_MAX, INT32_MIN, "x"}},
+                      CueLineCase{"{2147483648}{-2147483649}x", {INT32_MAX, INT32_MIN, "x"}},
+                      CueLineCase{"{99999999999999999999}{-99999999999999999999}x", {INT32_MAX, INT32_MIN, "x"}},
+                      CueLineCase{"{-000000000000000000012}{+0}x", {-12, 0, "x"}},
+                      CueLineCase{"{ \t\v\f\r-5}{\v7}x", {-5, 7, "x"}}, CueLineCase{"{-}{5}x", {0, 0, "x"}},
+                      CueLineCase{"{+ 5}{5}x", {0, 0, "x"}}, CueLineCase{"{5 }{6}x", {5, 0, "x"}},
+                      CueLineCase{"{12abc}{6}x", {12, 0, "x"}}, CueLineCase{"{0x10}{6}x", {0, 0, "x"}},
+                      CueLineCase{"{7}{-8 x}y", {7, -8, "y"}}));
 
 // --- Whole files --------------------------------------------------------------
 
@@ -173,10 +163,16 @@ std::vector<FileCase> FileCases() {
       {"CrCrLfKeepsOneCr", "{1}{2}a\r\r\n", {{1, 2, "a\r"}}},
       {"CrLfKeepsNoCrInsideMixedEnds", "{1}{2}a\n{3}{4}b\r\n{5}{6}c", {{1, 2, "a"}, {3, 4, "b"}, {5, 6, "c"}}},
       {"EndOfFileByteEndsTheFile", "{1}{2}a\n\x1A{3}{4}b\n", {{1, 2, "a"}}},
-      {"EndOfFileByteInsideALine", "{1}{2}ab\x1A" "cd\n{3}{4}x\n", {{1, 2, "ab"}}},
+      {"EndOfFileByteInsideALine",
+       "{1}{2}ab\x1A"
+       "cd\n{3}{4}x\n",
+       {{1, 2, "ab"}}},
       {"CrBeforeEndOfFileByteIsKept", "{1}{2}a\r\x1A\n", {{1, 2, "a\r"}}},
       {"NulEndsTheText", "{1}{2}ab\0cd\n{3}{4}e\n"s, {{1, 2, "ab"}, {3, 4, "e"}}},
-      {"NulEndsTheNumbers", "{1}{\0" "2}x\n"s, {{1, 0, ""}}},
+      {"NulEndsTheNumbers",
+       "{1}{\0"
+       "2}x\n"s,
+       {{1, 0, ""}}},
       {"NulFirstIsPassedOver", "\0{1}{2}x\n{3}{4}y\n"s, {{3, 4, "y"}}},
       {"NulOnlyLine", "\0\n\0\n{3}{4}y\n"s, {{3, 4, "y"}}},
       // Both would take no room when counted before the mend, and their cue
@@ -186,10 +182,12 @@ std::vector<FileCase> FileCases() {
       {"LoneBraceBeforeCrLf", "{\r\n{5}{6}x\r\n", {{0, 0, ""}, {5, 6, "x"}}},
       {"LineOf4095CharsIsReadWhole", cue4095 + "\n{3}{4}b\n", {{1, 2, std::string(4089, 'a')}, {3, 4, "b"}}},
       {"LineOf4095CharsBeforeCrLf", cue4095 + "\r\n{3}{4}b\r\n", {{1, 2, std::string(4089, 'a')}, {3, 4, "b"}}},
-      {"CrLfCountsAsOneCharOfAPiece", "{1}{2}" + std::string(4088, 'a') + "\r\n{3}{4}b\n",
+      {"CrLfCountsAsOneCharOfAPiece",
+       "{1}{2}" + std::string(4088, 'a') + "\r\n{3}{4}b\n",
        {{1, 2, std::string(4088, 'a')}, {3, 4, "b"}}},
       {"LongLineRestBeginningWithBrace", cue4095 + "{7}{8}rest\n", {{1, 2, std::string(4089, 'a')}, {7, 8, "rest"}}},
-      {"LongLineRestNotBeginningWithBrace", cue4095 + "b{7}{8}rest\n{3}{4}c\n",
+      {"LongLineRestNotBeginningWithBrace",
+       cue4095 + "b{7}{8}rest\n{3}{4}c\n",
        {{1, 2, std::string(4089, 'a')}, {3, 4, "c"}}},
       {"NonCueLongLineWithBraceRest", kLong4095 + kLong4095 + "{9}{9}z\n", {{9, 9, "z"}}},
   };
@@ -224,12 +222,13 @@ TEST_F(CueFileTest, SevenLineFileGivesFiveCues) {
   CueTable* table = Load(kWorkedExample);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(CuesOf(*table), (std::vector<LoadedCue>{{250, 310, "Where are you going?"},
-                                                     {320, 400, "Home."},
-                                                     {1000, 1100, "  We meet again."},
-                                                     {1000, 1050, "Second cue at frame 1000"},
-                                                     {1200, 1300, ""}}));
-  const struct { uint32_t frame, index; } lookups[] = {
-      {250, 1}, {320, 2}, {1000, 3}, {1200, 5}, {0, 0}, {310, 0}, {1100, 0}, {1050, 0}};
+                                                    {320, 400, "Home."},
+                                                    {1000, 1100, "  We meet again."},
+                                                    {1000, 1050, "Second cue at frame 1000"},
+                                                    {1200, 1300, ""}}));
+  const struct {
+    uint32_t frame, index;
+  } lookups[] = {{250, 1}, {320, 2}, {1000, 3}, {1200, 5}, {0, 0}, {310, 0}, {1100, 0}, {1050, 0}};
   for (const auto& lookup : lookups) {
     EXPECT_EQ(FindCue(table, lookup.frame), lookup.index) << "frame " << lookup.frame;
   }
@@ -303,18 +302,18 @@ TEST_P(CueRoomTest, FileGrownBeforeTheSecondReadingFillsOnlyTheCountedRoom) {
   FreeCueTable(table);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CueRoomTest, ::testing::Values(
-    RoomCase{"WorkedExample", kWorkedExample, 6},
-    RoomCase{"EmptyLinesTakeNoRoom", "\n\n\n", 0},
-    RoomCase{"OneCharLastLineTakesNoRoom", "\nc", 0},
-    RoomCase{"CrLfEmptyLineTakesNoRoom", "\r\n\r\n", 0},
-    RoomCase{"LoneCrLineTakesRoom", "\r\n\r\r\n", 1},
-    RoomCase{"NonCueLinesTakeRoom", "a\n-\n", 2},
-    RoomCase{"LoneBraceLinesTakeRoom", "{\n{\0\n{"s, 3},
-    RoomCase{"NulFirstLineTakesRoom", "\0\n"s, 1},
-    RoomCase{"EachPieceOfALongLineTakesRoom", kLong4095 + kLong4095 + "\n", 2},
-    RoomCase{"EndOfFileByteEndsTheCount", "{1}{2}a\n\x1A{3}{4}b\n", 1}),
-    [](const testing::TestParamInfo<RoomCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, CueRoomTest,
+                         ::testing::Values(RoomCase{"WorkedExample", kWorkedExample, 6},
+                                           RoomCase{"EmptyLinesTakeNoRoom", "\n\n\n", 0},
+                                           RoomCase{"OneCharLastLineTakesNoRoom", "\nc", 0},
+                                           RoomCase{"CrLfEmptyLineTakesNoRoom", "\r\n\r\n", 0},
+                                           RoomCase{"LoneCrLineTakesRoom", "\r\n\r\r\n", 1},
+                                           RoomCase{"NonCueLinesTakeRoom", "a\n-\n", 2},
+                                           RoomCase{"LoneBraceLinesTakeRoom", "{\n{\0\n{"s, 3},
+                                           RoomCase{"NulFirstLineTakesRoom", "\0\n"s, 1},
+                                           RoomCase{"EachPieceOfALongLineTakesRoom", kLong4095 + kLong4095 + "\n", 2},
+                                           RoomCase{"EndOfFileByteEndsTheCount", "{1}{2}a\n\x1A{3}{4}b\n", 1}),
+                         [](const testing::TestParamInfo<RoomCase>& info) { return info.param.name; });
 
 // --- The file changes or vanishes between the readings ------------------------
 

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <algorithm>
-
 #include <vector>
 
 #include "pixel_writers.h"
@@ -21,12 +20,10 @@ struct HeightRow {
 };
 
 const HeightRow kHeights[] = {
-    {200, 320, 4, 0, 4, 106, 180, 12},    {240, 320, 5, 1, 6, 85, 216, 18},
-    {400, 640, 9, 2, 11, 94, 360, 33},    {480, 640, 10, 2, 12, 85, 432, 36},
-    {600, 800, 13, 2, 15, 82, 540, 45},   {720, 1280, 16, 3, 19, 106, 648, 57},
-    {768, 1024, 17, 3, 20, 80, 691, 60},  {864, 1152, 19, 4, 23, 80, 777, 69},
-    {960, 1280, 21, 4, 25, 81, 864, 75},  {1024, 1280, 23, 5, 28, 74, 921, 84},
-    {1200, 1600, 27, 6, 33, 79, 1080, 99},
+    {200, 320, 4, 0, 4, 106, 180, 12},    {240, 320, 5, 1, 6, 85, 216, 18},      {400, 640, 9, 2, 11, 94, 360, 33},
+    {480, 640, 10, 2, 12, 85, 432, 36},   {600, 800, 13, 2, 15, 82, 540, 45},    {720, 1280, 16, 3, 19, 106, 648, 57},
+    {768, 1024, 17, 3, 20, 80, 691, 60},  {864, 1152, 19, 4, 23, 80, 777, 69},   {960, 1280, 21, 4, 25, 81, 864, 75},
+    {1024, 1280, 23, 5, 28, 74, 921, 84}, {1200, 1600, 27, 6, 33, 79, 1080, 99},
 };
 
 void ReleaseState(OverlayState& s) { ReleaseLineSet(s); }
@@ -70,9 +67,8 @@ struct PitchRow {
 
 TEST(Layout, WidthSearchPicksTheCandidateNearestTheDisplayWidth) {
   const PitchRow rows[] = {
-      {480, 2560, 640, 32, WritePixels32},  {480, 1280, 640, 16, WritePixels16},
-      {480, 1920, 640, 24, WritePixelsNone}, {480, 2816, 704, 32, WritePixels32},
-      {480, 2400, 600, 32, WritePixels32},  {480, 1536, 512, 24, WritePixelsNone},
+      {480, 2560, 640, 32, WritePixels32},  {480, 1280, 640, 16, WritePixels16}, {480, 1920, 640, 24, WritePixelsNone},
+      {480, 2816, 704, 32, WritePixels32},  {480, 2400, 600, 32, WritePixels32}, {480, 1536, 512, 24, WritePixelsNone},
       {768, 2048, 1024, 16, WritePixels16},
   };
   for (const PitchRow& row : rows) {
@@ -142,8 +138,7 @@ TEST(LayoutArithmetic, IntegerFormsEqualDoublePrecisionForEveryInput) {
   for (uint32_t size = 1; size <= 255; ++size) {
     for (uint32_t width = 0; width <= 0xFFFF; ++width) {
       volatile double chars = width / (size * kCharWidthFactor);
-      ASSERT_EQ(CharsPerLine(uint16_t(width), uint8_t(size)), uint8_t(int64_t(chars)))
-          << width << " / " << size;
+      ASSERT_EQ(CharsPerLine(uint16_t(width), uint8_t(size)), uint8_t(int64_t(chars))) << width << " / " << size;
     }
   }
 }

@@ -76,9 +76,7 @@ class Leaks : public testing::Test {
     dir_.Write("m.bis", kCues);
     movie_path_ = dir_.Write("m.bik", "movie");
   }
-  ~Leaks() override {
-    ResetExportedOverlay();
-  }
+  ~Leaks() override { ResetExportedOverlay(); }
 
   // Copies frames 1 to kLastFrame of `movie` into `dest`.
   void Play(VideoWord movie) {

@@ -36,9 +36,7 @@ class Lifecycle : public testing::Test {
     ResetExportedOverlay();
     OverlayProcessAttach();
   }
-  ~Lifecycle() override {
-    ResetExportedOverlay();
-  }
+  ~Lifecycle() override { ResetExportedOverlay(); }
 
   // A movie file for the stand-in and, unless null, its subtitle file.
   std::string Movie(const char* name, const char* subtitles) {
@@ -349,22 +347,22 @@ TEST_F(Lifecycle, DestinationSmallerThanTheLayoutIsNeverOverrun) {
 
 // Distinctive words for each forwarded function, and what the stand-in returns for them.
 TEST_F(Lifecycle, EveryForwarderReturnsWhatTheVideoLibraryReturned) {
-#define CHECK_FORWARD(fn, n)                                                            \
-  {                                                                                       \
-    SCOPED_TRACE(#fn);                                                                  \
-    StandinReset();                                                                       \
-    VideoWord a1 = 0xA1000000u + n, a2 = 0xB2000000u, a3 = 0xC3000000u, a4 = 0xD4000000u, \
-              a5 = 0xE5000000u, a6 = 0xF6000000u, a7 = 0x07000000u;                       \
-    (void)a1, (void)a2, (void)a3, (void)a4, (void)a5, (void)a6, (void)a7;                 \
-    VideoWord result = Zamo##fn(VIDEO_ARGS_##n);                                        \
-    ASSERT_EQ(StandinCallCount(), 1u);                                                    \
-    const StandinCall* call = StandinCallAt(0);                                           \
-    EXPECT_STREQ(call->name, #fn);                                                      \
-    EXPECT_EQ(call->words, uint32_t(n));                                                  \
-    const VideoWord sent[kStandinMaxArgs + 1] = {VIDEO_ARGS_##n};                         \
-    for (int i = 0; i < n; ++i) EXPECT_EQ(call->args[i], sent[i]) << "word " << i;        \
-    EXPECT_EQ(result, call->result);                                                      \
-    EXPECT_EQ(result, StandinExpectedResult(#fn, n, sent));                             \
+#define CHECK_FORWARD(fn, n) \
+  { \
+    SCOPED_TRACE(#fn); \
+    StandinReset(); \
+    VideoWord a1 = 0xA1000000u + n, a2 = 0xB2000000u, a3 = 0xC3000000u, a4 = 0xD4000000u, a5 = 0xE5000000u, \
+              a6 = 0xF6000000u, a7 = 0x07000000u; \
+    (void)a1, (void)a2, (void)a3, (void)a4, (void)a5, (void)a6, (void)a7; \
+    VideoWord result = Zamo##fn(VIDEO_ARGS_##n); \
+    ASSERT_EQ(StandinCallCount(), 1u); \
+    const StandinCall* call = StandinCallAt(0); \
+    EXPECT_STREQ(call->name, #fn); \
+    EXPECT_EQ(call->words, uint32_t(n)); \
+    const VideoWord sent[kStandinMaxArgs + 1] = {VIDEO_ARGS_##n}; \
+    for (int i = 0; i < n; ++i) EXPECT_EQ(call->args[i], sent[i]) << "word " << i; \
+    EXPECT_EQ(result, call->result); \
+    EXPECT_EQ(result, StandinExpectedResult(#fn, n, sent)); \
   }
   VIDEO_LIBRARY_FORWARDED(CHECK_FORWARD)
 #undef CHECK_FORWARD

@@ -14,7 +14,7 @@
 
 namespace {
 
-const uint8_t kMarker = 0xAB;    // what every destination byte holds before a write
+const uint8_t kMarker = 0xAB;     // what every destination byte holds before a write
 const uint32_t kGuardBytes = 64;  // markers before and after the destination
 
 // A destination of `width` x `height` pixels whose band starts at
@@ -157,12 +157,16 @@ struct ClipCase {
 TEST(PixelWriters, ClipsAtTheEdgesOfTheDestination) {
   // 8 x 10 pixels, band from row 6.
   const ClipCase cases[] = {
-      {"inside", 2, 1, {{2, 7, 10}, {3, 7, 20}, {4, 7, 30}, {2, 8, 40}, {3, 8, 50}, {4, 8, 60},
-                        {2, 9, 70}, {3, 9, 80}, {4, 9, 90}}},
+      {"inside",
+       2,
+       1,
+       {{2, 7, 10}, {3, 7, 20}, {4, 7, 30}, {2, 8, 40}, {3, 8, 50}, {4, 8, 60}, {2, 9, 70}, {3, 9, 80}, {4, 9, 90}}},
       {"left of column 0", -1, 0, {{0, 6, 20}, {1, 6, 30}, {0, 7, 50}, {1, 7, 60}, {0, 8, 80}, {1, 8, 90}}},
       {"past the last column", 6, 0, {{6, 6, 10}, {7, 6, 20}, {6, 7, 40}, {7, 7, 50}, {6, 8, 70}, {7, 8, 80}}},
       {"below the last row", 0, 2, {{0, 8, 10}, {1, 8, 20}, {2, 8, 30}, {0, 9, 40}, {1, 9, 50}, {2, 9, 60}}},
-      {"above the band, inside the destination", 3, -4,
+      {"above the band, inside the destination",
+       3,
+       -4,
        {{3, 2, 10}, {4, 2, 20}, {5, 2, 30}, {3, 3, 40}, {4, 3, 50}, {5, 3, 60}, {3, 4, 70}, {4, 4, 80}, {5, 4, 90}}},
       {"above the first row", 0, -7, {{0, 0, 40}, {1, 0, 50}, {2, 0, 60}, {0, 1, 70}, {1, 1, 80}, {2, 1, 90}}},
       {"bottom right corner", 7, 3, {{7, 9, 10}}},
@@ -196,7 +200,11 @@ TEST(PixelWriters, StayInsideTheLayoutAndThisCallsDestination) {
       {"nothing left", 0, 0, -6, {}},
       // A taller destination than the layout's: its rows past the layout's
       // height (here the guard bytes) are not the band's to write.
-      {"more rows than the layout", 12 * 32, 0, 2, {{0, 8, 10}, {1, 8, 20}, {2, 8, 30}, {0, 9, 40}, {1, 9, 50}, {2, 9, 60}}},
+      {"more rows than the layout",
+       12 * 32,
+       0,
+       2,
+       {{0, 8, 10}, {1, 8, 20}, {2, 8, 30}, {0, 9, 40}, {1, 9, 50}, {2, 9, 60}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,8 +301,8 @@ TEST(PixelWriters, AgreeWithThePlainestFormOnRandomGlyphs) {
     Bitmap glyph(glyph_width, glyph_rows, coverage);
     const int32_t column = int32_t(random() % 40) - 16, band_row = int32_t(random() % 60) - 36;
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << format.name << " " << width << "x" << height
-                                    << " band row " << band_first_row << ", glyph " << glyph_width << "x"
-                                    << glyph_rows << " at " << column << "," << band_row);
+                                    << " band row " << band_first_row << ", glyph " << glyph_width << "x" << glyph_rows
+                                    << " at " << column << "," << band_row);
     format.writer(d.layout, glyph.bitmap, column, band_row);
     PlainWrite(plain.layout, glyph.bitmap, column, band_row);
     ASSERT_EQ(memcmp(d.bytes.data(), plain.bytes.data(), d.bytes.size()), 0);

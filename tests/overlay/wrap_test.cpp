@@ -67,17 +67,13 @@ TEST_P(WrapAtTenCharacters, GivesTheLinesOfTheExample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, WrapAtTenCharacters,
-    testing::Values(WrapCase{"Hello", "Hello", "", "", 1},
-                    WrapCase{"Hello world", "Hello", "world", "", 2},
+    testing::Values(WrapCase{"Hello", "Hello", "", "", 1}, WrapCase{"Hello world", "Hello", "world", "", 2},
                     WrapCase{"Where are you going?", "Where are", "you going?", "", 2},
                     WrapCase{"I said: no", "I said: no", "", "", 1},
-                    WrapCase{"I said: no way", "I said:", "no way", "", 2},
-                    WrapCase{"   Hello", "Hello", "", "", 1},
+                    WrapCase{"I said: no way", "I said:", "no way", "", 2}, WrapCase{"   Hello", "Hello", "", "", 1},
                     WrapCase{"One  two   three", "One  two ", "three", "", 2},
-                    WrapCase{"Hello    ", "Hello    ", "", "", 1},
-                    WrapCase{"Hello you    ", "Hello you", "", "", 1},
-                    WrapCase{"     ", "", "", "", 0},
-                    WrapCase{"", "", "", "", 0},
+                    WrapCase{"Hello    ", "Hello    ", "", "", 1}, WrapCase{"Hello you    ", "Hello you", "", "", 1},
+                    WrapCase{"     ", "", "", "", 0}, WrapCase{"", "", "", "", 0},
                     WrapCase{"one two three four five six seven", "one two", "three", "four five", 3},
                     WrapCase{"Wait.    Who is there?", "Wait.   ", "Who is", "there?", 3},
                     // A tab is part of a word, never a place to break.
@@ -86,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // characters; the next line goes on right after them.
                     WrapCase{"Abcdefghijklmn op", "Abcdefghij", "klmn op", "", 2},
                     WrapCase{"Abcdefghij klm", "Abcdefghij", "klm", "", 2},
-                    WrapCase{"  Abcdefghijklmnopqrstuvwxyz0123456789", "Abcdefghij", "klmnopqrst", "uvwxyz0123",
-                             3}));
+                    WrapCase{"  Abcdefghijklmnopqrstuvwxyz0123456789", "Abcdefghij", "klmnopqrst", "uvwxyz0123", 3}));
 
 TEST(Wrap, OneCharacterPerLineTakesOneCharacterPerLine) {
   struct Case {
@@ -97,11 +92,8 @@ TEST(Wrap, OneCharacterPerLineTakesOneCharacterPerLine) {
     const char* line3;
     uint8_t result;
   } cases[] = {
-      {"ab", "a", "b", "", 2},
-      {"abcd", "a", "b", "c", 3},
-      {"a b", "a", "b", "", 2},
-      {" a  b ", "a", "b", "", 2},
-      {"x", "x", "", "", 1},
+      {"ab", "a", "b", "", 2},     {"abcd", "a", "b", "c", 3}, {"a b", "a", "b", "", 2},
+      {" a  b ", "a", "b", "", 2}, {"x", "x", "", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

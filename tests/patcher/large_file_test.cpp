@@ -27,14 +27,14 @@ struct Piece {
 };
 enum Stage { kAtFirst, kPatched, kReverted };
 const Piece kPieces[] = {
-    {100, {"Bink", "Zamo", "Bink"}},                      // near the start
-    {2 * kGiB - 2, {"bINk", "Zamo", "Bink"}},             // across 2^31
-    {2 * kGiB + 5, {"Bink", "Zamo", "Bink"}},             // past 31 bits
-    {3 * kGiB - 2, {"BINK", "Zamo", "Bink"}},             // across a chunk boundary
-    {3 * kGiB + 100, {"BinBinkX", "BinBinkX", "BinBinkX"}},  // the "B" that breaks "Bin" starts nothing
+    {100, {"Bink", "Zamo", "Bink"}},                            // near the start
+    {2 * kGiB - 2, {"bINk", "Zamo", "Bink"}},                   // across 2^31
+    {2 * kGiB + 5, {"Bink", "Zamo", "Bink"}},                   // past 31 bits
+    {3 * kGiB - 2, {"BINK", "Zamo", "Bink"}},                   // across a chunk boundary
+    {3 * kGiB + 100, {"BinBinkX", "BinBinkX", "BinBinkX"}},     // the "B" that breaks "Bin" starts nothing
     {3 * kGiB + 150, {"BinBBinkX", "BinBZamoX", "BinBBinkX"}},  // the next "B" does
-    {3 * kGiB + 200, {"Bin", "Bin", "Bin"}},              // no match: stays
-    {kFileBytes - 4, {"Bink", "Zamo", "Bink"}},           // the last four bytes, ending at 2^32 - 1
+    {3 * kGiB + 200, {"Bin", "Bin", "Bin"}},                    // no match: stays
+    {kFileBytes - 4, {"Bink", "Zamo", "Bink"}},                 // the last four bytes, ending at 2^32 - 1
 };
 const size_t kMatches = 6;  // pieces with a match
 

@@ -90,8 +90,8 @@ bool FakeSeek(void* file, int64_t position) {
 size_t FakeWrite(void* file, const void* bytes, size_t count) {
   FakeTarget* target = static_cast<FakeTarget*>(file);
   if (++g_fake.calls.writes == g_fake.faults.write) count = g_fake.faults.write_bytes;
-  target->bytes.replace(static_cast<size_t>(target->position - target->base), count,
-                        static_cast<const char*>(bytes), count);
+  target->bytes.replace(static_cast<size_t>(target->position - target->base), count, static_cast<const char*>(bytes),
+                        count);
   target->position += static_cast<int64_t>(count);
   return count;
 }
@@ -115,8 +115,8 @@ void FakeRelease(void* block) {
   free(block);
 }
 
-const PatchIo kFakeIo = {FakeOpenForReading, FakeOpenForUpdate, FakeRead,     FakeTell,     FakeSeek,
-                         FakeWrite,          FakeFlush,         FakeClose,    FakeAllocate, FakeRelease};
+const PatchIo kFakeIo = {FakeOpenForReading, FakeOpenForUpdate, FakeRead,  FakeTell,     FakeSeek,
+                         FakeWrite,          FakeFlush,         FakeClose, FakeAllocate, FakeRelease};
 
 // Everything written to `out` so far.
 std::string Written(FILE* out) {
@@ -152,24 +152,44 @@ struct FaultCase {
 // bytes each match lies in a chunk of its own.
 const FaultCase kFaultCases[] = {
     {"NoFault", {}, "Zamo-Zamo-Zamo", kApplied, true},
-    {"WriteWritesNothing", {0, 0, 0, 2, 0, 0, false, false}, "Zamo-Bink-Zamo",
-     std::string(kWriteWarning) + kWriteError, false},
-    {"WriteWritesPartOfTheWord", {0, 0, 0, 2, 2, 0, false, false}, "Zamo-Zank-Zamo",
-     std::string(kWriteWarning) + kWriteError, false},
-    {"FlushFails", {0, 0, 0, 0, 0, 2, false, false}, "Zamo-Zamo-Zamo", std::string(kWriteWarning) + kWriteError,
+    {"WriteWritesNothing",
+     {0, 0, 0, 2, 0, 0, false, false},
+     "Zamo-Bink-Zamo",
+     std::string(kWriteWarning) + kWriteError,
      false},
-    {"EveryFailedWriteIsReported", {0, 0, 0, 1, 0, 2, false, false}, "Bink-Zamo-Zamo",
-     std::string(kWriteWarning) + kWriteWarning + kWriteError, false},
-    {"TellFailsAndEndsThePass", {0, 2, 0, 0, 0, 0, false, false}, "Zamo-Bink-Bink",
-     std::string(kWriteWarning) + kWriteError, false},
-    {"MoveToTheMatchFailsAndEndsThePass", {0, 0, 3, 0, 0, 0, false, false}, "Zamo-Bink-Bink",
-     std::string(kWriteWarning) + kWriteError, false},
-    {"MoveBackFailsAndEndsThePass", {0, 0, 4, 0, 0, 0, false, false}, "Zamo-Zamo-Bink",
-     std::string(kWriteWarning) + kWriteError, false},
+    {"WriteWritesPartOfTheWord",
+     {0, 0, 0, 2, 2, 0, false, false},
+     "Zamo-Zank-Zamo",
+     std::string(kWriteWarning) + kWriteError,
+     false},
+    {"FlushFails", {0, 0, 0, 0, 0, 2, false, false}, "Zamo-Zamo-Zamo", std::string(kWriteWarning) + kWriteError, false},
+    {"EveryFailedWriteIsReported",
+     {0, 0, 0, 1, 0, 2, false, false},
+     "Bink-Zamo-Zamo",
+     std::string(kWriteWarning) + kWriteWarning + kWriteError,
+     false},
+    {"TellFailsAndEndsThePass",
+     {0, 2, 0, 0, 0, 0, false, false},
+     "Zamo-Bink-Bink",
+     std::string(kWriteWarning) + kWriteError,
+     false},
+    {"MoveToTheMatchFailsAndEndsThePass",
+     {0, 0, 3, 0, 0, 0, false, false},
+     "Zamo-Bink-Bink",
+     std::string(kWriteWarning) + kWriteError,
+     false},
+    {"MoveBackFailsAndEndsThePass",
+     {0, 0, 4, 0, 0, 0, false, false},
+     "Zamo-Zamo-Bink",
+     std::string(kWriteWarning) + kWriteError,
+     false},
     {"CloseFails", {0, 0, 0, 0, 0, 0, true, false}, "Zamo-Zamo-Zamo", kWriteError, false},
     {"ReadFails", {2, 0, 0, 0, 0, 0, false, false}, "Zamo-Bink-Bink", kReadError, false},
-    {"ReadFailsAfterAWriteFailed", {2, 0, 0, 1, 0, 0, false, false}, "Bink-Bink-Bink",
-     std::string(kWriteWarning) + kWriteError + kReadError, false},
+    {"ReadFailsAfterAWriteFailed",
+     {2, 0, 0, 1, 0, 0, false, false},
+     "Bink-Bink-Bink",
+     std::string(kWriteWarning) + kWriteError + kReadError,
+     false},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -214,8 +234,10 @@ TEST(PatcherRunTest, FailedPassPrintsTheUsageAndFails) {
       {"WriteFails", {0, 0, 0, 1, 0, 0, false, false}, std::string(kWriteWarning) + kWriteError + kUsage, 1},
       {"ReadFails", {1, 0, 0, 0, 0, 0, false, false}, std::string(kReadError) + kUsage, 1},
       {"CloseFails", {0, 0, 0, 0, 0, 0, true, false}, std::string(kWriteError) + kUsage, 1},
-      {"NoMemory", {0, 0, 0, 0, 0, 0, false, true},
-       std::string("ERROR: Not enough memory. (Sad but true.)\n") + kUsage, 1},
+      {"NoMemory",
+       {0, 0, 0, 0, 0, 0, false, true},
+       std::string("ERROR: Not enough memory. (Sad but true.)\n") + kUsage,
+       1},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
@@ -226,8 +248,8 @@ TEST(PatcherRunTest, FailedPassPrintsTheUsageAndFails) {
     char program[] = "patcher", directory_option[] = "-d", directory[] = "dir", binary[] = "game.exe";
     char* argv[] = {program, directory_option, directory, binary, nullptr};
     EXPECT_EQ(RunPatcher(4, argv, kFakeIo, out), row.expected_status);
-    EXPECT_EQ(Written(out), "Subtitle Patch for Bink Videos\n\n \n \n \n \n\n" + std::string(kPatching) +
-                                row.expected_output);
+    EXPECT_EQ(Written(out),
+              "Subtitle Patch for Bink Videos\n\n \n \n \n \n\n" + std::string(kPatching) + row.expected_output);
     fclose(out);
   }
 }

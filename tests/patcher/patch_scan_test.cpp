@@ -30,8 +30,8 @@ std::vector<uint64_t> PlainMatchStarts(const std::string& bytes, const char* wor
 
 // The scan as the patch pass drives it, chunk by chunk, each chunk of a
 // random size from 1 to `largest_chunk` bytes.
-std::vector<uint64_t> ScannedMatchStarts(const std::string& bytes, const char* word,
-                                         std::mt19937& random, size_t largest_chunk) {
+std::vector<uint64_t> ScannedMatchStarts(const std::string& bytes, const char* word, std::mt19937& random,
+                                         size_t largest_chunk) {
   std::vector<uint64_t> starts;
   std::uniform_int_distribution<size_t> chunk_size(1, largest_chunk);
   uint32_t matched = 0;
@@ -77,8 +77,8 @@ TEST(PatchScanTest, FindsWhatThePlainComparisonFindsOnRandomInput) {
         for (int repeat = 0; repeat < 4; ++repeat, ++round) {
           std::uniform_int_distribution<size_t> length(0, 70000);
           std::string bytes = RandomBytes(random, length(random), letter_percent);
-          SCOPED_TRACE(testing::Message() << "word " << word << ", letters " << letter_percent
-                                          << "%, chunks up to " << largest_chunk << ", round " << round);
+          SCOPED_TRACE(testing::Message() << "word " << word << ", letters " << letter_percent << "%, chunks up to "
+                                          << largest_chunk << ", round " << round);
           std::vector<uint64_t> expected = PlainMatchStarts(bytes, word);
           std::vector<uint64_t> found = ScannedMatchStarts(bytes, word, random, largest_chunk);
           ASSERT_EQ(found.size(), expected.size());

@@ -22,9 +22,7 @@ const char kReverted[] = "Patch reverted successfully.\n";
 
 std::string Missing(const std::string& path) { return "WARNING: " + path + " could not be found.\n"; }
 std::string Patching(const std::string& path) { return "Patching \"" + path + "\"...\n"; }
-std::string OpenError(const std::string& binary) {
-  return "ERROR: Could not open file \"" + binary + "\".\n";
-}
+std::string OpenError(const std::string& binary) { return "ERROR: Could not open file \"" + binary + "\".\n"; }
 
 struct ProgramRun {
   std::string output;
@@ -70,10 +68,10 @@ void AddCompanions(const ScopedTempDir& dir, const std::string& sub = "") {
 struct ArgumentCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::vector<std::string> directories;  // made first, in the working directory
-  std::vector<std::string> companions;   // files made in the working directory
+  std::vector<std::string> directories;                    // made first, in the working directory
+  std::vector<std::string> companions;                     // files made in the working directory
   std::vector<std::pair<std::string, std::string>> files;  // path, bytes
-  std::string expected_output;           // after the banner
+  std::string expected_output;                             // after the banner
   int expected_status;
   std::vector<std::pair<std::string, std::string>> expected_files;
 };
@@ -84,36 +82,101 @@ const std::string kAllMissing = Missing("./binkw32.dll") + Missing("./zamow32.dl
 std::vector<ArgumentCase> ArgumentCases() {
   return {
       {"NoArgumentPrintsOnlyTheUsage", {}, {}, {}, {{"game.exe", "Bink"}}, kUsage, 1, {{"game.exe", "Bink"}}},
-      {"SingleBinaryWithAllCompanions", {"game.exe"}, {}, kAllCompanions, {{"game.exe", "_BinkOpen@8"}},
-       Patching("./game.exe") + kApplied, 0, {{"game.exe", "_ZamoOpen@8"}}},
-      {"OnlyRevertOpensTheDirectoryItself", {"-u"}, {}, kAllCompanions, {}, Patching("./") + OpenError("") + kUsage,
-       1, {}},
-      {"UpperCaseOptions", {"-D", "sub", "-U", "game.exe"}, {"sub"},
-       {"sub/binkw32.dll", "sub/zamow32.dll", "sub/freetype6.dll"}, {{"sub/game.exe", "ZamoW32.DLL"}},
-       Patching("sub/game.exe") + kReverted, 0, {{"sub/game.exe", "BinkW32.DLL"}}},
-      {"OtherOptionIsTheBinary", {"-x"}, {}, kAllCompanions, {{"-x", "Bink"}}, Patching("./-x") + kApplied, 0,
+      {"SingleBinaryWithAllCompanions",
+       {"game.exe"},
+       {},
+       kAllCompanions,
+       {{"game.exe", "_BinkOpen@8"}},
+       Patching("./game.exe") + kApplied,
+       0,
+       {{"game.exe", "_ZamoOpen@8"}}},
+      {"OnlyRevertOpensTheDirectoryItself",
+       {"-u"},
+       {},
+       kAllCompanions,
+       {},
+       Patching("./") + OpenError("") + kUsage,
+       1,
+       {}},
+      {"UpperCaseOptions",
+       {"-D", "sub", "-U", "game.exe"},
+       {"sub"},
+       {"sub/binkw32.dll", "sub/zamow32.dll", "sub/freetype6.dll"},
+       {{"sub/game.exe", "ZamoW32.DLL"}},
+       Patching("sub/game.exe") + kReverted,
+       0,
+       {{"sub/game.exe", "BinkW32.DLL"}}},
+      {"OtherOptionIsTheBinary",
+       {"-x"},
+       {},
+       kAllCompanions,
+       {{"-x", "Bink"}},
+       Patching("./-x") + kApplied,
+       0,
        {{"-x", "Zamo"}}},
-      {"DirectoryOptionLastIsIgnored", {"game.exe", "-d"}, {}, kAllCompanions, {{"game.exe", "Bink"}},
-       Patching("./game.exe") + kApplied, 0, {{"game.exe", "Zamo"}}},
-      {"DirectoryOptionLastKeepsAnEarlierDirectory", {"-d", "sub", "game.exe", "-D"}, {"sub"},
-       {"sub/binkw32.dll", "sub/zamow32.dll", "sub/freetype6.dll"}, {{"sub/game.exe", "Bink"}, {"game.exe", "Bink"}},
-       Patching("sub/game.exe") + kApplied, 0, {{"sub/game.exe", "Zamo"}, {"game.exe", "Bink"}}},
-      {"DirectoryOptionTakesRevertAsTheDirectory", {"-d", "-u", "game.exe"}, {"-u"},
-       {"-u/binkw32.dll", "-u/zamow32.dll", "-u/freetype6.dll"}, {{"-u/game.exe", "Bink"}, {"game.exe", "Bink"}},
-       Patching("-u/game.exe") + kApplied, 0, {{"-u/game.exe", "Zamo"}, {"game.exe", "Bink"}}},
-      {"TwoFileNamesPatchOnlyTheLast", {"first.exe", "second.exe"}, {}, kAllCompanions,
-       {{"first.exe", "Bink"}, {"second.exe", "Bink"}}, Patching("./second.exe") + kApplied, 0,
-       {{"first.exe", "Bink"}, {"second.exe", "Zamo"}}},
-      {"RevertGivenTwice", {"-u", "-u", "game.exe"}, {}, kAllCompanions, {{"game.exe", "Zamo"}},
-       Patching("./game.exe") + kReverted, 0, {{"game.exe", "Bink"}}},
-      {"AllCompanionsMissingInTheirOrder", {"game.exe"}, {}, {}, {{"game.exe", "Bink"}},
-       kAllMissing + Patching("./game.exe") + kApplied, 0, {{"game.exe", "Zamo"}}},
-      {"SomeCompanionsMissing", {"game.exe"}, {}, {"zamow32.dll"}, {{"game.exe", "Bink"}},
-       Missing("./binkw32.dll") + Missing("./freetype6.dll") + Patching("./game.exe") + kApplied, 0,
+      {"DirectoryOptionLastIsIgnored",
+       {"game.exe", "-d"},
+       {},
+       kAllCompanions,
+       {{"game.exe", "Bink"}},
+       Patching("./game.exe") + kApplied,
+       0,
        {{"game.exe", "Zamo"}}},
-      {"MissingCompanionsShowTheJoinedPath", {"-d", "sub/", "game.exe"}, {"sub"}, {"sub/freetype6.dll"},
+      {"DirectoryOptionLastKeepsAnEarlierDirectory",
+       {"-d", "sub", "game.exe", "-D"},
+       {"sub"},
+       {"sub/binkw32.dll", "sub/zamow32.dll", "sub/freetype6.dll"},
+       {{"sub/game.exe", "Bink"}, {"game.exe", "Bink"}},
+       Patching("sub/game.exe") + kApplied,
+       0,
+       {{"sub/game.exe", "Zamo"}, {"game.exe", "Bink"}}},
+      {"DirectoryOptionTakesRevertAsTheDirectory",
+       {"-d", "-u", "game.exe"},
+       {"-u"},
+       {"-u/binkw32.dll", "-u/zamow32.dll", "-u/freetype6.dll"},
+       {{"-u/game.exe", "Bink"}, {"game.exe", "Bink"}},
+       Patching("-u/game.exe") + kApplied,
+       0,
+       {{"-u/game.exe", "Zamo"}, {"game.exe", "Bink"}}},
+      {"TwoFileNamesPatchOnlyTheLast",
+       {"first.exe", "second.exe"},
+       {},
+       kAllCompanions,
+       {{"first.exe", "Bink"}, {"second.exe", "Bink"}},
+       Patching("./second.exe") + kApplied,
+       0,
+       {{"first.exe", "Bink"}, {"second.exe", "Zamo"}}},
+      {"RevertGivenTwice",
+       {"-u", "-u", "game.exe"},
+       {},
+       kAllCompanions,
+       {{"game.exe", "Zamo"}},
+       Patching("./game.exe") + kReverted,
+       0,
+       {{"game.exe", "Bink"}}},
+      {"AllCompanionsMissingInTheirOrder",
+       {"game.exe"},
+       {},
+       {},
+       {{"game.exe", "Bink"}},
+       kAllMissing + Patching("./game.exe") + kApplied,
+       0,
+       {{"game.exe", "Zamo"}}},
+      {"SomeCompanionsMissing",
+       {"game.exe"},
+       {},
+       {"zamow32.dll"},
+       {{"game.exe", "Bink"}},
+       Missing("./binkw32.dll") + Missing("./freetype6.dll") + Patching("./game.exe") + kApplied,
+       0,
+       {{"game.exe", "Zamo"}}},
+      {"MissingCompanionsShowTheJoinedPath",
+       {"-d", "sub/", "game.exe"},
+       {"sub"},
+       {"sub/freetype6.dll"},
        {{"sub/game.exe", "Bink"}},
-       Missing("sub//binkw32.dll") + Missing("sub//zamow32.dll") + Patching("sub//game.exe") + kApplied, 0,
+       Missing("sub//binkw32.dll") + Missing("sub//zamow32.dll") + Patching("sub//game.exe") + kApplied,
+       0,
        {{"sub/game.exe", "Zamo"}}},
   };
 }
@@ -305,8 +368,8 @@ TEST(LongPathTest, DirectoryLongerThanTheBufferOpensNothing) {
   std::string directory = Dots(300);  // 600 characters
   std::string cut = (directory + "/binkw32.dll").substr(0, 511);
   ProgramRun run = RunPatcher(dir.path(), {"-d", directory, "game.exe"});
-  EXPECT_EQ(run.output, kBanner + Missing(cut) + Missing(cut) + Missing(cut) + Patching(cut) +
-                            OpenError("game.exe") + kUsage);
+  EXPECT_EQ(run.output,
+            kBanner + Missing(cut) + Missing(cut) + Missing(cut) + Patching(cut) + OpenError("game.exe") + kUsage);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFileBytes(target), "Bink");
 }

@@ -1,11 +1,11 @@
 // The stand-in video library. A movie opens when its file exists; its handle
 // is a record of eight words whose fifth is the current frame. Copy paints its
 // rectangle at (x, y); every function records its call.
-#include "standin.h"
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "standin.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void StandinReset(void) {
   g_call_count = 0;
   g_movie_width = kDefaultMovieWidth;
   g_movie_height = kDefaultMovieHeight;
-  }
+}
 
 size_t StandinCallCount(void) { return g_call_count; }
 
@@ -89,7 +89,7 @@ VideoWord VIDEO_CALL BinkClose(VideoWord handle) {
 }
 
 VideoWord VIDEO_CALL BinkCopyToBuffer(VideoWord handle, VideoWord destination, VideoWord pitch, VideoWord height,
-                           VideoWord x, VideoWord y, VideoWord flags) {
+                                      VideoWord x, VideoWord y, VideoWord flags) {
   const VideoWord args[] = {handle, destination, pitch, height, x, y, flags};
   StandinMovie* movie = reinterpret_cast<StandinMovie*>(handle);
   uint8_t* dest = reinterpret_cast<uint8_t*>(destination);
@@ -112,9 +112,9 @@ VideoWord VIDEO_CALL BinkCopyToBuffer(VideoWord handle, VideoWord destination, V
 
 // The forwarded functions only record their call and return a value made
 // from their name and words.
-#define STANDIN_PLAIN(name, words)                                              \
-  VideoWord VIDEO_CALL Bink##name(VIDEO_PARAMS_##words) {                               \
-    const VideoWord args[kStandinMaxArgs + 1] = {VIDEO_ARGS_##words};           \
+#define STANDIN_PLAIN(name, words) \
+  VideoWord VIDEO_CALL Bink##name(VIDEO_PARAMS_##words) { \
+    const VideoWord args[kStandinMaxArgs + 1] = {VIDEO_ARGS_##words}; \
     return Record(#name, words, args, StandinExpectedResult(#name, words, args)); \
   }
 VIDEO_LIBRARY_FORWARDED(STANDIN_PLAIN)

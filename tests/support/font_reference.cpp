@@ -87,8 +87,8 @@ std::string DescribeDifference(const std::vector<uint8_t>& a, const std::vector<
 }
 
 uint32_t Be32(const std::string& b, size_t at) {
-  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-         (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
+  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) |
+         uint8_t(b[at + 3]);
 }
 
 uint32_t Checksum(const std::string& b, size_t at, size_t length) {

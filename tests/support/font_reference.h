@@ -3,12 +3,11 @@
 // the committed font, to hold the overlay's drawing against.
 #pragma once
 
+#include <ft2build.h>
 #include <stdint.h>
 
 #include <string>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 // One FreeType library and face 0 of `path`, released with the object; the

@@ -9,8 +9,8 @@
 
 namespace {
 
-const uint32_t kFileAlignment = 0x200;     // bytes
-const uint32_t kSectionAlignment = 0x1000; // bytes
+const uint32_t kFileAlignment = 0x200;      // bytes
+const uint32_t kSectionAlignment = 0x1000;  // bytes
 const uint32_t kMinHeadersBytes = 0x200;
 const uint32_t kSectionHeaderBytes = 40;
 const uint32_t kOptionalHeaderBytes = 224;
@@ -65,8 +65,7 @@ std::string ImportSection(const std::vector<PeWriterImport>& imports, uint32_t b
   return b;
 }
 
-std::string ExportSection(const std::string& dll, const std::vector<std::string>& names, uint32_t base,
-                          uint32_t code) {
+std::string ExportSection(const std::string& dll, const std::vector<std::string>& names, uint32_t base, uint32_t code) {
   const size_t count = names.size();
   const size_t functions = 40, pointers = functions + 4 * count, ordinals = pointers + 4 * count;
   std::string b(ordinals + 2 * count, '\0');
@@ -93,8 +92,8 @@ std::string WritePe(const PeContents& contents) {
   // The headers end behind the section table, and the sections load behind
   // the headers.
   const size_t table_offset = kPeOffset + 4 + 20 + kOptionalHeaderBytes;
-  const uint32_t section_count = 1 + !contents.data.empty() + !contents.imports.empty() +
-                                 !contents.export_dll.empty() + contents.empty_sections;
+  const uint32_t section_count =
+      1 + !contents.data.empty() + !contents.imports.empty() + !contents.export_dll.empty() + contents.empty_sections;
   const uint32_t headers_bytes =
       std::max(kMinHeadersBytes,
                Align(static_cast<uint32_t>(table_offset) + section_count * kSectionHeaderBytes, kFileAlignment));
@@ -128,15 +127,15 @@ std::string WritePe(const PeContents& contents) {
   Put16(b, header + 16, kOptionalHeaderBytes);
   Put16(b, header + 18, 0x0102 | (contents.dll ? 0x2000 : 0));
   Put16(b, optional, 0x010B);
-  Put32(b, optional + 16, code);                 // entry point
+  Put32(b, optional + 16, code);                                  // entry point
   Put32(b, optional + 28, contents.dll ? 0x10000000 : 0x400000);  // image base
   Put32(b, optional + 32, kSectionAlignment);
   Put32(b, optional + 36, kFileAlignment);
-  Put16(b, optional + 40, 4);                    // operating system version
-  Put16(b, optional + 48, 4);                    // subsystem version
-  Put32(b, optional + 56, rva);                  // image size
+  Put16(b, optional + 40, 4);    // operating system version
+  Put16(b, optional + 48, 4);    // subsystem version
+  Put32(b, optional + 56, rva);  // image size
   Put32(b, optional + 60, headers_bytes);
-  Put16(b, optional + 68, 3);                    // console
+  Put16(b, optional + 68, 3);  // console
   Put32(b, optional + 92, 16);
   Put32(b, optional + 96, export_rva);
   Put32(b, optional + 100, export_rva ? 40 : 0);

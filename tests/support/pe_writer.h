@@ -17,10 +17,10 @@ struct PeWriterImport {
 struct PeContents {
   bool dll;
   std::vector<PeWriterImport> imports;
-  std::string export_dll;              // empty: no export directory
-  std::vector<std::string> exports;    // in the order given
-  std::string data;                    // the bytes of .rdata
-  uint32_t empty_sections;             // sections of no bytes behind the others, each named .bss
+  std::string export_dll;            // empty: no export directory
+  std::vector<std::string> exports;  // in the order given
+  std::string data;                  // the bytes of .rdata
+  uint32_t empty_sections;           // sections of no bytes behind the others, each named .bss
 };
 
 // File offset of the import directory's RVA in every image the writer makes.

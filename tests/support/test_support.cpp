@@ -121,8 +121,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string CommittedFontPath() { return ZAMO_FONT_FILE; }
 
-std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb,
-                                 uint32_t width, uint32_t height) {
+std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb, uint32_t width,
+                                 uint32_t height) {
   std::string path = std::string(ZAMO_SOURCE_DIR) + "/tests/references/" + name;
   const char* update = getenv("ZAMO_UPDATE_REFERENCES");
   if (update && strcmp(update, "1") == 0) {
@@ -144,9 +144,8 @@ std::string CompareWithReference(const std::string& name, const std::vector<uint
         size_t i = (static_cast<size_t>(y) * width + x) * 3;
         if (memcmp(&rgb[i], &reference[i], 3) != 0) {
           if (differing < 8) {
-            first << " (" << x << "," << y << ") is " << int(rgb[i]) << "/" << int(rgb[i + 1]) << "/"
-                  << int(rgb[i + 2]) << " want " << int(reference[i]) << "/" << int(reference[i + 1]) << "/"
-                  << int(reference[i + 2]);
+            first << " (" << x << "," << y << ") is " << int(rgb[i]) << "/" << int(rgb[i + 1]) << "/" << int(rgb[i + 2])
+                  << " want " << int(reference[i]) << "/" << int(reference[i + 1]) << "/" << int(reference[i + 2]);
           }
           ++differing;
         }

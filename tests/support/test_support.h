@@ -89,5 +89,5 @@ std::string CommittedFontPath();
 // empty string when they agree, else how many pixels differ and where the
 // first ones are. With ZAMO_UPDATE_REFERENCES=1 in the environment it writes
 // the reference instead and returns empty.
-std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb,
-                                 uint32_t width, uint32_t height);
+std::string CompareWithReference(const std::string& name, const std::vector<uint8_t>& rgb, uint32_t width,
+                                 uint32_t height);

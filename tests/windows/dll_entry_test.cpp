@@ -1,10 +1,9 @@
 // The overlay on the shipping platform itself: the font path that the
 // process-attach notification builds, and zamow32.dll as the loader sees it,
 // loaded beside the stand-in binkw32.dll.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 #include <string.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -22,8 +21,8 @@ const uint32_t kBandOffset = 1105920;       // bytes: row 432
 const VideoWord kFourBytesPerPixel = 4;     // the stand-in's copy flags
 
 typedef VideoWord(__stdcall* OpenFunction)(VideoWord path, VideoWord flags);
-typedef VideoWord(__stdcall* CopyFunction)(VideoWord handle, VideoWord destination, VideoWord pitch,
-                                           VideoWord height, VideoWord x, VideoWord y, VideoWord flags);
+typedef VideoWord(__stdcall* CopyFunction)(VideoWord handle, VideoWord destination, VideoWord pitch, VideoWord height,
+                                           VideoWord x, VideoWord y, VideoWord flags);
 typedef VideoWord(__stdcall* CloseFunction)(VideoWord handle);
 
 // The DLL beside this test program, where the build puts a copy of it.
@@ -110,9 +109,9 @@ class DllEntry : public testing::Test {
 TEST_F(DllEntry, LoaderFindsEveryExportUnderItsDecoratedName) {
   LoadedOverlay overlay;
   ASSERT_TRUE(overlay.loaded()) << "LoadLibrary failed with error " << GetLastError();
-#define EXPECT_EXPORT(name, words)                                   \
-  {                                                                  \
-    const std::string decorated = "_Zamo" #name "@" + std::to_string((words) * 4); \
+#define EXPECT_EXPORT(name, words) \
+  { \
+    const std::string decorated = "_Zamo" #name "@" + std::to_string((words)*4); \
     EXPECT_NE(overlay.Find(decorated.c_str()), nullptr) << decorated; \
     EXPECT_EQ(overlay.Find("Zamo" #name), nullptr) << "plain name of " << decorated; \
   }

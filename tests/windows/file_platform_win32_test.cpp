@@ -1,6 +1,8 @@
 // The tools' Windows platform file: UTF-8 names to the UTF-16 of the wide
 // calls and back, and files made, found, renamed and removed by names that
 // the ANSI code page can't hold, under exactly those names.
+#include "file_platform_win32.h"
+
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "file_platform.h"
-#include "file_platform_win32.h"
 #include "test_support.h"
 
 using namespace zamo;
@@ -24,10 +25,10 @@ struct Name {
 // Polish, Russian, Greek, and a character beyond the 16-bit range (a
 // surrogate pair in UTF-16).
 const Name kNames[] = {
-    {"\xC5\xBC\xC3\xB3\xC5\x82w", L"\u017C\u00F3\u0142w"},                          // żółw
+    {"\xC5\xBC\xC3\xB3\xC5\x82w", L"\u017C\u00F3\u0142w"},                                          // żółw
     {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", L"\u041C\u043E\u0441\u043A\u0432\u0430"},  // Москва
-    {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", L"\u0391\u03B8\u03AE\u03BD\u03B1"},  // Αθήνα
-    {"film \xF0\x9F\x8E\xAC", L"film \xD83C\xDFAC"},                                  // U+1F3AC
+    {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", L"\u0391\u03B8\u03AE\u03BD\u03B1"},                // Αθήνα
+    {"film \xF0\x9F\x8E\xAC", L"film \xD83C\xDFAC"},                                                // U+1F3AC
 };
 
 std::wstring Utf16(const std::string& text) {
@@ -49,7 +50,8 @@ TEST(FilePlatformWin32, NamesGoToUtf16AndBackUnchanged) {
 TEST(FilePlatformWin32, TextThatIsNotUtf8IsRefusedAndNoFileIsMade) {
   ScopedTempDir dir;
   const char* const kNotUtf8[] = {
-      "l\xF3" "dz",         // windows-1252's ó: a name in the ANSI code page
+      "l\xF3"
+      "dz",                // windows-1252's ó: a name in the ANSI code page
       "\xC5",              // a character cut short
       "\xC0\xAF",          // an overlong "/"
       "\xED\xA0\x80",      // a surrogate, which UTF-8 never holds

@@ -1,12 +1,11 @@
 // The steps of checking one file, shared by the files that make them.
 #pragma once
 
+#include <ft2build.h>
 #include <stdint.h>
 
 #include <string>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "overlay.h"

@@ -20,7 +20,8 @@ bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
 
 int ToolMain(int argc, const char* const* argv) {
   std::string err;
-  int status = zamo::subcheck::RunSubcheck(argc, argv, zamo::subcheck::ReportSink{WriteToStandardOutput, nullptr}, &err);
+  int status =
+      zamo::subcheck::RunSubcheck(argc, argv, zamo::subcheck::ReportSink{WriteToStandardOutput, nullptr}, &err);
   fwrite(err.data(), 1, err.size(), stderr);
   return status;
 }

@@ -26,8 +26,7 @@ unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned ch
     return count == 0 ? 1 : 0;
   if (count == 0) return 0;
   size_t got = 0;
-  return CurrentFileIo().read(file, reinterpret_cast<char*>(buffer), count, got) ? static_cast<unsigned long>(got)
-                                                                                  : 0;
+  return CurrentFileIo().read(file, reinterpret_cast<char*>(buffer), count, got) ? static_cast<unsigned long>(got) : 0;
 }
 
 void CloseFontStream(FT_Stream stream) {
@@ -41,7 +40,9 @@ FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face) {
   FILE* file = CurrentFileIo().open_for_reading(path);
   if (!file) return FT_Err_Cannot_Open_Resource;
   uint64_t size = 0;
-  FT_Stream stream = CurrentFileIo().regular_file_size(file, size) && size > 0 && size <= ULONG_MAX ? new (std::nothrow) FT_StreamRec() : nullptr;
+  FT_Stream stream = CurrentFileIo().regular_file_size(file, size) && size > 0 && size <= ULONG_MAX ? new (std::nothrow)
+                                                                                                          FT_StreamRec()
+                                                                                                    : nullptr;
   if (!stream) {
     CloseFile(file);
     return FT_Err_Cannot_Open_Resource;

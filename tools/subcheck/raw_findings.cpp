@@ -9,9 +9,9 @@
 
 #include "check_steps.h"
 #include "code_pages.h"
+#include "input_pages.h"
 #include "string_format.h"
 #include "subtitle_formats.h"
-#include "input_pages.h"
 #include "text_decode.h"
 #include "unwritable_scripts.h"
 #include "utf8.h"
@@ -137,7 +137,8 @@ void CheckScript(const std::string& raw, std::vector<Finding>* findings) {
   if (!script) return;
   findings->push_back({kFindingUnwritableScript, 0, 0,
                        StringFormat("the text is %s, which the overlay can't draw: %s; only text in Latin, Greek or "
-                                    "Cyrillic letters can be shown", script->name, script->reason)});
+                                    "Cyrillic letters can be shown",
+                                    script->name, script->reason)});
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ void EmitWarningLines(const SubcheckOptions& options, const FileReport& report, 
     Emit(out, WarningLine(report, finding));
     ++n;
     if (!options.all && n == kListedPerKind && counts[finding.kind] > kListedPerKind) {
-      Emit(out,
-           StringFormat("%s: ... and %u more like it\n", report.path.c_str(), unsigned(counts[finding.kind] - kListedPerKind)));
+      Emit(out, StringFormat("%s: ... and %u more like it\n", report.path.c_str(),
+                             unsigned(counts[finding.kind] - kListedPerKind)));
     }
   }
 }

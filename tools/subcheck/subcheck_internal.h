@@ -64,32 +64,32 @@ struct SubcheckOptions {
 };
 
 // Every finding, once: (kind, name in the JSON report), with what it means.
-#define SUBCHECK_FINDINGS(X)                                                            \
-  X(WrongFormat, "wrong-format")               /* a file of another format */           \
-  X(CodePage, "code-page")                     /* text saved in another code page */    \
-  X(UnwritableScript, "unwritable-script")     /* a script no code page holds */        \
-  X(HiddenByActiveCue, "hidden-by-active-cue") /* starts while another shows */         \
-  X(SameStartFrame, "same-start-frame")        /* an earlier cue starts then too */     \
-  X(BeforeFirstFrame, "before-first-frame")    /* starts on frame 0 or below */         \
-  X(EndNotAfterStart, "end-not-after-start")   /* one frame, or a negative end */       \
-  X(Empty, "empty")                            /* no text to show */                    \
-  X(TextDropped, "text-dropped")               /* more than three lines */              \
-  X(LineTooWide, "line-too-wide")              /* wider than the display */             \
+#define SUBCHECK_FINDINGS(X) \
+  X(WrongFormat, "wrong-format")               /* a file of another format */ \
+  X(CodePage, "code-page")                     /* text saved in another code page */ \
+  X(UnwritableScript, "unwritable-script")     /* a script no code page holds */ \
+  X(HiddenByActiveCue, "hidden-by-active-cue") /* starts while another shows */ \
+  X(SameStartFrame, "same-start-frame")        /* an earlier cue starts then too */ \
+  X(BeforeFirstFrame, "before-first-frame")    /* starts on frame 0 or below */ \
+  X(EndNotAfterStart, "end-not-after-start")   /* one frame, or a negative end */ \
+  X(Empty, "empty")                            /* no text to show */ \
+  X(TextDropped, "text-dropped")               /* more than three lines */ \
+  X(LineTooWide, "line-too-wide")              /* wider than the display */ \
   X(ReadingSpeed, "reading-speed")             /* more characters a second than read */ \
-  X(TooShort, "too-short")                     /* gone before it is read */             \
-  X(TooLong, "too-long")                       /* on screen for too long */             \
-  X(MillisecondTiming, "millisecond-timing")   /* times in milliseconds */              \
-  X(Utf8, "utf8")                              /* characters saved as UTF-8 */          \
-  X(ByteOrderMark, "byte-order-mark")          /* hides the first cue line */           \
-  X(SpaceBeforeBrace, "space-before-brace")    /* a cue line passed over */             \
-  X(NulByte, "nul-byte")                       /* a NUL ends the text early */          \
-  X(BarLineBreak, "bar-line-break")            /* "|" drawn as a character */           \
-  X(StyleTag, "style-tag")                     /* "{y:i}" drawn as text */              \
-  X(FrameRateLine, "frame-rate-line")          /* "{1}{1}23.976" drawn as a cue */      \
-  X(EndOfFileByte, "end-of-file-byte")         /* 0x1A ends the reading early */        \
-  X(Windows1252Byte, "windows-1252-byte")      /* 0x80-0x9F, which the font lacks */    \
-  X(UndefinedByte, "undefined-byte")           /* no character of the code page */      \
-  X(MissingGlyph, "missing-glyph")             /* a character the font lacks */         \
+  X(TooShort, "too-short")                     /* gone before it is read */ \
+  X(TooLong, "too-long")                       /* on screen for too long */ \
+  X(MillisecondTiming, "millisecond-timing")   /* times in milliseconds */ \
+  X(Utf8, "utf8")                              /* characters saved as UTF-8 */ \
+  X(ByteOrderMark, "byte-order-mark")          /* hides the first cue line */ \
+  X(SpaceBeforeBrace, "space-before-brace")    /* a cue line passed over */ \
+  X(NulByte, "nul-byte")                       /* a NUL ends the text early */ \
+  X(BarLineBreak, "bar-line-break")            /* "|" drawn as a character */ \
+  X(StyleTag, "style-tag")                     /* "{y:i}" drawn as text */ \
+  X(FrameRateLine, "frame-rate-line")          /* "{1}{1}23.976" drawn as a cue */ \
+  X(EndOfFileByte, "end-of-file-byte")         /* 0x1A ends the reading early */ \
+  X(Windows1252Byte, "windows-1252-byte")      /* 0x80-0x9F, which the font lacks */ \
+  X(UndefinedByte, "undefined-byte")           /* no character of the code page */ \
+  X(MissingGlyph, "missing-glyph")             /* a character the font lacks */ \
   X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */
 
 #define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,

@@ -33,14 +33,14 @@ struct Windows1252Character {
   const char* replacement;  // ISO 8859-1 characters
 };
 const Windows1252Character kWindows1252Characters[] = {
-    /* 0x80 */ {"sign", "EUR"}, {nullptr, nullptr}, {"punctuation", ","}, {"letter", "f"},
-    /* 0x84 */ {"punctuation", "\""}, {"punctuation", "..."}, {"sign", "+"}, {"sign", "++"},
-    /* 0x88 */ {"punctuation", "^"}, {"sign", "%o"}, {"letter", "S"}, {"punctuation", "<"},
-    /* 0x8C */ {"letter", "OE"}, {nullptr, nullptr}, {"letter", "Z"}, {nullptr, nullptr},
-    /* 0x90 */ {nullptr, nullptr}, {"punctuation", "'"}, {"punctuation", "'"}, {"punctuation", "\""},
-    /* 0x94 */ {"punctuation", "\""}, {"punctuation", "*"}, {"punctuation", "-"}, {"punctuation", "-"},
-    /* 0x98 */ {"punctuation", "~"}, {"sign", "(TM)"}, {"letter", "s"}, {"punctuation", ">"},
-    /* 0x9C */ {"letter", "oe"}, {nullptr, nullptr}, {"letter", "z"}, {"letter", "Y"},
+    /* 0x80 */ {"sign", "EUR"},       {nullptr, nullptr},     {"punctuation", ","}, {"letter", "f"},
+    /* 0x84 */ {"punctuation", "\""}, {"punctuation", "..."}, {"sign", "+"},        {"sign", "++"},
+    /* 0x88 */ {"punctuation", "^"},  {"sign", "%o"},         {"letter", "S"},      {"punctuation", "<"},
+    /* 0x8C */ {"letter", "OE"},      {nullptr, nullptr},     {"letter", "Z"},      {nullptr, nullptr},
+    /* 0x90 */ {nullptr, nullptr},    {"punctuation", "'"},   {"punctuation", "'"}, {"punctuation", "\""},
+    /* 0x94 */ {"punctuation", "\""}, {"punctuation", "*"},   {"punctuation", "-"}, {"punctuation", "-"},
+    /* 0x98 */ {"punctuation", "~"},  {"sign", "(TM)"},       {"letter", "s"},      {"punctuation", ">"},
+    /* 0x9C */ {"letter", "oe"},      {nullptr, nullptr},     {"letter", "z"},      {"letter", "Y"},
 };
 static_assert(sizeof kWindows1252Characters / sizeof kWindows1252Characters[0] ==
                   kWindows1252Last - kWindows1252First + 1,

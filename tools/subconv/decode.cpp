@@ -56,16 +56,17 @@ InputText Decode(std::string& input, const CodePage* input_page, Report& report)
   if (script) {
     Note(report, 0, "the text is %s, which the overlay can't draw: %s", script->name, script->reason);
   } else if (!decoded.unknown_page.empty()) {
-    Note(report, 0, "the text looks like %s, which subconv can't read; read as %s instead (give --input-codepage "
-         "if that is wrong)", decoded.unknown_page.c_str(), decoded.page->name);
+    Note(report, 0,
+         "the text looks like %s, which subconv can't read; read as %s instead (give --input-codepage "
+         "if that is wrong)",
+         decoded.unknown_page.c_str(), decoded.page->name);
   }
   return InputText{std::move(decoded.text), decoded.page, std::move(decoded.page_lines), script != nullptr};
 }
 
 bool ReadInPage(const InputText& decoded, uint32_t line) {
   if (!decoded.page) return false;
-  return decoded.page_lines.empty() ||
-         std::binary_search(decoded.page_lines.begin(), decoded.page_lines.end(), line);
+  return decoded.page_lines.empty() || std::binary_search(decoded.page_lines.begin(), decoded.page_lines.end(), line);
 }
 
 }  // namespace zamo::subconv

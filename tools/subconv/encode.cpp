@@ -18,8 +18,8 @@ const char kDelete = 0x7F;
 
 // The characters of `utf8`, what the input's page left undefined as
 // kUndecodable; control characters, which no font draws, become "?" here.
-std::u32string Characters(std::string_view utf8, const InputText& decoded, const CodePage& output_page,
-                          uint32_t line, Report& report) {
+std::u32string Characters(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
+                          Report& report) {
   std::u32string text;
   const std::string bytes(utf8);
   for (size_t at = 0; at < bytes.size();) {
@@ -43,7 +43,8 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
             CharactersSeen& seen, Report& report, std::string& out) {
   // Most lines are printable ASCII, which every page writes as itself.
   bool plain = true;
-  for (char c : utf8) plain &= c >= ' ' && c < kDelete && output_page.to_unicode[static_cast<uint8_t>(c)] == char32_t(c);
+  for (char c : utf8)
+    plain &= c >= ' ' && c < kDelete && output_page.to_unicode[static_cast<uint8_t>(c)] == char32_t(c);
   if (plain) {
     out += utf8;
     return;
@@ -61,7 +62,8 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
     const unsigned c = static_cast<unsigned>(r.character);
     seen.replaced |= r.character != kUndecodable;
     if (r.kind == kTransliterated) {
-      Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name, r.bytes.c_str());
+      Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name,
+             r.bytes.c_str());
     } else if (r.character == kUndecodable) {
       Change(report, kCharacterReplaced, line, "a byte that %s leaves undefined written as ?",
              ReadInPage(decoded, line) ? decoded.page->name : "its encoding");
@@ -75,8 +77,10 @@ void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Re
   if (!seen.replaced) return;
   const CodePage* page = CodePageCovering(seen.beyond_ascii);
   if (!page || page == &output_page) return;
-  Note(report, 0, "the text's letters are all in %s (%s): --codepage %s, with a font made by subfont --codepage %s, "
-       "shows them", page->name, page->script, page->name, page->name);
+  Note(report, 0,
+       "the text's letters are all in %s (%s): --codepage %s, with a font made by subfont --codepage %s, "
+       "shows them",
+       page->name, page->script, page->name, page->name);
 }
 
 }  // namespace zamo::subconv

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "finish_tool.h"
-#include "tool_entry.h"
 #include "subconv.h"
+#include "tool_entry.h"
 
 using namespace zamo;
 using namespace zamo::subconv;
@@ -13,6 +13,7 @@ using namespace zamo::subconv;
 int ToolMain(int argc, const char* const* argv) {
   std::string out;
   // The report goes to standard error as it is made, not held to the end.
-  const int status = RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
+  const int status =
+      RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
   return FinishTool("subconv", out, std::string(), status);
 }

@@ -14,7 +14,7 @@
 namespace zamo::subconv {
 namespace {
 
-const size_t kMaxTagNameLength = 4;  // "font", "lang", "ruby"
+const size_t kMaxTagNameLength = 4;     // "font", "lang", "ruby"
 const size_t kMaxReferenceLength = 12;  // "&#x10FFFF;" and a little room
 const uint32_t kLastCharacter = 0x10FFFF;
 const uint32_t kFirstSurrogate = 0xD800, kLastSurrogate = 0xDFFF;

@@ -149,8 +149,18 @@ std::string_view TextOf(const CueList& list, const WorkCue& cue) {
 
 CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
                  Report& report) {
-  Reading r{decoded,       format,        options,       report, CueList(), {0, 0}, 0, false, false,
-            std::string(), std::string(), {std::vector<bool>(kCharacterCount), std::u32string(), false}};
+  Reading r{decoded,
+            format,
+            options,
+            report,
+            CueList(),
+            {0, 0},
+            0,
+            false,
+            false,
+            std::string(),
+            std::string(),
+            {std::vector<bool>(kCharacterCount), std::u32string(), false}};
   if (!format.frame_based) {
     Note(report, 0, "times become frames at %s fps", RateText(options.fps).c_str());
     if (options.input_fps.denominator)
@@ -160,7 +170,7 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
   ReadSink sink;
   sink.cue = [&r](const SourceCue& cue) { AddCue(r, cue); };
   sink.note = [&r](uint32_t line, ReadNoteKind kind, const std::string& what) {
-    const ChangeKind change = kind == kNoteLinePassedOver ? kLinePassedOver
+    const ChangeKind change = kind == kNoteLinePassedOver  ? kLinePassedOver
                               : kind == kNoteBlanksRemoved ? kBlanksRemoved
                                                            : kLineReadOneWay;
     Change(r.report, change, line, "%s", what.c_str());

@@ -1,6 +1,4 @@
 // subconv's command line: its options, the input read and the output written.
-#include "subconv.h"
-
 #include <new>
 #include <string>
 
@@ -8,6 +6,7 @@
 #include "input_pages.h"
 #include "output_file.h"
 #include "read_file.h"
+#include "subconv.h"
 
 namespace zamo::subconv {
 namespace {
@@ -42,8 +41,8 @@ bool FindPage(const std::string& name, bool input, const CodePage*& page, const 
 
 // False when the tool ends now, with `exit_status`: after --help or
 // --version, or on a fault of the command line, which it reports.
-bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out,
-                  const MessageSink& messages, int& exit_status) {
+bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out, const MessageSink& messages,
+                  int& exit_status) {
   CLI::App app(kDescription, "subconv");
   std::string fps, input_fps, output_page = "iso-8859-1", input_page;
   app.add_option("--fps", fps, "the movie's frame rate: 25, 23.976 or 30000/1001; frame-based IN is re-timed to it");

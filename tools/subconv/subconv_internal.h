@@ -16,23 +16,23 @@ namespace zamo::subconv {
 
 // The kinds of change the report counts; "lost" kinds make the exit status 1.
 // One list drives the kinds, their summary texts and whether they lose.
-#define SUBCONV_CHANGE_KINDS(X)                                                   \
-  X(kTagRemoved, "tags removed", false)                                          \
-  X(kDrawingRemoved, "drawings removed", false)                                  \
-  X(kReferenceRead, "character references read", false)                          \
-  X(kLineBreakJoined, "lines with line breaks that became spaces", false)        \
-  X(kBlanksRemoved, "lines with blanks removed before the cue", false)           \
-  X(kLineReadOneWay, "lines read one of two ways", false)                        \
-  X(kLinePassedOver, "lines passed over", true)                                  \
+#define SUBCONV_CHANGE_KINDS(X) \
+  X(kTagRemoved, "tags removed", false) \
+  X(kDrawingRemoved, "drawings removed", false) \
+  X(kReferenceRead, "character references read", false) \
+  X(kLineBreakJoined, "lines with line breaks that became spaces", false) \
+  X(kBlanksRemoved, "lines with blanks removed before the cue", false) \
+  X(kLineReadOneWay, "lines read one of two ways", false) \
+  X(kLinePassedOver, "lines passed over", true) \
   X(kLineReadInPage, "lines that are not UTF-8, read in an 8-bit code page", true) \
-  X(kCharacterTransliterated, "characters written in a readable form", false)            \
-  X(kCharacterReplaced, "characters written as ?", true)                         \
-  X(kCueDropped, "cues dropped", true)                                           \
-  X(kTextCut, "cue texts cut", true)                                             \
-  X(kStartMoved, "cues moved to start on frame 1", false)                        \
-  X(kEndMoved, "cue ends moved", false)                                          \
-  X(kCueSorted, "cues moved ahead of cues above them", false)                    \
-  X(kCueJoined, "cues joined to one of the same start frame", false)            \
+  X(kCharacterTransliterated, "characters written in a readable form", false) \
+  X(kCharacterReplaced, "characters written as ?", true) \
+  X(kCueDropped, "cues dropped", true) \
+  X(kTextCut, "cue texts cut", true) \
+  X(kStartMoved, "cues moved to start on frame 1", false) \
+  X(kEndMoved, "cue ends moved", false) \
+  X(kCueSorted, "cues moved ahead of cues above them", false) \
+  X(kCueJoined, "cues joined to one of the same start frame", false) \
   X(kEndShortened, "cues ended where the next starts", false)
 
 enum ChangeKind {
@@ -138,8 +138,7 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
 void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report);
 
 // Reads the cues of `decoded` in `format`.
-CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options,
-                 Report& report);
+CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options, Report& report);
 
 // --- 3. schedule
 

@@ -2,8 +2,7 @@
 // tables as FreeType reads them, then writes them again as one sfnt file with
 // a new character map and new names; FreeType finds the glyphs of the
 // characters in the input, and checks the made font before it is written.
-#include "subfont_internal.h"
-
+#include <ft2build.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
+#include "subfont_internal.h"
 #include FT_FREETYPE_H
 
 #include "output_file.h"
@@ -49,20 +48,20 @@ void PutField(Writer& out, uint64_t value, unsigned bits, const char* field) {
 void Put16(Writer& out, uint64_t value, const char* field) { PutField(out, value, 16, field); }
 void Put32(Writer& out, uint64_t value, const char* field) { PutField(out, value, 32, field); }
 
-const uint32_t kTagCmap = 0x636D6170;   // 'cmap'
-const uint32_t kTagHead = 0x68656164;   // 'head'
-const uint32_t kTagLoca = 0x6C6F6361;   // 'loca'
-const uint32_t kTagMaxp = 0x6D617870;   // 'maxp'
-const uint32_t kTagName = 0x6E616D65;   // 'name'
-const uint32_t kTagCff = 0x43464620;    // 'CFF '
-const uint32_t kTagDsig = 0x44534947;   // 'DSIG'
+const uint32_t kTagCmap = 0x636D6170;        // 'cmap'
+const uint32_t kTagHead = 0x68656164;        // 'head'
+const uint32_t kTagLoca = 0x6C6F6361;        // 'loca'
+const uint32_t kTagMaxp = 0x6D617870;        // 'maxp'
+const uint32_t kTagName = 0x6E616D65;        // 'name'
+const uint32_t kTagCff = 0x43464620;         // 'CFF '
+const uint32_t kTagDsig = 0x44534947;        // 'DSIG'
 const uint32_t kTagCollection = 0x74746366;  // 'ttcf'
 const uint32_t kSfntTrueType = 0x00010000;
 const uint32_t kSfntApple = 0x74727565;  // 'true'
-const uint32_t kSfntCff = 0x4F54544F;   // 'OTTO'
+const uint32_t kSfntCff = 0x4F54544F;    // 'OTTO'
 const size_t kOffsetTableBytes = 12;
 const size_t kTableRecordBytes = 16;
-const size_t kCollectionFirstFontAt = 12;   // bytes: the offset of font 0 in a collection's header
+const size_t kCollectionFirstFontAt = 12;  // bytes: the offset of font 0 in a collection's header
 const size_t kHeadCheckSumAdjustmentOffset = 8;
 const size_t kHeadIndexToLocFormatOffset = 50;  // bytes into head; FreeType reads no head shorter than 54
 const size_t kMaxpNumGlyphsOffset = 4;
@@ -130,10 +129,10 @@ bool ReadTableDirectory(const std::string& font, const char* path, std::vector<T
     const uint8_t* record = bytes + directory + kOffsetTableBytes + kTableRecordBytes * i;
     const TableRecord r = {Get32(record), Get32(record + 8), Get32(record + 12)};
     if (uint64_t(r.offset) + r.length > size) {
-      AddLine(report, StringFormat("subfont: the %s table of %s lies outside the file (bytes %u to %s of %s)",
-                                   TagName(r.tag).c_str(), path, r.offset,
-                                   std::to_string(uint64_t(r.offset) + r.length).c_str(),
-                                   std::to_string(size).c_str()));
+      AddLine(report,
+              StringFormat("subfont: the %s table of %s lies outside the file (bytes %u to %s of %s)",
+                           TagName(r.tag).c_str(), path, r.offset,
+                           std::to_string(uint64_t(r.offset) + r.length).c_str(), std::to_string(size).c_str()));
       return false;
     }
     records.push_back(r);
@@ -198,11 +197,11 @@ bool LengthenLocaAsFreetypeReadsIt(const std::string& font, const char* path, st
   for (const TableRecord& r : records)
     if (r.offset > loca->offset) room = std::min<uint64_t>(room, r.offset - loca->offset);
   if (wanted > room) {
-    AddLine(report, StringFormat("subfont: the %s table of %s holds %u glyph locations, and the bytes up to the next "
-                                 "table not the %u that the %u glyphs of its %s table need",
-                                 TagName(kTagLoca).c_str(), path, static_cast<unsigned>(loca->length >> shift),
-                                 static_cast<unsigned>(glyphs + 1), static_cast<unsigned>(glyphs),
-                                 TagName(kTagMaxp).c_str()));
+    AddLine(report,
+            StringFormat("subfont: the %s table of %s holds %u glyph locations, and the bytes up to the next "
+                         "table not the %u that the %u glyphs of its %s table need",
+                         TagName(kTagLoca).c_str(), path, static_cast<unsigned>(loca->length >> shift),
+                         static_cast<unsigned>(glyphs + 1), static_cast<unsigned>(glyphs), TagName(kTagMaxp).c_str()));
     return false;
   }
   records[loca - records.data()].length = static_cast<uint32_t>(wanted);
@@ -395,8 +394,7 @@ bool WriteSfnt(std::vector<Table> tables, uint32_t sfnt_version, Bytes& file, st
     out.bytes.insert(out.bytes.end(), t.data.begin(), t.data.end());
     out.bytes.resize((out.bytes.size() + 3) & ~size_t(3), 0);
   }
-  if (head_at)
-    Set32(out.bytes, head_at + kHeadCheckSumAdjustmentOffset, kCheckSumMagic - TableChecksum(out.bytes));
+  if (head_at) Set32(out.bytes, head_at + kHeadCheckSumAdjustmentOffset, kCheckSumMagic - TableChecksum(out.bytes));
   file.swap(out.bytes);
   return true;
 }
@@ -406,8 +404,8 @@ bool WriteSfnt(std::vector<Table> tables, uint32_t sfnt_version, Bytes& file, st
 // `path`, in `report`.
 bool OpenFont(FT_Library library, const std::string& font, const char* path, FT_Face& face,
               std::vector<TableRecord>& records, std::string& report) {
-  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), static_cast<FT_Long>(font.size()),
-                         0, &face) != 0) {
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), static_cast<FT_Long>(font.size()), 0,
+                         &face) != 0) {
     face = nullptr;
     AddLine(report, StringFormat("subfont: %s is not a font that FreeType can read", path));
   } else if (!FT_IS_SFNT(face)) {
@@ -441,8 +439,8 @@ bool MapBytesToGlyphs(FT_Face face, const CodePage& page, const char* in_path, s
     if (!character) continue;
     const FT_UInt glyph = FT_Get_Char_Index(face, character);
     if (!glyph) {
-      AddLine(report, StringFormat("subfont: %s has no glyph for U+%04X (byte 0x%02X of %s)", in_path, character,
-                                   byte, page.name));
+      AddLine(report, StringFormat("subfont: %s has no glyph for U+%04X (byte 0x%02X of %s)", in_path, character, byte,
+                                   page.name));
       complete = false;
     }
     glyph_of_code[byte] = static_cast<uint16_t>(glyph);
@@ -465,8 +463,8 @@ bool RebuildTables(const std::vector<Table>& tables, const CodePage& page, const
     Table renamed{kTagName, {}};
     std::string problem;
     if (!RenameFont(t.data, std::string(" ") + page.name, std::string("-") + page.name, renamed.data, problem)) {
-      AddLine(report, StringFormat("subfont: the %s table of %s %s", TagName(kTagName).c_str(), in_path,
-                                   problem.c_str()));
+      AddLine(report,
+              StringFormat("subfont: the %s table of %s %s", TagName(kTagName).c_str(), in_path, problem.c_str()));
       return false;
     }
     written.push_back(renamed);
@@ -493,16 +491,16 @@ bool MadeFontMapsAsInput(FT_Library library, const Bytes& made, FT_Face input, c
                          const char* in_path, std::string& report) {
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(library, made.data(), static_cast<FT_Long>(made.size()), 0, &face) != 0) {
-    AddLine(report, StringFormat("subfont: the font made of %s is not one that FreeType can read; nothing written",
-                                 in_path));
+    AddLine(report,
+            StringFormat("subfont: the font made of %s is not one that FreeType can read; nothing written", in_path));
     return false;
   }
   bool same = true;
   if (face->num_glyphs != input->num_glyphs) {
-    AddLine(report, StringFormat("subfont: the font made of %s has %ld glyphs where %s has %ld (its 'maxp', 'loca' "
-                                 "or outline tables are not read as in the input); nothing written",
-                                 in_path, static_cast<long>(face->num_glyphs), in_path,
-                                 static_cast<long>(input->num_glyphs)));
+    AddLine(report,
+            StringFormat("subfont: the font made of %s has %ld glyphs where %s has %ld (its 'maxp', 'loca' "
+                         "or outline tables are not read as in the input); nothing written",
+                         in_path, static_cast<long>(face->num_glyphs), in_path, static_cast<long>(input->num_glyphs)));
     same = false;
   }
   unsigned differing = 0;
@@ -512,8 +510,7 @@ bool MadeFontMapsAsInput(FT_Library library, const Bytes& made, FT_Face input, c
     const FT_UInt wanted = character ? FT_Get_Char_Index(input, character) : 0;
     const FT_UInt got = FT_Get_Char_Index(face, byte);
     if (got == wanted) continue;
-    if (!differing++)
-      first = StringFormat("byte 0x%02X, U+%04X: glyph %u, not %u", byte, character, got, wanted);
+    if (!differing++) first = StringFormat("byte 0x%02X, U+%04X: glyph %u, not %u", byte, character, got, wanted);
   }
   if (differing) {
     AddLine(report, StringFormat("subfont: the font made of %s would map %u bytes to other glyphs than %s has for "
@@ -526,8 +523,8 @@ bool MadeFontMapsAsInput(FT_Library library, const Bytes& made, FT_Face input, c
 }
 
 // The made font's file, in memory: what MakeCodePageFont writes.
-FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const std::string& font,
-                              const char* in_path, Bytes& file, std::string& report) {
+FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const std::string& font, const char* in_path,
+                              Bytes& file, std::string& report) {
   FT_Face face = nullptr;
   std::vector<TableRecord> records;
   std::vector<Table> written;
@@ -565,8 +562,7 @@ FontMakerStatus MakeWithFreetype(const CodePage& page, const std::string& font, 
 
 }  // namespace
 
-FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
-                                 std::string& report) {
+FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path, std::string& report) {
   // Read as every input is, through the tools' own open: it takes any name
   // the platform has (FreeType's open of a path takes the Windows ANSI code
   // page's), and never waits on a pipe.

@@ -1,19 +1,19 @@
 // subfont's command line: the code page by its name, and the font maker.
-#include "subfont.h"
-
 #include <string>
 
 #include "cli.h"
 #include "code_pages.h"
 #include "string_format.h"
+#include "subfont.h"
 #include "subfont_internal.h"
 
 namespace zamo::subfont {
 
 int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
-  CLI::App app("Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
-               "a code page.",
-               "subfont");
+  CLI::App app(
+      "Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
+      "a code page.",
+      "subfont");
   std::string page_name, in_path, out_path;
   app.add_option("--codepage", page_name, "the code page; known: " + std::string(CodePageNames()))->required();
   app.add_option("IN", in_path, "the font to copy")->required();

@@ -21,7 +21,7 @@ namespace zamo::subfont {
 enum : unsigned { kFirstMappedByte = 0x20, kLastMappedByte = 0xFF };
 
 enum FontMakerStatus {
-  kFontMade = kExitClean,           // every character of the code page has its glyph
+  kFontMade = kExitClean,            // every character of the code page has its glyph
   kFontMadeLacking = kExitFindings,  // written, but some characters lack a glyph (listed)
   kFontFailed = kExitFailed,         // nothing written: unreadable input or unwritable output
 };
@@ -38,8 +38,7 @@ enum FontMakerStatus {
 // the made font, does not find for each byte the glyph that it finds in the
 // input for the byte's character. Appends one line per problem (a character
 // the input lacks, a failure) to `report`.
-FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path,
-                                 std::string& report);
+FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path, std::string& report);
 
 // The same for a font held in memory, for the fuzz harness: the made font in
 // `made` (empty when it failed), `name` naming the input in `report`.

@@ -45,26 +45,21 @@ bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, st
 }
 
 // Every check, in the order of the report.
-void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
-              SoftwareReport* report, ReportLines* out) {
+void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::string& binary, SoftwareReport* report,
+              ReportLines* out) {
   char path[kPathBufferBytes];
   if (!JoinPath(path, directory.c_str(), binary.c_str())) {
     report->binary = directory + "/" + binary;
-    out->Error(EscapeControlBytes(report->binary) + ": longer than the patcher's " + std::to_string(kPathBufferBytes - 1) +
-               " characters");
+    out->Error(EscapeControlBytes(report->binary) + ": longer than the patcher's " +
+               std::to_string(kPathBufferBytes - 1) + " characters");
     return;
   }
   report->binary = path;
   std::string bytes, why;
   switch (ReadInput(io, path, &bytes, &why)) {
-    case kFileMissing:
-      out->Error(EscapeControlBytes(path) + ": no such file");
-      return;
-    case kFileNotRead:
-      out->Error(EscapeControlBytes(why));
-      return;
-    case kFileRead:
-      break;
+    case kFileMissing: out->Error(EscapeControlBytes(path) + ": no such file"); return;
+    case kFileNotRead: out->Error(EscapeControlBytes(why)); return;
+    case kFileRead: break;
   }
   if (!CheckProgram(path, bytes, report, out)) return;
   CheckDlls(io, directory, out);

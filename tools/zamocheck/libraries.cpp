@@ -23,11 +23,8 @@ bool ReadDll(const ZamocheckIo& io, const std::string& directory, const char* na
     case kFileMissing:
       out->Error(EscapeControlBytes(path) + " is missing: the patched software will not start without it");
       return false;
-    case kFileNotRead:
-      out->Error(EscapeControlBytes(why));
-      return false;
-    case kFileRead:
-      break;
+    case kFileNotRead: out->Error(EscapeControlBytes(why)); return false;
+    case kFileRead: break;
   }
   if (!ReadPeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, &error)) {
     out->Error(EscapeControlBytes(path) + " is not a 32-bit DLL: " + EscapeControlBytes(error));

@@ -102,8 +102,7 @@ bool ReadText(const ImageBytes& file, uint64_t offset, uint64_t bytes, PeName* n
   return true;
 }
 
-bool ReadTextAtRva(const ImageBytes& file, const PeImage& image, const PeSpanIndex& rvas, uint32_t rva,
-                   PeName* name) {
+bool ReadTextAtRva(const ImageBytes& file, const PeImage& image, const PeSpanIndex& rvas, uint32_t rva, PeName* name) {
   FileSpan span;
   return FindRva(file, image, rvas, rva, &span) && ReadText(file, span.offset, span.bytes, name);
 }
@@ -170,8 +169,9 @@ bool ReadSections(const ImageBytes& file, uint64_t table, uint16_t count, uint32
       uint64_t offset = 0;
       for (size_t k = 1; k < section.name.size(); ++k) {
         char c = section.name[k];
-        if (c < '0' || c > '9') return Fail(error, "section table: section " + std::to_string(i + 1) +
-                                                       "'s long name is not \"/\" and a number");
+        if (c < '0' || c > '9')
+          return Fail(error,
+                      "section table: section " + std::to_string(i + 1) + "'s long name is not \"/\" and a number");
         offset = offset * 10 + uint64_t(c - '0');
       }
       PeName long_name;
@@ -254,8 +254,8 @@ bool ReadExports(const ImageBytes& file, const PeSpanIndex& rvas, uint32_t direc
   const uint32_t name_count = file.U32(span.offset + 24);
   const uint32_t names_rva = file.U32(span.offset + 32);
   if (!ReadTextAtRva(file, *image, rvas, name_rva, &image->export_dll)) {
-    return Fail(error, "export directory: the DLL name at RVA " + Hex(name_rva) +
-                           " lies outside the file or has no end");
+    return Fail(error,
+                "export directory: the DLL name at RVA " + Hex(name_rva) + " lies outside the file or has no end");
   }
   image->has_exports = true;
   if (name_count == 0) return true;
@@ -307,8 +307,8 @@ bool ReadPeImage(const uint8_t* bytes, size_t size, PeImage* image, std::string*
   if (optional_size < kDirectoriesOffset || !file.Has(optional, optional_size)) {
     uint16_t magic = file.Has(optional, 2) ? file.U16(optional) : 0;
     if (magic == kPe32PlusMagic) return Fail(error, "optional header: a 64-bit image, not a 32-bit one");
-    return Fail(error, "optional header: " + std::to_string(optional_size) +
-                           " bytes, too short or past the end of the file");
+    return Fail(error,
+                "optional header: " + std::to_string(optional_size) + " bytes, too short or past the end of the file");
   }
   const uint16_t magic = file.U16(optional);
   if (magic != kPe32Magic) {

@@ -22,11 +22,11 @@
 namespace zamo::zamocheck {
 
 struct PeSection {
-  std::string name;         // as the section table holds it, long names resolved
+  std::string name;  // as the section table holds it, long names resolved
   uint32_t virtual_address;
   uint32_t virtual_size;
-  uint32_t raw_offset;      // file offset of its bytes
-  uint32_t raw_size;        // bytes of it in the file
+  uint32_t raw_offset;  // file offset of its bytes
+  uint32_t raw_size;    // bytes of it in the file
 };
 
 // A text of the image and where its first byte lies in the file.
@@ -37,8 +37,8 @@ struct PeName {
 
 struct PeImportedFunction {
   bool by_ordinal;
-  uint16_t ordinal;         // when by_ordinal
-  PeName name;              // when not by_ordinal
+  uint16_t ordinal;  // when by_ordinal
+  PeName name;       // when not by_ordinal
 };
 
 struct PeImport {
@@ -48,12 +48,12 @@ struct PeImport {
 
 struct PeImage {
   bool is_dll;
-  uint32_t headers_size;             // bytes of the headers, which load at RVA 0
-  std::vector<PeSection> sections;   // in table order
-  std::vector<PeImport> imports;     // in directory order
+  uint32_t headers_size;            // bytes of the headers, which load at RVA 0
+  std::vector<PeSection> sections;  // in table order
+  std::vector<PeImport> imports;    // in directory order
   bool has_exports;
-  PeName export_dll;                 // the name the export directory carries
-  std::vector<PeName> exports;       // the export name table, in table order
+  PeName export_dll;            // the name the export directory carries
+  std::vector<PeName> exports;  // the export name table, in table order
 };
 
 // Reads `size` bytes at `bytes` as a 32-bit x86 PE image. Returns true with

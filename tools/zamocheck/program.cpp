@@ -43,15 +43,11 @@ std::vector<uint64_t> FindMatches(const std::string& bytes, const char* word) {
 
 std::string PlaceText(const PeImage& image, const MatchPlace& place) {
   switch (place.kind) {
-    case kMatchInSection:
-      return "in section " + EscapeControlBytes(image.sections[place.section].name);
-    case kMatchInHeaders:
-      return "in the headers";
-    case kMatchBetweenSections:
-      return "between sections";
+    case kMatchInSection: return "in section " + EscapeControlBytes(image.sections[place.section].name);
+    case kMatchInHeaders: return "in the headers";
+    case kMatchBetweenSections: return "between sections";
     case kMatchInImportNames:
-    case kMatchAfterSections:
-      break;
+    case kMatchAfterSections: break;
   }
   return "in the data after the last section";
 }
@@ -87,12 +83,12 @@ void CheckOverlayImport(const PeImport& as_imported, const PeImport& as_loaded, 
     if (loaded.by_ordinal) {
       out->Add(kLevelError, kImportByNumber,
                "the software imports function number " + std::to_string(loaded.ordinal) + " of " +
-                   EscapeControlBytes(as_imported.dll.text) + " by number, not by name; zamow32.dll numbers its functions " +
-                   "in another order: " + consequence);
+                   EscapeControlBytes(as_imported.dll.text) +
+                   " by number, not by name; zamow32.dll numbers its functions " + "in another order: " + consequence);
     } else if (!exports.count(loaded.name.text)) {
       out->Add(kLevelError, kImportNotProvided,
-               "the software imports " + EscapeControlBytes(imported.name.text) + ", which zamow32.dll does not provide: " +
-                   consequence);
+               "the software imports " + EscapeControlBytes(imported.name.text) +
+                   ", which zamow32.dll does not provide: " + consequence);
     }
   }
 }
@@ -135,8 +131,8 @@ void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std
     // Another DLL's import, which the patch must leave alone.
     if (as_loaded.dll.text != imported.dll.text) {
       out->Add(kLevelError, kOtherImportRenamed,
-               "the patch would change the software's import of " + EscapeControlBytes(imported.dll.text) + " into one of " +
-                   EscapeControlBytes(as_loaded.dll.text) + ": patched, it would not start");
+               "the patch would change the software's import of " + EscapeControlBytes(imported.dll.text) +
+                   " into one of " + EscapeControlBytes(as_loaded.dll.text) + ": patched, it would not start");
     }
     for (size_t j = 0; j < imported.functions.size(); ++j) {
       const PeImportedFunction& before = imported.functions[j];
@@ -144,7 +140,8 @@ void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std
       if (!before.by_ordinal && before.name.text != after.name.text) {
         out->Add(kLevelError, kOtherFunctionRenamed,
                  "the patch would change the software's import " + EscapeControlBytes(before.name.text) + " of " +
-                     EscapeControlBytes(imported.dll.text) + " into " + EscapeControlBytes(after.name.text) + ": patched, it would not start");
+                     EscapeControlBytes(imported.dll.text) + " into " + EscapeControlBytes(after.name.text) +
+                     ": patched, it would not start");
       }
     }
   }
@@ -167,9 +164,9 @@ void LocateMatches(const PeImage& image, const std::string& bytes, const std::ve
             (in_names == matches.size() ? ", and nothing else" : ""));
   }
   const PatchWords& words = patched ? kRevertWords : kApplyWords;
-  const std::string change = std::string(patched ? "the revert (-u) would change it to \""
-                                                 : "the patch would change it to \"") +
-                             words.replacement + "\" too";
+  const std::string change =
+      std::string(patched ? "the revert (-u) would change it to \"" : "the patch would change it to \"") +
+      words.replacement + "\" too";
   for (uint64_t start : matches) {
     const MatchPlace place = PlaceOfMatch(image, places, start);
     if (place.kind == kMatchInImportNames || out->Hides(kMatchOutsideNames)) continue;
@@ -205,8 +202,8 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
   }
   const bool patched = !imports_library;
   report->state = patched ? kStatePatched : kStateUnpatched;
-  out->Ok(EscapeControlBytes(path) + (patched ? " imports zamow32.dll: it is patched"
-                                 : " imports binkw32.dll: it is not patched yet"));
+  out->Ok(EscapeControlBytes(path) +
+          (patched ? " imports zamow32.dll: it is patched" : " imports binkw32.dll: it is not patched yet"));
 
   // The software as the loader will read it: the patched copy, or the file
   // itself once it is patched. What the scan finds is what the next run of
@@ -217,12 +214,13 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
     std::string copy = bytes;
     for (uint64_t start : matches) memcpy(&copy[start], kApplyWords.replacement, kPatchWordLetters);
     if (!ReadPeImage(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), &loaded, &error)) {
-      out->Error("patched, " + EscapeControlBytes(path) + " would no longer be a program: " + EscapeControlBytes(error));
+      out->Error("patched, " + EscapeControlBytes(path) +
+                 " would no longer be a program: " + EscapeControlBytes(error));
       return true;
     }
     if (!SameShape(image, loaded)) {
-      out->Error("patched, the import directory of " + EscapeControlBytes(path) + " would hold other entries: " +
-                 "the patch changes more than names there");
+      out->Error("patched, the import directory of " + EscapeControlBytes(path) +
+                 " would hold other entries: " + "the patch changes more than names there");
       return true;
     }
   }

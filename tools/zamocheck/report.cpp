@@ -22,12 +22,9 @@ const char* const kStateNames[] = {"unknown", "unpatched", "patched"};
 std::string VerdictText(const SoftwareReport& report) {
   const std::string once = report.state == kStateUnpatched ? "once patched, " : "";
   switch (VerdictOf(report)) {
-    case kVerdictStarts:
-      return once + "the software will start with subtitles";
-    case kVerdictStartsWithWarnings:
-      return once + "the software will start, with the warnings above";
-    case kVerdictWillNotStart:
-      break;
+    case kVerdictStarts: return once + "the software will start with subtitles";
+    case kVerdictStartsWithWarnings: return once + "the software will start, with the warnings above";
+    case kVerdictWillNotStart: break;
   }
   return once + "the software will not start";
 }
@@ -68,12 +65,9 @@ Verdict VerdictOf(const SoftwareReport& report) {
 
 int ExitStatusOf(Verdict verdict) {
   switch (verdict) {
-    case kVerdictStarts:
-      return kExitClean;
-    case kVerdictStartsWithWarnings:
-      return kExitFindings;
-    case kVerdictWillNotStart:
-      break;
+    case kVerdictStarts: return kExitClean;
+    case kVerdictStartsWithWarnings: return kExitFindings;
+    case kVerdictWillNotStart: break;
   }
   return kExitFailed;
 }

@@ -1,14 +1,13 @@
 // The font beside the software and the subtitle file of each movie, found
 // by the overlay's path rule and checked by subcheck's engine.
 #include <ctype.h>
+#include <ft2build.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "overlay.h"
@@ -81,8 +80,8 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportL
     return;
   }
   if (!OpensAsFont(bytes, &font_error)) {
-    out->Warning(EscapeControlBytes(font_path) + " does not open as a font (FreeType error " + std::to_string(font_error) +
-                 "): the movies will play without subtitles");
+    out->Warning(EscapeControlBytes(font_path) + " does not open as a font (FreeType error " +
+                 std::to_string(font_error) + "): the movies will play without subtitles");
     return;
   }
   out->Ok(EscapeControlBytes(font_path) + " opens with FreeType");
@@ -111,15 +110,17 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportL
     }
     // Named as the patcher names the files it looks for: directory, "/",
     // and the rest.
-    const std::string shown = EscapeControlBytes(directory + "/" + subtitle.lexically_relative(folder).generic_u8string());
+    const std::string shown =
+        EscapeControlBytes(directory + "/" + subtitle.lexically_relative(folder).generic_u8string());
     size_t warnings = 0;
     std::string error;
     if (!subcheck::CountSubtitleFindings(font_path, subtitle.u8string(), &warnings, &error)) {
-      out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) + "): its movie may play without subtitles");
+      out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) +
+                   "): its movie may play without subtitles");
     } else if (warnings > 0) {
       out->Warning(shown + ": " + std::to_string(warnings) +
                    (warnings == 1 ? " warning from subcheck (run subcheck on it to see it)"
-                                   : " warnings from subcheck (run subcheck on it to see them)"));
+                                  : " warnings from subcheck (run subcheck on it to see them)"));
     } else {
       ++clean;
     }

@@ -15,9 +15,10 @@ const char kTool[] = "zamocheck";
 }  // namespace
 
 int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err) {
-  CLI::App app{"Says, before the patcher runs, whether the software will start once patched and show "
-               "subtitles, and what the patch will change. Changes nothing.",
-               kTool};
+  CLI::App app{
+      "Says, before the patcher runs, whether the software will start once patched and show "
+      "subtitles, and what the patch will change. Changes nothing.",
+      kTool};
   std::string directory = ".", binary;
   bool json = false;
   app.add_option("-d,--directory", directory, "the software directory, as the patcher takes it (default: .)");

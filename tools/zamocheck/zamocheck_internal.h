@@ -37,7 +37,7 @@ enum SoftwareState { kStateUnknown, kStateUnpatched, kStatePatched };
 enum Verdict { kVerdictStarts, kVerdictStartsWithWarnings, kVerdictWillNotStart };
 
 struct SoftwareReport {
-  std::string binary;      // the binary's path, joined to the directory as the patcher joins it
+  std::string binary;  // the binary's path, joined to the directory as the patcher joins it
   SoftwareState state;
   std::vector<ReportLine> lines;  // in the order of the checks
 };
@@ -164,7 +164,7 @@ struct MatchPlaces {
   std::vector<uint64_t> name_firsts;    // the first byte of each name, ascending
   std::vector<uint64_t> furthest_ends;  // [i]: the furthest end of the names up to name_firsts[i]
   PeSectionIndex sections;
-  uint64_t sections_end;                // the furthest end of any section's bytes, empty ones too
+  uint64_t sections_end;  // the furthest end of any section's bytes, empty ones too
 };
 
 // `to_overlay[i]` tells whether image.imports[i] leads to the overlay once

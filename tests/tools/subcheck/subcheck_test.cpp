@@ -1,8 +1,6 @@
 // subcheck against small subtitle files: one finding each, the schedule and
 // the source lines it reports, its errors and exit statuses, its PNGs
 // against the overlay's own frames, and its JSON read back.
-#include "subcheck_internal.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,11 +15,12 @@
 
 #include "exit_status.h"
 #include "file_io.h"
+#include "json_reader.h"
 #include "lifecycle.h"
 #include "other_script_dialogue.h"
 #include "overlay_state.h"
-#include "json_reader.h"
 #include "stb_image.h"
+#include "subcheck_internal.h"
 #include "test_support.h"
 #include "video_library.h"
 
@@ -76,107 +75,230 @@ std::string Repeat(const std::string& word, int times) {
 
 const std::vector<FindingCase>& FindingCases() {
   static const std::vector<FindingCase> cases = {
-      {"clean", "{10}{40}Where are you going?\n{40}{80}Home.\n", {}, "cue 2 (line 2): frames 40 to 79: \"Home.\"",
+      {"clean",
+       "{10}{40}Where are you going?\n{40}{80}Home.\n",
+       {},
+       "cue 2 (line 2): frames 40 to 79: \"Home.\"",
        nullptr},
-      {"hidden", "{10}{50}First\n{30}{60}Second\n", {}, "cue 2 (line 2): never shown: \"Second\"",
+      {"hidden",
+       "{10}{50}First\n{30}{60}Second\n",
+       {},
+       "cue 2 (line 2): never shown: \"Second\"",
        "hidden.bis:2: warning: cue 2 is never shown: on its start frame 30 cue 1 (line 1) is showing, until frame 49;"},
-      {"samestart", "{10}{50}First\n\n{10}{40}Second\n", {}, "cue 2 (line 3): never shown: \"Second\"",
+      {"samestart",
+       "{10}{50}First\n\n{10}{40}Second\n",
+       {},
+       "cue 2 (line 3): never shown: \"Second\"",
        "samestart.bis:3: warning: cue 2 is never shown: cue 1 (line 1) starts on the same frame 10,"},
-      {"toolong", "{10}{50}" + Repeat("word", 70) + "\n", {}, "cue 1 (line 1): frames 10 to 49:",
+      {"toolong",
+       "{10}{50}" + Repeat("word", 70) + "\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49:",
        "toolong.bis:1: warning: cue 1 needs more than three lines: \"word word"},
-      {"toowide", "{10}{50}" + std::string(80, 'W') + "\n", {}, "cue 1 (line 1): frames 10 to 49:",
+      {"toowide",
+       "{10}{50}" + std::string(80, 'W') + "\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49:",
        "toowide.bis:1: warning: cue 1: its wrapped line 1, \"WWW"},
-      {"utf8", "{10}{50}Caf\xC3\xA9\n", {}, "cue 1 (line 1): frames 10 to 49: \"Caf\xC3\x83\xC2\xA9\"",
+      {"utf8",
+       "{10}{50}Caf\xC3\xA9\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"Caf\xC3\x83\xC2\xA9\"",
        "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters "
        "\"\xC3\x83\xC2\xA9\"; convert the file with subconv --codepage iso-8859-1"},
-      {"bom", "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n", {}, "cue 1 (line 2): frames 60 to 69: \"Kept\"",
+      {"bom",
+       "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n",
+       {},
+       "cue 1 (line 2): frames 60 to 69: \"Kept\"",
        "bom.bis:1: warning: the file begins with a UTF-8 byte-order mark"},
-      {"utf16", std::string("\xFF\xFE{\0" "1\0}\0{\0" "5\0}\0H\0i\0\n\0", 20), {}, "utf16.bis: 0 cues",
+      {"utf16",
+       std::string("\xFF\xFE{\0"
+                   "1\0}\0{\0"
+                   "5\0}\0H\0i\0\n\0",
+                   20),
+       {},
+       "utf16.bis: 0 cues",
        "utf16.bis:1: warning: the file is saved as UTF-16"},
-      {"spaced", "{10}{50}Kept\n  {60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
+      {"spaced",
+       "{10}{50}Kept\n  {60}{70}Lost\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "spaced.bis:2: warning: this line begins with a space before its \"{\", so the overlay passes over it"},
-      {"bar", "{10}{50}One|two\n", {}, "cue 1 (line 1): frames 10 to 49: \"One|two\"",
+      {"bar",
+       "{10}{50}One|two\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"One|two\"",
        "bar.bis:1: warning: cue 1: \"|\" is drawn as a character, not as a line break"},
-      {"tag", "{10}{50}{Y:b}Bold\n", {}, "cue 1 (line 1): frames 10 to 49: \"{Y:b}Bold\"",
+      {"tag",
+       "{10}{50}{Y:b}Bold\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"{Y:b}Bold\"",
        "tag.bis:1: warning: cue 1: the tag \"{Y:b}\" is drawn as text"},
-      {"framerate", "{1}{1}23.976\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"23.976\"",
+      {"framerate",
+       "{1}{1}23.976\n{10}{50}Hello\n",
+       {},
+       "cue 1 (line 1): frame 1: \"23.976\"",
        "framerate.bis:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws "
        "\"23.976\" as a subtitle on frame 1"},
-      {"fractionrate", "{1}{1}24000/1001\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"24000/1001\"",
+      {"fractionrate",
+       "{1}{1}24000/1001\n{10}{50}Hello\n",
+       {},
+       "cue 1 (line 1): frame 1: \"24000/1001\"",
        "fractionrate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
       // A decimal comma, as subconv reads it.
-      {"commarate", "{1}{1}29,97\n{10}{50}Hello\n", {}, "cue 1 (line 1): frame 1: \"29,97\"",
+      {"commarate",
+       "{1}{1}29,97\n{10}{50}Hello\n",
+       {},
+       "cue 1 (line 1): frame 1: \"29,97\"",
        "commarate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
-      {"endbyte", "{10}{50}Kept\n\x1A{60}{70}Lost\n", {}, "cue 1 (line 1): frames 10 to 49: \"Kept\"",
+      {"endbyte",
+       "{10}{50}Kept\n\x1A{60}{70}Lost\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"Kept\"",
        "endbyte.bis:2: warning: a byte 0x1A stands on this line, and it ends the file on Windows"},
-      {"quotes", "{10}{50}\x93Hi\x85\n", {}, "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
+      {"quotes",
+       "{10}{50}\x93Hi\x85\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"\\x93Hi\\x85\"",
        "quotes.bis:1: warning: cue 1 holds the windows-1252 characters 0x93 \xE2\x80\x9C (punctuation, write \"), "
        "0x85 \xE2\x80\xA6 (punctuation, write ...), which ISO 8859-1 doesn't have"},
-      {"letter", "{10}{50}C\x9Cur\n", {}, "cue 1 (line 1): frames 10 to 49: \"C\\x9Cur\"",
+      {"letter",
+       "{10}{50}C\x9Cur\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"C\\x9Cur\"",
        "letter.bis:1: warning: cue 1 holds the windows-1252 characters 0x9C \xC5\x93 (letter, write oe), which "
        "ISO 8859-1 doesn't have: the font draws its missing-glyph box for each; write the plain characters "
        "instead, convert the file with subconv (which writes them for you), or make a font that shows them with "
        "subfont --codepage windows-1252"},
-      {"nulbyte", std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30), {}, "cue 1 (line 1): frames 10 to 49: \"Cut\"",
+      {"nulbyte",
+       std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30),
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"Cut\"",
        "nulbyte.bis:1: warning: cue 1: a NUL byte stands in this line, and the overlay's text ends there: \"short\" is "
        "not shown"},
-      {"subrip", "1\n00:00:01,000 --> 00:00:02,500\nWhere are you going?\n\n", {}, "subrip.bis: 0 cues",
+      {"subrip",
+       "1\n00:00:01,000 --> 00:00:02,500\nWhere are you going?\n\n",
+       {},
+       "subrip.bis: 0 cues",
        "subrip.bis: warning: the file holds no cue line: it is a SubRip file, which the overlay can't read; convert "
        "it with subconv --fps N"},
       {"ass",
        "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
        "MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\n",
-       {}, "ass.bis: 0 cues", "ass.bis: warning: the file holds no cue line: it is a"},
-      {"slovak", "{10}{50}Do \xE8" "erta, \xBEudia s\xFA tu a \xE8" "akaj\xFA na \xEF" "al\x9A\xED vlak.\n", {},
-       "cue 1 (line 1): frames 10 to 49: \"Do \xC3\xA8" "erta,",
+       {},
+       "ass.bis: 0 cues",
+       "ass.bis: warning: the file holds no cue line: it is a"},
+      {"slovak",
+       "{10}{50}Do \xE8"
+       "erta, \xBEudia s\xFA tu a \xE8"
+       "akaj\xFA na \xEF"
+       "al\x9A\xED vlak.\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"Do \xC3\xA8"
+       "erta,",
        "slovak.bis: warning: the text looks saved in windows-1250, not in iso-8859-1: line 1 shows as \"Do "
-       "\xC3\xA8" "erta, \xC2\xBEudia s\xC3\xBA tu a \xC3\xA8" "akaj\xC3\xBA na \xC3\xAF" "al\\x9A\xC3\xAD ...\" and was probably "
-       "meant as \"Do \xC4\x8D" "erta, \xC4\xBE" "udia s\xC3\xBA tu a \xC4\x8D" "akaj\xC3\xBA na \xC4\x8F" "al\xC5\xA1\xC3\xAD ...\"; "
+       "\xC3\xA8"
+       "erta, \xC2\xBEudia s\xC3\xBA tu a \xC3\xA8"
+       "akaj\xC3\xBA na \xC3\xAF"
+       "al\\x9A\xC3\xAD ...\" and was probably "
+       "meant as \"Do \xC4\x8D"
+       "erta, \xC4\xBE"
+       "udia s\xC3\xBA tu a \xC4\x8D"
+       "akaj\xC3\xBA na \xC4\x8F"
+       "al\xC5\xA1\xC3\xAD ...\"; "
        "make the font with subfont --codepage windows-1250 and check with subcheck --codepage windows-1250"},
-      {"cyrillic", "{10}{50}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n", {}, "cue 1 (line 1): frames 10 to 49:",
+      {"cyrillic",
+       "{10}{50}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49:",
        "cyrillic.bis:1: warning: cue 1 is saved as UTF-8: \"\xD0\x9F\" (bytes D0 9F) shows as the 2 characters "
        "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251 (Cyrillic): convert the "
        "file with subconv --codepage windows-1251, make the font with subfont --codepage windows-1251"},
-      {"cjk", "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n", {}, "cue 1 (line 1): frames 10 to 49:",
+      {"cjk",
+       "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49:",
        "cjk.bis:1: warning: cue 1 is saved as UTF-8: \"\xE6\x97\xA5\" (bytes E6 97 A5) shows as the 3 characters "
        "\"\xC3\xA6\\x97\xC2\xA5\", and 1 more like it; no code page the overlay can use holds all its characters"},
-      {"fast", "{10}{30}" + Repeat("quick", 10) + "\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 29:",
+      {"fast",
+       "{10}{30}" + Repeat("quick", 10) + "\n",
+       {"--fps", "25"},
+       "cue 1 (line 1): frames 10 to 29:",
        "fast.bis:1: warning: cue 1 shows 59 characters for 0.80 seconds (20 frames at 25 fps): 73.8 characters a "
        "second, more than 25 can read"},
-      {"short", "{10}{20}Hi\n", {"--fps", "25"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+      {"short",
+       "{10}{20}Hi\n",
+       {"--fps", "25"},
+       "cue 1 (line 1): frames 10 to 19: \"Hi\"",
        "short.bis:1: warning: cue 1 is drawn for 0.40 seconds (10 frames at 25 fps), less than 0.7:"},
-      {"fpsfraction", "{10}{20}Hi\n", {"--fps", "24000/1001"}, "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+      {"fpsfraction",
+       "{10}{20}Hi\n",
+       {"--fps", "24000/1001"},
+       "cue 1 (line 1): frames 10 to 19: \"Hi\"",
        "fpsfraction.bis:1: warning: cue 1 is drawn for 0.42 seconds (10 frames at 23.976 fps), less than 0.7:"},
-      {"long", "{10}{300}Hello\n", {"--fps=25", "--max-duration=10"}, "cue 1 (line 1): frames 10 to 299: \"Hello\"",
+      {"long",
+       "{10}{300}Hello\n",
+       {"--fps=25", "--max-duration=10"},
+       "cue 1 (line 1): frames 10 to 299: \"Hello\"",
        "long.bis:1: warning: cue 1 is drawn for 11.6 seconds (290 frames at 25 fps), more than 10;"},
-      {"milliseconds", "{1000}{60000}Hello\n", {}, "cue 1 (line 1): frames 1000 to 59999: \"Hello\"",
+      {"milliseconds",
+       "{1000}{60000}Hello\n",
+       {},
+       "cue 1 (line 1): frames 1000 to 59999: \"Hello\"",
        "milliseconds.bis:1: warning: cue 1 is drawn for 59000 frames, over 20 minutes even at 30 frames a second: "
        "the file looks timed in milliseconds, not frames"},
-      {"glyph", "{10}{50}Tab\there\n", {}, "cue 1 (line 1): frames 10 to 49: \"Tab\\x09here\"",
+      {"glyph",
+       "{10}{50}Tab\there\n",
+       {},
+       "cue 1 (line 1): frames 10 to 49: \"Tab\\x09here\"",
        "glyph.bis:1: warning: cue 1: the font has no glyph for \"\\x09\" (byte 0x09)"},
-      {"framezero", "{0}{50}Never\n{10}{20}Shown\n", {}, "cue 1 (line 1): never shown: \"Never\"",
+      {"framezero",
+       "{0}{50}Never\n{10}{20}Shown\n",
+       {},
+       "cue 1 (line 1): never shown: \"Never\"",
        "framezero.bis:1: warning: cue 1 is never shown: it starts on frame 0,"},
-      {"negativestart", "{-5}{50}Never\n", {}, "cue 1 (line 1): never shown: \"Never\"",
+      {"negativestart",
+       "{-5}{50}Never\n",
+       {},
+       "cue 1 (line 1): never shown: \"Never\"",
        "negativestart.bis:1: warning: cue 1 is never shown: it starts on frame -5,"},
-      {"oneframe", "{100}{90}Blink\n", {}, "cue 1 (line 1): frame 100: \"Blink\"",
+      {"oneframe",
+       "{100}{90}Blink\n",
+       {},
+       "cue 1 (line 1): frame 100: \"Blink\"",
        "oneframe.bis:1: warning: cue 1 ends on frame 90, not after its start frame 100, so it is drawn on frame "
        "100 only"},
-      {"negativeend", "{100}{-1}Forever\n", {}, "cue 1 (line 1): frames 100 on, to the movie's end: \"Forever\"",
+      {"negativeend",
+       "{100}{-1}Forever\n",
+       {},
+       "cue 1 (line 1): frames 100 on, to the movie's end: \"Forever\"",
        "negativeend.bis:1: warning: cue 1 has the end frame -1, which the overlay reads as a frame beyond every "
        "movie's end"},
-      {"empty", "{10}{20}Hello\n{30}{40}   \n", {}, "cue 2 (line 2): frames 30 to 39: no text",
+      {"empty",
+       "{10}{20}Hello\n{30}{40}   \n",
+       {},
+       "cue 2 (line 2): frames 30 to 39: no text",
        "empty.bis:2: warning: cue 2 has no text: it draws nothing, yet while it lasts (frames 30 to 39)"},
-      {"nowidth", "{10}{50}Hello\n", {"--height", "500", "--pitch", "2560"},
+      {"nowidth",
+       "{10}{50}Hello\n",
+       {"--height", "500", "--pitch", "2560"},
        "cue 1 (line 1): frames 10 to 49: no line drawn",
        "nowidth.bis: warning: at 500 rows the overlay has no display width"},
-      {"deep", "{10}{50}Hello\n", {"--pitch", "1920"}, "cue 1 (line 1): frames 10 to 49: \"Hello\"",
+      {"deep",
+       "{10}{50}Hello\n",
+       {"--pitch", "1920"},
+       "cue 1 (line 1): frames 10 to 49: \"Hello\"",
        "deep.bis: warning: at 24 bits per pixel (pitch 1920) the overlay draws no text"},
-      {"arabic", "{10}{50}\xE3\xD1\xCD\xC8\xC7 \xED\xC7 \xD5\xCF\xED\xDE\xED\xA1 \xDF\xED\xDD \xCD\xC7\xE1\xDF\n", {},
+      {"arabic",
+       "{10}{50}\xE3\xD1\xCD\xC8\xC7 \xED\xC7 \xD5\xCF\xED\xDE\xED\xA1 \xDF\xED\xDD \xCD\xC7\xE1\xDF\n",
+       {},
        "cue 1 (line 1): frames 10 to 49:",
        "arabic.bis: warning: the text is Arabic, which the overlay can't draw: it draws one byte a glyph, left to "
        "right, without joining letters; no code page it can show holds Arabic; only text in Latin, Greek or "
        "Cyrillic letters can be shown"},
-      {"codepage", "{10}{50}Za\xBF\xF3\xB3\xE6 g\xEAl\xB9 ja\xF1 \x81\n", {"--codepage", "windows-1250"},
+      {"codepage",
+       "{10}{50}Za\xBF\xF3\xB3\xE6 g\xEAl\xB9 ja\xF1 \x81\n",
+       {"--codepage", "windows-1250"},
        "cue 1 (line 1): frames 10 to 49: \"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99l\xC4\x85 ja\xC5\x84 \\x81\"",
        "codepage.bis:1: warning: cue 1 holds 0x81, which windows-1250 doesn't define"},
   };
@@ -310,13 +432,18 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
       {"unknown option", {"--font", font, "--colour", "good.bis"}, "subcheck: unknown option --colour"},
       {"empty font path", {"--font", "", "good.bis"}, "subcheck: --font : the overlay's font path holds 1 to 511"},
       {"empty PNG directory", {"--font", font, "--png", "", "good.bis"}, "subcheck: --png needs a directory"},
-      {"frame rate not a number", {"--font=" + font, "--fps", "fast", "good.bis"},
+      {"frame rate not a number",
+       {"--font=" + font, "--fps", "fast", "good.bis"},
        "subcheck: --fps fast: not a number above 0"},
-      {"frame rate of zero", {"--font", font, "--fps", "0/1001", "good.bis"}, "subcheck: --fps 0/1001: not a number above 0"},
-      {"frame rate above 1000", {"--font", font, "--fps", "1000.5", "good.bis"},
+      {"frame rate of zero",
+       {"--font", font, "--fps", "0/1001", "good.bis"},
+       "subcheck: --fps 0/1001: not a number above 0"},
+      {"frame rate above 1000",
+       {"--font", font, "--fps", "1000.5", "good.bis"},
        "subcheck: --fps 1000.5: not a number above 0"},
       {"no reading speed", {"--font", font, "--max-cps=0", "good.bis"}, "subcheck: --max-cps 0: not a number above 0"},
-      {"shortest above longest", {"--font", font, "--min-duration=9", "good.bis"},
+      {"shortest above longest",
+       {"--font", font, "--min-duration=9", "good.bis"},
        "subcheck: --min-duration 9: more than --max-duration 8"},
       {"no file", {"--font", font}, "subcheck: no subtitle file given"},
   };
@@ -387,14 +514,14 @@ TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
       "{8}{12}Home. It has been a long day, and the road back through the hills is longer than I remember.\n"
       "{9}{20}Never shown\n"
       "{15}{16}Quiet.\n";
-  const std::vector<PngCase> cases = {{"32-bit", 2560, 480}, {"16-bit", 1280, 480}, {"padded", 2816, 480},
-                                      {"large", 6400, 1200}};
+  const std::vector<PngCase> cases = {
+      {"32-bit", 2560, 480}, {"16-bit", 1280, 480}, {"padded", 2816, 480}, {"large", 6400, 1200}};
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempDir dir(true);
     dir.Write("movie.bis", kFile);
     RunResult result = RunTool({"--font", CommittedFontPath(), "--pitch", std::to_string(c.pitch), "--height",
-                            std::to_string(c.height), "--png", "frames", "movie.bis"});
+                                std::to_string(c.height), "--png", "frames", "movie.bis"});
     ASSERT_EQ(kExitFindings, result.status) << result.out << result.err;  // cue 3 is never shown
 
     const struct {
@@ -438,12 +565,18 @@ TEST(Subcheck, APictureNeverTakesTheNameOfAFileOfTheRun) {
     std::string bytes;  // of the file named like a picture
     std::string error;
   } cases[] = {
-      {"the file checked", {"--png", "png", checked}, "{10}{50}Hello\n{60}{90}there\n",
+      {"the file checked",
+       {"--png", "png", checked},
+       "{10}{50}Hello\n{60}{90}there\n",
        "subcheck: " + checked + " is both the input and the output; nothing written"},
-      {"the file checked by another name", {"--png", "./png", checked}, "{10}{50}Hello\n{60}{90}there\n",
+      {"the file checked by another name",
+       {"--png", "./png", checked},
+       "{10}{50}Hello\n{60}{90}there\n",
        "subcheck: ./" + checked + " is the same file as the input " + checked + "; nothing written"},
       // Its own picture is of frame 20; that of the first file's cue would replace it.
-      {"a file still to be checked", {"--png", "png", "first.bis", checked}, "{20}{50}Later\n",
+      {"a file still to be checked",
+       {"--png", "png", "first.bis", checked},
+       "{20}{50}Later\n",
        "subcheck: " + checked + " is both the input and the output; nothing written"},
   };
   for (const auto& c : cases) {
@@ -607,14 +740,30 @@ TEST(Subcheck, FileBuiltToShowEveryFindingNamesEachOne) {
     int line;
     int cue;  // 0: none
   } expected[] = {
-      {"byte-order-mark", 1, 0},       {"frame-rate-line", 2, 1},       {"hidden-by-active-cue", 4, 3},
-      {"same-start-frame", 6, 5},      {"before-first-frame", 7, 6},    {"end-not-after-start", 8, 7},
-      {"empty", 9, 8},                 {"space-before-brace", 10, 0},   {"bar-line-break", 11, 9},
-      {"style-tag", 12, 10},           {"utf8", 13, 11},                {"windows-1252-byte", 14, 12},
-      {"missing-glyph", 15, 13},       {"text-dropped", 16, 14},        {"reading-speed", 16, 14},
-      {"line-too-wide", 17, 15},       {"nul-byte", 18, 16},            {"reading-speed", 19, 17},
-      {"too-short", 20, 18},           {"too-long", 21, 19},            {"millisecond-timing", 22, 20},
-      {"end-not-after-start", 23, 21}, {"hidden-by-active-cue", 24, 22}, {"end-of-file-byte", 25, 0},
+      {"byte-order-mark", 1, 0},
+      {"frame-rate-line", 2, 1},
+      {"hidden-by-active-cue", 4, 3},
+      {"same-start-frame", 6, 5},
+      {"before-first-frame", 7, 6},
+      {"end-not-after-start", 8, 7},
+      {"empty", 9, 8},
+      {"space-before-brace", 10, 0},
+      {"bar-line-break", 11, 9},
+      {"style-tag", 12, 10},
+      {"utf8", 13, 11},
+      {"windows-1252-byte", 14, 12},
+      {"missing-glyph", 15, 13},
+      {"text-dropped", 16, 14},
+      {"reading-speed", 16, 14},
+      {"line-too-wide", 17, 15},
+      {"nul-byte", 18, 16},
+      {"reading-speed", 19, 17},
+      {"too-short", 20, 18},
+      {"too-long", 21, 19},
+      {"millisecond-timing", 22, 20},
+      {"end-not-after-start", 23, 21},
+      {"hidden-by-active-cue", 24, 22},
+      {"end-of-file-byte", 25, 0},
   };
   ASSERT_EQ(sizeof expected / sizeof expected[0], warnings.array.size()) << result.out;
   for (size_t i = 0; i < warnings.array.size(); ++i) {
@@ -692,8 +841,8 @@ TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
   EXPECT_EQ(1u, LinesContaining(comma.out, "(10 frames at 29.97 fps), less than 0.7").size()) << comma.out;
   RunResult overridden = RunTool({"--font", font, "--fps", "10", "rated.bis"});
   EXPECT_TRUE(LinesContaining(overridden.out, "less than 0.7").empty()) << overridden.out;
-  EXPECT_EQ(1u, LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps")
-                    .size())
+  EXPECT_EQ(1u,
+            LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps").size())
       << overridden.out;
 }
 

@@ -3,9 +3,8 @@
 // one line naming the input and exit 2, with OUT not written; never an
 // abort. (The command line's parser, CLI11, is left out: it allocates in
 // functions that may not throw.)
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <new>
 #include <string>

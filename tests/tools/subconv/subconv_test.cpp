@@ -2,7 +2,6 @@
 #include "subconv.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -26,8 +25,8 @@ FrameRate Rate(const char* text) {
 
 struct ConversionCase {
   const char* what;
-  const char* fps;             // null: no --fps
-  const char* codepage;        // output
+  const char* fps;       // null: no --fps
+  const char* codepage;  // output
   const char* input_codepage;
   std::string input;
   std::string output;
@@ -94,8 +93,7 @@ const ConversionCase kConversions[] = {
      "line 2: drawing m 0 0 l 100 0 100 100 removed\nline 2: tag {\\p0} removed\n"
      "line 2: comment {translator note} removed\ntags removed: 3\ndrawings removed: 1\n",
      kConverted},
-    {"a SubRip drawing goes on to the cue's end; braces without a backslash stay", "25", "iso-8859-1",
-     "windows-1252",
+    {"a SubRip drawing goes on to the cue's end; braces without a backslash stay", "25", "iso-8859-1", "windows-1252",
      "1\n00:00:01,000 --> 00:00:02,000\n{note} {\\pos(1,2)\\p2}m 0 0 l 5 5\nb 1 1 2 2 3 3\n\n"
      "2\n00:00:03,000 --> 00:00:04,000\n{\\p0}Text\n",
      "{26}{51}{note}\n{76}{101}Text\n",
@@ -105,17 +103,19 @@ const ConversionCase kConversions[] = {
      kConverted},
     {"the frame-rate line is dropped and the cues re-timed to --fps", "50", "iso-8859-1", "windows-1252",
      "{1}{1}25\n{26}{51}One second in\n", "{51}{101}One second in\n",
-     "format: frame-based\nline 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n", kConverted},
+     "format: frame-based\nline 1: frame-rate line (25 fps) dropped\nline 1: frames re-timed from 25 to 50 fps\n",
+     kConverted},
     {"a frame-rate line with a decimal comma is read as one, as subcheck reads it", "50", "iso-8859-1", "windows-1252",
      "{1}{1}29,97\n{30}{60}One second in\n", "{49}{99}One second in\n",
      "format: frame-based\nline 1: frame-rate line (29.97 fps) dropped\nline 1: frames re-timed from 29.97 to 50 fps\n",
      kConverted},
     {"a frame-rate line of the {1}{n} form, without --fps, only goes", nullptr, "iso-8859-1", "windows-1252",
-     "{1}{75}23.976\n{26}{51}Kept\n", "{26}{51}Kept\n", "format: frame-based\nline 1: frame-rate line (23.976 fps) dropped\n",
-     kConverted},
-    {"--fps on a file without a frame rate keeps the frames", "25", "iso-8859-1", "windows-1252",
-     "{26}{51}Kept\n", "{26}{51}Kept\n",
-     "format: frame-based\n--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives it)\n",
+     "{1}{75}23.976\n{26}{51}Kept\n", "{26}{51}Kept\n",
+     "format: frame-based\nline 1: frame-rate line (23.976 fps) dropped\n", kConverted},
+    {"--fps on a file without a frame rate keeps the frames", "25", "iso-8859-1", "windows-1252", "{26}{51}Kept\n",
+     "{26}{51}Kept\n",
+     "format: frame-based\n--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives "
+     "it)\n",
      kConverted},
     {"| breaks become spaces", nullptr, "iso-8859-1", "windows-1252", "{10}{20}One|two | three\n",
      "{10}{20}One two three\n",
@@ -146,11 +146,12 @@ const ConversionCase kConversions[] = {
      "{10}{20}Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84\n",
      "{10}{20}Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\n", "text read as UTF-8\nformat: frame-based\n", kConverted},
     {"text that is not UTF-8 is read in the input code page", nullptr, "windows-1250", "windows-1250",
-     "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n", "text is not UTF-8; read as windows-1250\nformat: frame-based\n",
-     kConverted},
+     "{10}{20}\xA3\xF3\x64\xBC\n", "{10}{20}\xA3\xF3\x64\xBC\n",
+     "text is not UTF-8; read as windows-1250\nformat: frame-based\n", kConverted},
     {"windows-1252 into iso-8859-1: curly quotes in a readable form, the page that has them named", nullptr,
      "iso-8859-1", "windows-1252", "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 \"ol\xE9\"\n",
-     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as \"\n"
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as "
+     "\"\n"
      "line 1: U+201D is not in iso-8859-1; written as \"\n"
      "the text's letters are all in windows-1252 (Western European): --codepage windows-1252, with a font made by "
      "subfont --codepage windows-1252, shows them\n"
@@ -165,7 +166,11 @@ const ConversionCase kConversions[] = {
      "windows-1252", "{10}{20}Cafe\xCC\x81 cre\xCC\x80me\n", "{10}{20}Caf\xE9 cr\xE8me\n",
      "text read as UTF-8\nformat: frame-based\n", kConverted},
     {"c and a combining caron are one letter of windows-1250", nullptr, "windows-1250", "windows-1252",
-     "{10}{20}c\xCC\x8C" "as\n", "{10}{20}\xE8" "as\n", "text read as UTF-8\nformat: frame-based\n", kConverted},
+     "{10}{20}c\xCC\x8C"
+     "as\n",
+     "{10}{20}\xE8"
+     "as\n",
+     "text read as UTF-8\nformat: frame-based\n", kConverted},
     {"a combining accent that no letter of the page holds with its letter", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}x\xCC\x81\n", "{10}{20}x?\n",
      "text read as UTF-8\nformat: frame-based\nline 1: U+0301 is not in iso-8859-1; written as ?\n"
@@ -177,13 +182,13 @@ const ConversionCase kConversions[] = {
      "text read as UTF-8 but for 1 line not UTF-8, read as windows-1252\nline 2: not UTF-8; read as windows-1252\n"
      "format: frame-based\nlines that are not UTF-8, read in an 8-bit code page: 1\n",
      kConvertedWithLosses},
-    {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252",
-     "{10}{20}a\x81z\n", "{10}{20}a?z\n",
+    {"a byte that the input code page leaves undefined", nullptr, "iso-8859-1", "windows-1252", "{10}{20}a\x81z\n",
+     "{10}{20}a?z\n",
      "text is not UTF-8; read as windows-1252\nformat: frame-based\n"
      "line 1: a byte that windows-1252 leaves undefined written as ?\ncharacters written as ?: 1\n",
      kConvertedWithLosses},
-    {"cues are sorted by start frame", nullptr, "iso-8859-1", "windows-1252",
-     "{50}{60}Second\n{10}{20}First\n", "{10}{20}First\n{50}{60}Second\n",
+    {"cues are sorted by start frame", nullptr, "iso-8859-1", "windows-1252", "{50}{60}Second\n{10}{20}First\n",
+     "{10}{20}First\n{50}{60}Second\n",
      "format: frame-based\nline 2: starts before the cue of line 1; moved ahead of it\n"
      "cues moved ahead of cues above them: 1\n",
      kConverted},
@@ -210,8 +215,8 @@ const ConversionCase kConversions[] = {
      "lines passed over: 2\n",
      kConvertedWithLosses},
     {"SubRip times with a frame rate line in the text are still SubRip", "25", "iso-8859-1", "windows-1252",
-     "00:00:00,000 --> 00:00:00,040\n{1}{1}25\n", "{1}{2}{1}{1}25\n",
-     "format: SubRip\ntimes become frames at 25 fps\n", kConverted},
+     "00:00:00,000 --> 00:00:00,040\n{1}{1}25\n", "{1}{2}{1}{1}25\n", "format: SubRip\ntimes become frames at 25 fps\n",
+     kConverted},
 };
 
 TEST(Subconv, SmallInputsGiveTheirExpectedBytesAndReport) {
@@ -238,14 +243,16 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   struct Case {
     std::vector<const char*> args;
     int status;
-    std::string written;   // what OUT holds afterwards
-    std::string message;   // a part of the messages
+    std::string written;  // what OUT holds afterwards
+    std::string message;  // a part of the messages
   };
   // Opening the one waits for a writer, reading the other never ends.
   ScopedFifo fifo(dir.File("fifo.srt"));
   const std::string device = EndlessDevice();
   std::vector<Case> cases = {
-      {{"--fps", "25", "--codepage", "cp1250", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchn\xB9\xE6\n",
+      {{"--fps", "25", "--codepage", "cp1250", srt.c_str(), out.c_str()},
+       0,
+       "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
       {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
@@ -255,7 +262,9 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
       {{"--fps", "29,97", srt.c_str(), out.c_str()}, 0, "{31}{61}Pchnac\n", "times become frames at 29.97 fps\n"},
       {{"--fps", "fast", srt.c_str(), out.c_str()}, 2, "", "--fps fast is no frame rate"},
       {{"--input-fps=0", sub.c_str(), out.c_str()}, 2, "", "--input-fps 0 is no frame rate"},
-      {{mixed.c_str(), out.c_str()}, 1, "{10}{20}Caf\xE9 cr\xE8me\n{30}{40}Na\xEFve\n",
+      {{mixed.c_str(), out.c_str()},
+       1,
+       "{10}{20}Caf\xE9 cr\xE8me\n{30}{40}Na\xEFve\n",
        "text read as UTF-8 but for 1 line not UTF-8, read as windows-1252 (detected)\n"
        "line 2: not UTF-8; read as windows-1252\n"},
       {{"--fps", "25", prose.c_str(), out.c_str()}, 2, "", "not a subtitle format subconv reads"},
@@ -273,18 +282,29 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   }
   for (size_t i = 0; i < other_scripts.size(); ++i) {
     const OtherScriptDialogue& d = kOtherScriptDialogue[i / 2];
-    cases.push_back({{"--fps", "25", other_scripts[i].c_str(), out.c_str()}, 2, "",
+    cases.push_back({{"--fps", "25", other_scripts[i].c_str(), out.c_str()},
+                     2,
+                     "",
                      std::string("the text is ") + d.script + ", which the overlay can't draw: "});
   }
-  cases.push_back({{"--fps", "25", "--input-codepage", "cp1256", other_scripts[0].c_str(), out.c_str()}, 2, "",
-                   "text is not UTF-8; read as windows-1256 (Arabic)\nthe text is Arabic, which the overlay can't draw: "
-                   "it draws one byte a glyph, left to right, without joining letters; no code page it can show holds "
-                   "Arabic\n"});
-  cases.push_back({{"--fps", "25", other_scripts[0].c_str(), out.c_str()}, 2, "",
+  cases.push_back(
+      {{"--fps", "25", "--input-codepage", "cp1256", other_scripts[0].c_str(), out.c_str()},
+       2,
+       "",
+       "text is not UTF-8; read as windows-1256 (Arabic)\nthe text is Arabic, which the overlay can't draw: "
+       "it draws one byte a glyph, left to right, without joining letters; no code page it can show holds "
+       "Arabic\n"});
+  cases.push_back({{"--fps", "25", other_scripts[0].c_str(), out.c_str()},
+                   2,
+                   "",
                    "text is not UTF-8; read as windows-1256 (Arabic, detected)\n"});
-  cases.push_back({{"--fps", "25", "--codepage", "windows-1256", srt.c_str(), out.c_str()}, 2, "",
+  cases.push_back({{"--fps", "25", "--codepage", "windows-1256", srt.c_str(), out.c_str()},
+                   2,
+                   "",
                    "unknown code page windows-1256"});
-  cases.push_back({{"--fps", "25", "--input-codepage", "koi8-k", srt.c_str(), out.c_str()}, 2, "",
+  cases.push_back({{"--fps", "25", "--input-codepage", "koi8-k", srt.c_str(), out.c_str()},
+                   2,
+                   "",
                    "unknown code page koi8-k; known: windows-1250"});
   if (fifo.made())
     cases.push_back({{"--fps", "25", fifo.path().c_str(), out.c_str()}, 2, "", fifo.path() + not_regular});
@@ -381,16 +401,12 @@ const char* const kEncodingNames[] = {"UTF-8",     "UTF-8 with mark", "UTF-16 LE
 
 std::string Encoded(const std::string& utf8, Encoding encoding) {
   switch (encoding) {
-    case kUtf8:
-      return utf8;
-    case kUtf8WithMark:
-      return "\xEF\xBB\xBF" + utf8;
+    case kUtf8: return utf8;
+    case kUtf8WithMark: return "\xEF\xBB\xBF" + utf8;
     case kUtf16Le:
-    case kUtf16Be:
-      return AppendUtf16(Characters(utf8), encoding == kUtf16Be);
+    case kUtf16Be: return AppendUtf16(Characters(utf8), encoding == kUtf16Be);
     case kUtf32Le:
-    case kUtf32Be:
-      return AppendUtf32(Characters(utf8), encoding == kUtf32Be);
+    case kUtf32Be: return AppendUtf32(Characters(utf8), encoding == kUtf32Be);
     case kWindows1252: {
       std::string out;
       for (char32_t c : Characters(utf8)) out += static_cast<char>(EncodeInCodePage(*FindCodePage("windows-1252"), c));
@@ -517,7 +533,8 @@ TEST(Subconv, WebvttCharacterReferencesAreRead) {
     ConvertOptions options{Rate("25"), FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
     std::string output, report;
     EXPECT_EQ(kConverted,
-              ConvertSubtitles(std::string(c.header) + "00:00:01.000 --> 00:00:02.000\n"
+              ConvertSubtitles(std::string(c.header) +
+                                   "00:00:01.000 --> 00:00:02.000\n"
                                    "Tom &amp; Jerry &lt;3 &#233;t&#xE9; &nbsp;x&lrm; &bogus; &amp &#0; &#xD800;\n",
                                options, output, report))
         << report;
@@ -573,8 +590,8 @@ TEST(Subconv, TimingRulesKeepEveryCueOnFramesTheOverlayHas) {
 TEST(Subconv, TheSummaryCountsEachKindOfChange) {
   ConvertOptions options{{0, 0}, FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
   std::string output, report;
-  EXPECT_EQ(kConvertedWithLosses,
-            ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC \xE4\xB8\xAD\n{5}{30}{y:i}b\nstray\n", options, output, report));
+  EXPECT_EQ(kConvertedWithLosses, ConvertSubtitles("{10}{20}<i>a</i> \xE2\x82\xAC \xE4\xB8\xAD\n{5}{30}{y:i}b\nstray\n",
+                                                   options, output, report));
   const char* const summary =
       "tags removed: 3\nlines passed over: 1\ncharacters written in a readable form: 1\ncharacters written as ?: 1\n"
       "cues moved ahead of cues above them: 1\ncues ended where the next starts: 1\n";
@@ -609,11 +626,14 @@ TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
       {"99:99:99,999", "99:99:99,999 --> 99:99:99,999\nHi\n", 1, "line 1: minutes or seconds above 59", 0},
       {"tag starts without an end", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(200000, '<') + "\n", 1,
        "text cut after", 1},
-      {"control-code starts without an end", "{10}{20}" + [] {
-         std::string s;
-         for (int i = 0; i < 140000; ++i) s += "{y:";
-         return s;
-       }() + "\n",
+      {"control-code starts without an end",
+       "{10}{20}" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 140000; ++i) s += "{y:";
+             return s;
+           }() +
+           "\n",
        1, "text cut after", 1},
   };
   for (const FaultCase& c : cases) {

@@ -121,8 +121,8 @@ TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
   const char* const subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
   ASSERT_EQ(0, RunSubfont(4, subfont, standard_output, messages)) << messages;
 
-  const char* const subcheck[] = {"subcheck", "--json", "--codepage", "windows-1250", "--font", font.c_str(),
-                                  cues.c_str()};
+  const char* const subcheck[] = {"subcheck", "--json",     "--codepage", "windows-1250",
+                                  "--font",   font.c_str(), cues.c_str()};
   std::string out, err;
   EXPECT_EQ(int(kExitFindings), RunSubcheck(7, subcheck, &out, &err)) << err;
   for (int kind = 0; kind < kFindingKindCount; ++kind) {

@@ -1,7 +1,6 @@
 // subfont: the made font draws, for each byte of a code page, exactly what
 // the committed font draws for the byte's character.
-#include "subfont_internal.h"
-
+#include <ft2build.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <ft2build.h>
+#include "subfont_internal.h"
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 
@@ -45,8 +44,7 @@ TEST(Subfont, EveryByteOfEveryCodePageDrawsTheGlyphOfItsCharacter) {
     SCOPED_TRACE(page.name);
     const std::string out_path = dir.File(std::string(page.name) + ".ttf");
     std::string report;
-    ASSERT_EQ(kFontMade, MakeCodePageFont(page, font.c_str(), out_path.c_str(), report))
-        << report;
+    ASSERT_EQ(kFontMade, MakeCodePageFont(page, font.c_str(), out_path.c_str(), report)) << report;
     EXPECT_EQ("", report);
 
     Face out(out_path);
@@ -126,7 +124,8 @@ TEST(Subfont, OnlyTheMapAndTheNamesChangeAndEveryChecksumHolds) {
     const TableRecord& original = in_tables[i];
     ASSERT_EQ(original.tag, t.tag);
     std::string original_data = in.substr(original.offset, original.length);
-    if (t.tag == "head") for (int k = 8; k < 12; ++k) original_data[k] = 0;
+    if (t.tag == "head")
+      for (int k = 8; k < 12; ++k) original_data[k] = 0;
     if (t.tag != "cmap" && t.tag != "name") {
       EXPECT_TRUE(original_data == data) << "table changed";
     }
@@ -155,8 +154,7 @@ TEST(Subfont, CharactersTheInputLacksAreNamedWithStatusOne) {
   const std::string polish = dir.File("polish.ttf");
   const char* const make_polish[] = {"--codepage", "windows-1250", western.c_str(), polish.c_str()};
   EXPECT_EQ(1, RunSubfont(4, make_polish, standard_output, report));
-  EXPECT_NE(std::string::npos,
-            report.find(western + " has no glyph for U+0104 (byte 0xA5 of windows-1250)\n"))
+  EXPECT_NE(std::string::npos, report.find(western + " has no glyph for U+0104 (byte 0xA5 of windows-1250)\n"))
       << report;
   EXPECT_NE(std::string::npos, report.find("U+0142 (byte 0xB3")) << report;
   // Characters that the input has are not listed: U+00E9 is in both.
@@ -299,8 +297,8 @@ TEST(Subfont, ANameTableOfAsManyRecordsAsItsStorageOffsetReachesIsWrittenWhole) 
   for (uint32_t i = 0; i < records; ++i) {
     FT_SfntName name;
     ASSERT_EQ(0, FT_Get_Sfnt_Name(made.face, i, &name));
-    if (name.name_id != 256 + i || std::string(reinterpret_cast<const char*>(name.string), name.string_len) !=
-                                       NameText(i)) {
+    if (name.name_id != 256 + i ||
+        std::string(reinterpret_cast<const char*>(name.string), name.string_len) != NameText(i)) {
       if (++differing <= 5) ADD_FAILURE() << "name record " << i << " reads otherwise";
     }
   }
@@ -328,8 +326,7 @@ TEST(Subfont, FontsWhoseTablesCannotBeCopiedSoundlyAreRefused) {
        "the 'prep' table of FONT lies outside the file (bytes 4294967280 to 4294968664 of 759720)"},
       {"kern inside glyf", CommittedFontWithRecord("kern", 8, 0xDD4C),
        "the 'glyf' table of FONT overlaps its 'kern' table"},
-      {"two glyf tables", CommittedFontWithRecord("kern", 0, 0x676C7966),
-       "FONT has two 'glyf' tables"},
+      {"two glyf tables", CommittedFontWithRecord("kern", 0, 0x676C7966), "FONT has two 'glyf' tables"},
       // Long locations, so 65536 glyphs need 262144 bytes, where the next
       // table follows loca's 25016.
       {"maxp counts more glyphs than loca locates",
@@ -383,8 +380,8 @@ TEST(Subfont, ALocaShorterThanItsGlyphsNeedIsCopiedAsFreetypeReadsIt) {
     if (character == kNoCharacter || IsControlCharacter(character)) continue;
     const FT_UInt wanted = FT_Get_Char_Index(input.face, character), got = FT_Get_Char_Index(made.face, byte);
     if (got == wanted && Render(made.face, got) == Render(input.face, wanted)) continue;
-    if (!differing++) first = "byte 0x" + Hex(byte, 2) + ": glyph " + std::to_string(got) + ", not " +
-                              std::to_string(wanted);
+    if (!differing++)
+      first = "byte 0x" + Hex(byte, 2) + ": glyph " + std::to_string(got) + ", not " + std::to_string(wanted);
   }
   EXPECT_EQ(0u, differing) << "the first: " << first;
 }
@@ -475,7 +472,6 @@ TEST(Subfont, PolishTextInWindows1250DrawsLikeItsUnicodeCharacters) {
 
   const std::vector<uint8_t> expected = DrawReference(lines, width, height, display_width);
   EXPECT_EQ("", DescribeDifference(drawn, expected, width));
-
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // sysroot and of Wine's library folder, it reads the same section names,
 // imported DLL and function names and exported names as `objdump -p -h`.
 // One objdump run reads all the files, so the test takes a second or two.
-#include "pe_image.h"
-
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,6 +12,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "pe_image.h"
 
 using namespace zamo::zamocheck;
 
@@ -99,8 +99,7 @@ View ReadView(const PeImage& image) {
   for (const PeSection& s : image.sections) view.sections.push_back(s.name);
   for (const PeImport& import : image.imports) {
     for (const PeImportedFunction& f : import.functions) {
-      view.imports.push_back(import.dll.text + ": " +
-                             (f.by_ordinal ? "#" + std::to_string(f.ordinal) : f.name.text));
+      view.imports.push_back(import.dll.text + ": " + (f.by_ordinal ? "#" + std::to_string(f.ordinal) : f.name.text));
     }
   }
   for (const PeName& name : image.exports) view.exports.push_back(name.text);

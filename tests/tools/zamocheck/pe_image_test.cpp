@@ -91,7 +91,11 @@ TEST(PeImage, EachBrokenFieldGivesAnErrorNamingItsTable) {
       {"cut inside the DOS header", [](std::string& b) { b.resize(40); }, "DOS header: missing"},
       {"PE header offset past the end", [&](std::string& b) { Put32(b, 0x3C, outside); }, "PE header: missing"},
       {"64-bit optional header", [](std::string& b) { b[kMagicField + 1] = 0x02; }, "optional header: a 64-bit"},
-      {"another machine", [](std::string& b) { b[kMachineField] = 0x64; b[kMachineField + 1] = char(0xAA); },
+      {"another machine",
+       [](std::string& b) {
+         b[kMachineField] = 0x64;
+         b[kMachineField + 1] = char(0xAA);
+       },
        "file header: machine 0xaa64"},
       {"more sections than the file holds", [](std::string& b) { b[kSectionCountField + 1] = 0x7F; },
        "section table: its 32516 entries run past the end of the file"},
@@ -160,9 +164,8 @@ TEST(PeSectionIndex, FindsWhatAWalkOfTheTableFindsOnRandomTables) {
     const PeSectionIndex index = IndexSections(sections);
     std::vector<uint64_t> places = {0, 1, UINT32_MAX, uint64_t(UINT32_MAX) + 1, uint64_t(UINT32_MAX) * 2};
     for (const PeSection& s : sections) {
-      for (uint64_t edge : {uint64_t(s.raw_offset), uint64_t(s.raw_offset) + s.raw_size,
-                            uint64_t(s.virtual_address), uint64_t(s.virtual_address) + s.virtual_size,
-                            uint64_t(s.virtual_address) + s.raw_size}) {
+      for (uint64_t edge : {uint64_t(s.raw_offset), uint64_t(s.raw_offset) + s.raw_size, uint64_t(s.virtual_address),
+                            uint64_t(s.virtual_address) + s.virtual_size, uint64_t(s.virtual_address) + s.raw_size}) {
         for (uint64_t place = edge > 0 ? edge - 1 : 0; place <= edge + 1; ++place) places.push_back(place);
       }
     }

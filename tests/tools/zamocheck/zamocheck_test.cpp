@@ -22,8 +22,8 @@
 #include "file_io.h"
 #include "patch_file.h"
 #include "patch_scan.h"
-#include "read_file.h"
 #include "pe_writer.h"
+#include "read_file.h"
 #include "test_support.h"
 #include "tool_entry.h"
 #include "zamocheck_internal.h"
@@ -33,8 +33,8 @@ using namespace zamo::zamocheck;
 
 namespace {
 
-const std::vector<std::string> kFreetypeNames = {"FT_Done_Face",  "FT_Done_FreeType", "FT_Init_FreeType",
-                                                 "FT_Load_Char",  "FT_New_Face",      "FT_Set_Pixel_Sizes"};
+const std::vector<std::string> kFreetypeNames = {"FT_Done_Face", "FT_Done_FreeType", "FT_Init_FreeType",
+                                                 "FT_Load_Char", "FT_New_Face",      "FT_Set_Pixel_Sizes"};
 const char kDataString[] = "Bink Video Player 1.9";
 
 // What the test puts into the software's directory; an empty text is a file
@@ -65,7 +65,8 @@ std::string Library(std::vector<std::string> exports) { return Dll("binkw32.dll"
 std::string Overlay() {
   PeContents contents = {};
   contents.dll = true;
-  contents.imports = {{"binkw32.dll", ListNames("Bink")}, {"freetype6.dll", kFreetypeNames}, {"KERNEL32.dll", {"Sleep"}}};
+  contents.imports = {
+      {"binkw32.dll", ListNames("Bink")}, {"freetype6.dll", kFreetypeNames}, {"KERNEL32.dll", {"Sleep"}}};
   contents.export_dll = "zamow32.dll";
   contents.exports = ListNames("Zamo");
   return WritePe(contents);
@@ -167,61 +168,84 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
   const std::vector<Variant> variants = {
       {"complete folder", [](Folder&) {}, 0, "once patched, the software will start with subtitles", {}},
       {"program importing a name outside the 41",
-       [](Folder& f) { f.program = WritePe(Program({"_BinkOpen@8", "_BinkGetFrameBuffersInfo@8"})); }, 2,
+       [](Folder& f) {
+         f.program = WritePe(Program({"_BinkOpen@8", "_BinkGetFrameBuffersInfo@8"}));
+       },
+       2,
        "once patched, the software will not start",
        {"error: the software imports _BinkGetFrameBuffersInfo@8, which zamow32.dll does not provide: patched, it "
         "would not start"}},
       {"program importing a function by number",
-       [](Folder& f) { f.program = WritePe(Program({"_BinkOpen@8", "#12"})); }, 2,
+       [](Folder& f) {
+         f.program = WritePe(Program({"_BinkOpen@8", "#12"}));
+       },
+       2,
        "once patched, the software will not start",
        {"error: the software imports function number 12 of binkw32.dll by number"}},
-      {"library lacking one of them", [](Folder& f) { f.library = Library(Without(ListNames("Bink"), "_BinkWait@4")); },
-       2, "once patched, the software will not start",
+      {"library lacking one of them",
+       [](Folder& f) { f.library = Library(Without(ListNames("Bink"), "_BinkWait@4")); },
+       2,
+       "once patched, the software will not start",
        {"error: binkw32.dll does not export _BinkWait@4, which zamow32.dll imports: zamow32.dll will not load"}},
       {"FreeType lacking a function the overlay imports",
-       [](Folder& f) { f.freetype = Freetype(Without(kFreetypeNames, "FT_Load_Char")); }, 2,
+       [](Folder& f) { f.freetype = Freetype(Without(kFreetypeNames, "FT_Load_Char")); },
+       2,
        "once patched, the software will not start",
        {"error: freetype6.dll does not export FT_Load_Char, which zamow32.dll imports"}},
-      {"program with the four letters in a data string", [&](Folder& f) { f.program = program_with_data; }, 1,
+      {"program with the four letters in a data string",
+       [&](Folder& f) { f.program = program_with_data; },
+       1,
        "once patched, the software will start, with the warnings above",
        {"warning: \"Bink\" at file offset " + HexOffset(data_offset) +
         " in section .rdata, outside the import names: the patch would change it to \"Zamo\" too: "
         "\"..Bink Video Player 1.\""}},
       {"program with three data strings: each one shown",
-       [](Folder& f) { f.program = ProgramWithDataStrings(3); }, 1,
+       [](Folder& f) { f.program = ProgramWithDataStrings(3); },
+       1,
        "once patched, the software will start, with the warnings above",
        {kDataStringWarning, kDataStringWarning, kDataStringWarning}},
       {"program with five data strings: three shown, then a count of the rest",
-       [](Folder& f) { f.program = ProgramWithDataStrings(5); }, 1,
+       [](Folder& f) { f.program = ProgramWithDataStrings(5); },
+       1,
        "once patched, the software will start, with the warnings above",
        {kDataStringWarning, kDataStringWarning, kDataStringWarning, "warning: ... and 2 more like it"}},
-      {"program with 1000 data strings", [](Folder& f) { f.program = ProgramWithDataStrings(1000); }, 1,
+      {"program with 1000 data strings",
+       [](Folder& f) { f.program = ProgramWithDataStrings(1000); },
+       1,
        "once patched, the software will start, with the warnings above",
        {kDataStringWarning, kDataStringWarning, kDataStringWarning, "warning: ... and 997 more like it"}},
       {"program importing five names outside the 41, and two by number: each kind counted on its own",
        [](Folder& f) {
          f.program = WritePe(Program({"_BinkA@4", "#3", "_BinkB@4", "_BinkC@4", "#4", "_BinkD@4", "_BinkE@4"}));
        },
-       2, "once patched, the software will not start",
+       2,
+       "once patched, the software will not start",
        {"error: the software imports _BinkA@4, which zamow32.dll does not provide",
         "error: the software imports function number 3 of binkw32.dll by number",
-        "error: the software imports _BinkB@4", "error: the software imports _BinkC@4",
-        "error: ... and 2 more like it", "error: the software imports function number 4 of binkw32.dll by number"}},
+        "error: the software imports _BinkB@4", "error: the software imports _BinkC@4", "error: ... and 2 more like it",
+        "error: the software imports function number 4 of binkw32.dll by number"}},
       {"program with 3000 empty sections, its headers longer than a page",
        [](Folder& f) {
          PeContents contents = Program({"_BinkClose@4", "_BinkOpen@8"});
          contents.empty_sections = 3000;
          f.program = WritePe(contents);
        },
-       0, "once patched, the software will start with subtitles", {}},
+       0,
+       "once patched, the software will start with subtitles",
+       {}},
       {"patched program",
        [](Folder& f) {
          f.program = WritePe(Program({"_ZamoClose@4", "_ZamoCopyToBuffer@28", "_ZamoOpen@8"}, "Zamow32.dll"));
        },
-       0, "the software will start with subtitles", {}},
+       0,
+       "the software will start with subtitles",
+       {}},
       {"patched program importing a name outside the 41",
-       [](Folder& f) { f.program = WritePe(Program({"_ZamoOpen@8", "_ZamoGetFrameBuffersInfo@8"}, "Zamow32.dll")); },
-       2, "the software will not start",
+       [](Folder& f) {
+         f.program = WritePe(Program({"_ZamoOpen@8", "_ZamoGetFrameBuffersInfo@8"}, "Zamow32.dll"));
+       },
+       2,
+       "the software will not start",
        {"error: the software imports _ZamoGetFrameBuffersInfo@8, which zamow32.dll does not provide: it will not "
         "start"}},
       {"import of another DLL holding the four letters",
@@ -230,35 +254,53 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
          contents.imports.push_back({"mss32.dll", {"_AIL_set_bink_volume@8"}});
          f.program = WritePe(contents);
        },
-       2, "once patched, the software will not start",
+       2,
+       "once patched, the software will not start",
        {"error: the patch would change the software's import _AIL_set_bink_volume@8 of mss32.dll into "
         "_AIL_set_Zamo_volume@8: patched, it would not start",
         "warning: \"bink\" at file offset "}},
-      {"no font", [](Folder& f) { f.font = false; }, 1,
+      {"no font",
+       [](Folder& f) { f.font = false; },
+       1,
        "once patched, the software will start, with the warnings above",
        {"warning: DIR/subfont.ttf is missing: the movies will play without subtitles"}},
-      {"subtitle file with a warning", [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; }, 1,
+      {"subtitle file with a warning",
+       [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; },
+       1,
        "once patched, the software will start, with the warnings above",
        {"warning: DIR/intro.bis: 1 warning from subcheck"}},
-      {"no video library", [](Folder& f) { f.library.clear(); }, 2, "once patched, the software will not start",
+      {"no video library",
+       [](Folder& f) { f.library.clear(); },
+       2,
+       "once patched, the software will not start",
        {"error: DIR/binkw32.dll is missing: the patched software will not start without it"}},
-      {"no overlay", [](Folder& f) { f.overlay.clear(); }, 2, "once patched, the software will not start",
+      {"no overlay",
+       [](Folder& f) { f.overlay.clear(); },
+       2,
+       "once patched, the software will not start",
        {"error: DIR/zamow32.dll is missing"}},
       {"video library that is a program",
-       [](Folder& f) { f.library = WritePe(Program({"_BinkOpen@8"})); }, 2,
-       "once patched, the software will not start", {"error: DIR/binkw32.dll is a program, not a DLL"}},
-      {"a file that is not a program", [](Folder& f) { f.program = "{1}{50}not a program\n"; }, 2,
+       [](Folder& f) { f.library = WritePe(Program({"_BinkOpen@8"})); },
+       2,
+       "once patched, the software will not start",
+       {"error: DIR/binkw32.dll is a program, not a DLL"}},
+      {"a file that is not a program",
+       [](Folder& f) { f.program = "{1}{50}not a program\n"; },
+       2,
        "the software will not start",
        {"error: DIR/game.exe is not a 32-bit Windows program: DOS header: missing"}},
-      {"a program importing neither library", [](Folder& f) { f.program = WritePe(Program({"Sleep"}, "USER32.dll")); },
-       2, "the software will not start",
+      {"a program importing neither library",
+       [](Folder& f) { f.program = WritePe(Program({"Sleep"}, "USER32.dll")); },
+       2,
+       "the software will not start",
        {"error: DIR/game.exe imports neither binkw32.dll nor zamow32.dll: nothing to patch"}},
       {"an import directory pointing outside the file",
        [](Folder& f) {
          const uint32_t outside = 0x00F00000;
          for (int k = 0; k < 4; ++k) f.program[kPeWriterImportDirectoryField + k] = char(outside >> (8 * k));
        },
-       2, "the software will not start",
+       2,
+       "the software will not start",
        {"error: DIR/game.exe is not a 32-bit Windows program: import directory: entry 1 at RVA 0xf00000 lies "
         "outside the file"}},
   };
@@ -356,7 +398,8 @@ TEST(ZamocheckReport, PlacesNamedAreThePlacesThePatcherChanges) {
   EXPECT_EQ(patched.status, 1) << patched.out;
   EXPECT_NE(patched.out.find("imports zamow32.dll: it is patched"), std::string::npos) << patched.out;
   for (size_t offset : warned) {
-    EXPECT_NE(patched.out.find("at file offset " + HexOffset(offset) + " in section .rdata, outside the import "
+    EXPECT_NE(patched.out.find("at file offset " + HexOffset(offset) +
+                               " in section .rdata, outside the import "
                                "names: the revert (-u) would change it to \"Bink\" too"),
               std::string::npos)
         << patched.out;

@@ -39,7 +39,8 @@ bool ShowsAss(std::string_view line) {
 
 bool ShowsSsa(std::string_view line) {
   std::string_view value;
-  return EqualsNoCase(Section(line), "[V4 Styles]") || (KeyValue(line, "ScriptType", value) && EqualsNoCase(value, "v4.00"));
+  return EqualsNoCase(Section(line), "[V4 Styles]") ||
+         (KeyValue(line, "ScriptType", value) && EqualsNoCase(value, "v4.00"));
 }
 
 size_t RecogniseAss(const std::string& text) { return FirstLineWhere(text, ShowsAss); }
@@ -59,7 +60,8 @@ bool ReadFormat(std::string_view names, EventFields& fields) {
   bool start = false, end = false, text_last = false;
   for (;;) {
     const size_t comma = names.find(',', begin);
-    const std::string_view name = TrimBlanks(names.substr(begin, comma == std::string_view::npos ? names.npos : comma - begin));
+    const std::string_view name =
+        TrimBlanks(names.substr(begin, comma == std::string_view::npos ? names.npos : comma - begin));
     if (EqualsNoCase(name, "Start")) read.start = count, start = true;
     if (EqualsNoCase(name, "End")) read.end = count, end = true;
     text_last = EqualsNoCase(name, "Text");
@@ -116,7 +118,8 @@ void ReadAss(const std::string& text, const ReadSink& sink) {
       if (ReadDialogue(value, fields, lines.number, cue)) {
         sink.cue(cue);
       } else {
-        sink.note(lines.number, kNoteLinePassedOver, "no start and end time in the fields of the Format line; passed over");
+        sink.note(lines.number, kNoteLinePassedOver,
+                  "no start and end time in the fields of the Format line; passed over");
       }
     } else if (!KeyValue(line, "Comment", value)) {
       sink.note(lines.number, kNoteLinePassedOver, "not part of a cue; passed over");

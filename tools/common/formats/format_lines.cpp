@@ -96,8 +96,8 @@ ClockResult ReadClock(std::string_view text, size_t& at, const ClockForm& form, 
   for (; fraction_digits < 3; ++fraction_digits) fraction *= 10;
   at = p;
   if (minutes >= kSecondsPerMinute || seconds >= kSecondsPerMinute) return kClockOutOfRange;
-  milliseconds = ((hours * kSecondsPerMinute + minutes) * kSecondsPerMinute + seconds) * kMillisecondsPerSecond +
-                 fraction;
+  milliseconds =
+      ((hours * kSecondsPerMinute + minutes) * kSecondsPerMinute + seconds) * kMillisecondsPerSecond + fraction;
   return kClockRead;
 }
 

@@ -72,7 +72,7 @@ void ReadFrameBased(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kFrameBasedFormat = {"frame-based", true, "|", false, false, RecogniseFrameBased,
-                                                 ReadFrameBased};
+extern const SubtitleFormat kFrameBasedFormat = {"frame-based",       true,          "|", false, false,
+                                                 RecogniseFrameBased, ReadFrameBased};
 
 }  // namespace zamo

@@ -95,8 +95,10 @@ void ReadNumberInCue(SubripReading& r, std::string_view line, uint32_t number, i
   }
   r.cue.text.push_back({number, line});
   r.sink.note(number, kNoteReadOneWay,
-              digits + " follows the cue's text without a blank line: kept as its last line, as the next cue's "
-                       "index would be " + std::to_string(next_index));
+              digits +
+                  " follows the cue's text without a blank line: kept as its last line, as the next cue's "
+                  "index would be " +
+                  std::to_string(next_index));
 }
 
 // One line, with what the next one is: a number line is an index only when

@@ -71,7 +71,7 @@ void ReadSubviewer(const std::string& text, const ReadSink& sink) {
 
 }  // namespace
 
-extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2", false, "[br]", false, false, RecogniseSubviewer,
-                                                ReadSubviewer};
+extern const SubtitleFormat kSubviewerFormat = {"SubViewer 2",      false,        "[br]", false, false,
+                                                RecogniseSubviewer, ReadSubviewer};
 
 }  // namespace zamo

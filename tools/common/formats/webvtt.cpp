@@ -16,8 +16,7 @@ const char kArrow[] = "-->";
 
 // A line that is `word` alone or `word` and blanks and more.
 bool IsKeywordLine(std::string_view line, std::string_view word) {
-  return line.compare(0, word.size(), word) == 0 &&
-         (line.size() == word.size() || IsBlankChar(line[word.size()]));
+  return line.compare(0, word.size(), word) == 0 && (line.size() == word.size() || IsBlankChar(line[word.size()]));
 }
 
 size_t RecogniseWebvtt(const std::string& text) {

@@ -13,9 +13,7 @@ bool Read(FILE* file, char* buffer, size_t capacity, size_t& got) {
   return got > 0 || !ferror(file);
 }
 
-bool Write(FILE* file, const char* bytes, size_t count) {
-  return fwrite(bytes, 1, count, file) == count;
-}
+bool Write(FILE* file, const char* bytes, size_t count) { return fwrite(bytes, 1, count, file) == count; }
 
 bool Flush(FILE* file) { return fflush(file) == 0; }
 
@@ -23,9 +21,17 @@ bool Close(FILE* file) { return fclose(file) == 0; }
 
 bool Reserve(std::string& text, size_t bytes) { return TryReserve(text, bytes); }
 
-const FileIo kPlatformFileIo = {PlatformOpenForReading, PlatformRegularFileSize, Read,  PlatformCreateNewFile,
-                                Write,                  Flush,                   PlatformSyncFile, Close,
-                                PlatformRenameOver,     PlatformRemove,          Reserve};
+const FileIo kPlatformFileIo = {PlatformOpenForReading,
+                                PlatformRegularFileSize,
+                                Read,
+                                PlatformCreateNewFile,
+                                Write,
+                                Flush,
+                                PlatformSyncFile,
+                                Close,
+                                PlatformRenameOver,
+                                PlatformRemove,
+                                Reserve};
 
 const FileIo* g_file_io = &kPlatformFileIo;
 

@@ -19,9 +19,9 @@ struct FileIdentity {
 };
 
 enum PathKind {
-  kPathMissing = 0,      // nothing of that name (a missing directory too)
+  kPathMissing = 0,  // nothing of that name (a missing directory too)
   kPathRegularFile = 1,
-  kPathOther = 2,        // a directory, a device, a pipe: nothing to replace
+  kPathOther = 2,  // a directory, a device, a pipe: nothing to replace
 };
 
 // What `path` names, following links; `identity` is set for a regular file.

@@ -62,8 +62,6 @@ int EncodeInCodePage(const CodePage& page, uint32_t character) {
   return -1;
 }
 
-bool IsControlCharacter(uint32_t character) {
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
+bool IsControlCharacter(uint32_t character) { return character < 0x20 || (character >= 0x7F && character <= 0x9F); }
 
 }  // namespace zamo

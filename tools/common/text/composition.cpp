@@ -69,8 +69,8 @@ char32_t Composed(char32_t first, char32_t second) {
 uint8_t CombiningClass(char32_t c) {
   if (c < kFirstCombiningMark) return 0;
   const CombiningClassRun* end = kCombiningClasses + kClassRunCount;
-  const CombiningClassRun* run = std::lower_bound(kCombiningClasses, end, c,
-                                                  [](const CombiningClassRun& r, char32_t x) { return r.last < x; });
+  const CombiningClassRun* run =
+      std::lower_bound(kCombiningClasses, end, c, [](const CombiningClassRun& r, char32_t x) { return r.last < x; });
   return run != end && run->first <= c ? run->combining_class : 0;
 }
 

@@ -103,9 +103,7 @@ void AppendUtf8OrReplacement(std::string& out, char32_t c) {
   AppendUtf8(out, c == kUndecodable ? kReplacementCharacter : c);
 }
 
-size_t Utf8Length(char32_t c) {
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < kFirstSupplementary ? 3 : 4;
-}
+size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < kFirstSupplementary ? 3 : 4; }
 
 // The lines of `bytes` that hold a byte beyond ASCII, in file order, up to
 // kDetectionSampleBytes (the whole of `bytes` when it is no longer).
@@ -228,21 +226,14 @@ const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_na
 
 std::string EncodingName(const DecodedText& decoded) {
   switch (decoded.encoding) {
-    case kTextUtf8:
-      return "UTF-8";
-    case kTextUtf8WithBom:
-      return "UTF-8 with a byte-order mark";
-    case kTextUtf16Le:
-      return "UTF-16 LE";
-    case kTextUtf16Be:
-      return "UTF-16 BE";
-    case kTextUtf32Le:
-      return "UTF-32 LE";
-    case kTextUtf32Be:
-      return "UTF-32 BE";
+    case kTextUtf8: return "UTF-8";
+    case kTextUtf8WithBom: return "UTF-8 with a byte-order mark";
+    case kTextUtf16Le: return "UTF-16 LE";
+    case kTextUtf16Be: return "UTF-16 BE";
+    case kTextUtf32Le: return "UTF-32 LE";
+    case kTextUtf32Be: return "UTF-32 BE";
     case kText8Bit:
-    case kTextUtf8Mixed:
-      break;
+    case kTextUtf8Mixed: break;
   }
   if (decoded.encoding == kTextUtf8Mixed && decoded.page) return std::string("UTF-8 and ") + decoded.page->name;
   return decoded.page ? decoded.page->name : "an 8-bit code page";

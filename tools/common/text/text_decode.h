@@ -13,14 +13,14 @@
 namespace zamo {
 
 enum TextEncoding {
-  kTextUtf8 = 0,         // valid UTF-8 throughout (ASCII among it), no byte-order mark
+  kTextUtf8 = 0,  // valid UTF-8 throughout (ASCII among it), no byte-order mark
   kTextUtf8WithBom = 1,
-  kTextUtf16Le = 2,      // with its byte-order mark
-  kTextUtf16Be = 3,      // with its byte-order mark
-  kText8Bit = 4,         // one byte a character, in `page`
-  kTextUtf8Mixed = 5,    // UTF-8 but for some lines, which are 8-bit text in `page`
-  kTextUtf32Le = 6,      // with its byte-order mark
-  kTextUtf32Be = 7,      // with its byte-order mark
+  kTextUtf16Le = 2,    // with its byte-order mark
+  kTextUtf16Be = 3,    // with its byte-order mark
+  kText8Bit = 4,       // one byte a character, in `page`
+  kTextUtf8Mixed = 5,  // UTF-8 but for some lines, which are 8-bit text in `page`
+  kTextUtf32Le = 6,    // with its byte-order mark
+  kTextUtf32Be = 7,    // with its byte-order mark
 };
 
 // Decodes `bytes` into UTF-8: UTF-32 LE or BE and UTF-16 LE or BE after
@@ -45,10 +45,10 @@ enum TextEncoding {
 // 8-bit as before.
 const unsigned kUtf8LineShare = 10;
 struct DecodedUtf8 {
-  std::string text;        // without the byte-order mark
-  TextEncoding encoding;   // kTextUtf8WithBom only for valid UTF-8 after the mark
-  const CodePage* page;    // the page read in; null for UTF
-  bool page_detected;      // the page was detected, not given
+  std::string text;       // without the byte-order mark
+  TextEncoding encoding;  // kTextUtf8WithBom only for valid UTF-8 after the mark
+  const CodePage* page;   // the page read in; null for UTF
+  bool page_detected;     // the page was detected, not given
   // The page that uchardet named and the tools can't read ("EUC-TW"), in
   // whose stead the text was read in `page` (windows-1252); empty when the
   // detection found a page the tools read, or was not asked.
@@ -60,10 +60,10 @@ bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, De
 // The same decoding, its text as characters (four bytes each), for a caller
 // that looks at a part of a file character by character.
 struct DecodedText {
-  std::u32string text;     // without the byte-order mark
+  std::u32string text;  // without the byte-order mark
   TextEncoding encoding;
-  const CodePage* page;    // the page read in; null for UTF
-  bool page_detected;      // the page was detected, not given
+  const CodePage* page;      // the page read in; null for UTF
+  bool page_detected;        // the page was detected, not given
   std::string unknown_page;  // as in DecodedUtf8
 };
 bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, DecodedText& out);

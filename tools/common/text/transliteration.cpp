@@ -54,8 +54,8 @@ const char* FormInPage(int index, char32_t character) {
   if (index < 0 || character >= kNoCharacter) return nullptr;
   const TransliterationTable& table = kTransliterationList[index];
   const Transliteration* end = table.entries + table.count;
-  const Transliteration* found = std::lower_bound(
-      table.entries, end, character, [](const Transliteration& t, char32_t c) { return t.character < c; });
+  const Transliteration* found = std::lower_bound(table.entries, end, character,
+                                                  [](const Transliteration& t, char32_t c) { return t.character < c; });
   return found != end && found->character == character ? found->bytes : nullptr;
 }
 

@@ -19,10 +19,10 @@ enum ReplacementKind {
 
 // A character that its page could not write as itself.
 struct Replacement {
-  size_t index;          // in the text
-  char32_t character;    // kUndecodable for what the input's own page left undefined
+  size_t index;        // in the text
+  char32_t character;  // kUndecodable for what the input's own page left undefined
   ReplacementKind kind;
-  std::string bytes;     // what was written instead, in the page
+  std::string bytes;  // what was written instead, in the page
 };
 
 // Appends `text` to `out` in `page`, and one Replacement for each character

@@ -31,10 +31,10 @@ Parsed Parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, OptionValuesComeSeparateOrAfterAnEqualsSign) {
-  for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
-           {"--codepage", "cp1250", "--json", "in.bis"},
-           {"in.bis", "--codepage=cp1250", "--json"},
-           {"--json", "--codepage", "cp1250", "--", "in.bis"}}) {
+  for (const std::vector<const char*>& args :
+       std::vector<std::vector<const char*>>{{"--codepage", "cp1250", "--json", "in.bis"},
+                                             {"in.bis", "--codepage=cp1250", "--json"},
+                                             {"--json", "--codepage", "cp1250", "--", "in.bis"}}) {
     SCOPED_TRACE(args[0]);
     const Parsed p = Parse(args);
     EXPECT_TRUE(p.go_on) << p.err;

@@ -1,11 +1,12 @@
 // The format readers: recognition by content, and what each reader makes of
 // small files, written as one line per cue or note.
 #include "subtitle_formats.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "test_support.h"
 
 using namespace zamo;
 
@@ -108,7 +109,8 @@ const ReaderCase kReaders[] = {
     {"SubRip", "index lines, CR LF, a period before the milliseconds",
      "1\r\n0:00:01,5 --> 0:00:02.25\r\nA\r\nB\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000 X1:0\r\nC\r\n",
      "2: 1500-2250 |3:A |4:B\n7: 3000-4000 |8:C\n"},
-    {"SubRip", "cues without blank lines; a number that is text", "00:00:01,000 --> 00:00:02,000\n42\n2\n"
+    {"SubRip", "cues without blank lines; a number that is text",
+     "00:00:01,000 --> 00:00:02,000\n42\n2\n"
      "00:00:03,000 --> 00:00:04,000\nC\n",
      "1: 1000-2000 |2:42\n3: = 2" + std::string(kIndexRead) + "4: 3000-4000 |5:C\n"},
     {"SubRip", "words on the timing line are the cue's first line; a position there is no text",
@@ -120,14 +122,15 @@ const ReaderCase kReaders[] = {
      "1\n00:00:01,000 --> 00:00:02,000\nThe year\n1984\n00:00:03,000 --> 00:00:04,000\nOrwell\n3\n"
      "00:00:05,000 --> 00:00:06,000\nEnd\n",
      "4: = 1984 follows the cue's text without a blank line: kept as its last line, as the next cue's index would be "
-     "2\n2: 1000-2000 |3:The year |4:1984\n5: 3000-4000 |6:Orwell\n7: = 3" + std::string(kIndexRead) +
-         "8: 5000-6000 |9:End\n"},
+     "2\n2: 1000-2000 |3:The year |4:1984\n5: 3000-4000 |6:Orwell\n7: = 3" +
+         std::string(kIndexRead) + "8: 5000-6000 |9:End\n"},
     {"SubRip", "CR line ends alone", "1\r00:00:01,000 --> 00:00:02,000\rA\r\r2\r00:00:03,000 --> 00:00:04,000\rB\r",
      "2: 1000-2000 |3:A\n6: 3000-4000 |7:B\n"},
     {"SubRip", "lines outside cues and a time out of range",
      "stray\n\n00:00:01,000 --> 00:00:60,000\nlost\n\n00:00:05,000 --> 00:00:06,000\nkept\n",
      std::string("1: - ") + kPassed + "\n3: - " + kAbove59 + "\n4: - " + kPassed + "\n6: 5000-6000 |7:kept\n"},
-    {"SubRip", "an empty cue and a last line without line end", "00:00:01,000 --> 00:00:02,000\n\n"
+    {"SubRip", "an empty cue and a last line without line end",
+     "00:00:01,000 --> 00:00:02,000\n\n"
      "00:00:03,000 --> 00:00:04,000\nend",
      "1: 1000-2000\n3: 3000-4000 |4:end\n"},
     // WebVTT
@@ -155,12 +158,15 @@ const ReaderCase kReaders[] = {
      "[Fonts]\nfontname: x.ttf\n",
      "9: 1000-2500 |9:One, two, three\n11: 3600500-3601000 |11:\n"},
     {"ASS", "the default fields without a Format line; lines that are no cue",
-     "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there\nDialogue: 0,x,0:00:02.00,Default,,0,0,0,,No\n"
+     "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there\nDialogue: "
+     "0,x,0:00:02.00,Default,,0,0,0,,No\n"
      "Dialogue: too few\nFormat: Start, Text, End\nstray\n",
      "2: 1000-2000 |2:Hi, there\n3: - no start and end time in the fields of the Format line; passed over\n"
      "4: - no start and end time in the fields of the Format line; passed over\n"
-     "5: - a Format line without Start, End and Text last; passed over\n6: - " + std::string(kPassed) + "\n"},
-    {"SSA", "the Marked field", "[V4 Styles]\n[Events]\nFormat: Marked, Start, End, Style, Name, MarginL, MarginR, "
+     "5: - a Format line without Start, End and Text last; passed over\n6: - " +
+         std::string(kPassed) + "\n"},
+    {"SSA", "the Marked field",
+     "[V4 Styles]\n[Events]\nFormat: Marked, Start, End, Style, Name, MarginL, MarginR, "
      "MarginV, Effect, Text\nDialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0000,0000,0000,,Hi\n",
      "4: 1000-2000 |4:Hi\n"},
     // MPL2

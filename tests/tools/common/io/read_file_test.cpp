@@ -2,7 +2,6 @@
 #include "read_file.h"
 
 #include <gtest/gtest.h>
-
 #include <stdint.h>
 
 #include <string>

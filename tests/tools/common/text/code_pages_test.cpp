@@ -8,7 +8,6 @@
 
 using namespace zamo;
 
-
 namespace {
 
 TEST(CodePageTables, EveryCodePageTheToolsPromiseIsThere) {
@@ -34,26 +33,22 @@ TEST(CodePageTables, KnownLettersSitWhereThePublishedTablesPutThem) {
     uint16_t character;
   };
   const Case cases[] = {
-      {"windows-1250", 0xA5, 0x0104},  // A with ogonek
-      {"windows-1250", 0xB3, 0x0142},  // l with stroke
-      {"windows-1250", 0x8C, 0x015A},  // S with acute
-      {"windows-1250", 0x81, kNoCharacter},
-      {"windows-1251", 0xC0, 0x0410},  // Cyrillic A
-      {"windows-1251", 0xFF, 0x044F},  // Cyrillic ya
-      {"windows-1252", 0x80, 0x20AC},  // euro sign
-      {"windows-1252", 0x93, 0x201C},  // left double quotation mark
-      {"windows-1252", 0x8D, kNoCharacter},
-      {"windows-1253", 0xC1, 0x0391},  // Greek Alpha
-      {"windows-1254", 0xF0, 0x011F},  // g with breve
-      {"windows-1257", 0xE0, 0x0105},  // a with ogonek
-      {"iso-8859-1", 0xE9, 0x00E9},
-      {"iso-8859-1", 0x85, 0x0085},    // C1 controls are characters here
-      {"iso-8859-2", 0xB1, 0x0105},    // a with ogonek
-      {"iso-8859-5", 0xB0, 0x0410},    // Cyrillic A
-      {"iso-8859-7", 0xE1, 0x03B1},    // Greek alpha
-      {"iso-8859-7", 0xFF, kNoCharacter},
-      {"iso-8859-9", 0xDD, 0x0130},    // I with dot above
-      {"iso-8859-15", 0xA4, 0x20AC},   // euro sign
+      {"windows-1250", 0xA5, 0x0104},                                        // A with ogonek
+      {"windows-1250", 0xB3, 0x0142},                                        // l with stroke
+      {"windows-1250", 0x8C, 0x015A},                                        // S with acute
+      {"windows-1250", 0x81, kNoCharacter}, {"windows-1251", 0xC0, 0x0410},  // Cyrillic A
+      {"windows-1251", 0xFF, 0x044F},                                        // Cyrillic ya
+      {"windows-1252", 0x80, 0x20AC},                                        // euro sign
+      {"windows-1252", 0x93, 0x201C},                                        // left double quotation mark
+      {"windows-1252", 0x8D, kNoCharacter}, {"windows-1253", 0xC1, 0x0391},  // Greek Alpha
+      {"windows-1254", 0xF0, 0x011F},                                        // g with breve
+      {"windows-1257", 0xE0, 0x0105},                                        // a with ogonek
+      {"iso-8859-1", 0xE9, 0x00E9},         {"iso-8859-1", 0x85, 0x0085},    // C1 controls are characters here
+      {"iso-8859-2", 0xB1, 0x0105},                                          // a with ogonek
+      {"iso-8859-5", 0xB0, 0x0410},                                          // Cyrillic A
+      {"iso-8859-7", 0xE1, 0x03B1},                                          // Greek alpha
+      {"iso-8859-7", 0xFF, kNoCharacter},   {"iso-8859-9", 0xDD, 0x0130},    // I with dot above
+      {"iso-8859-15", 0xA4, 0x20AC},                                         // euro sign
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " byte " + std::to_string(c.byte));
@@ -69,11 +64,16 @@ TEST(CodePageLookup, NamesIgnoreCaseAndTakeTheCpShortForm) {
     const char* found;  // null: none
   };
   const Case cases[] = {
-      {"windows-1250", "windows-1250"}, {"WINDOWS-1251", "windows-1251"},
-      {"cp1252", "windows-1252"},       {"CP1257", "windows-1257"},
-      {"ISO-8859-2", "iso-8859-2"},     {"windows-125", nullptr},
-      {"cp", nullptr},                  {"", nullptr},
-      {"utf-8", nullptr},               {"iso-8859-22", nullptr},
+      {"windows-1250", "windows-1250"},
+      {"WINDOWS-1251", "windows-1251"},
+      {"cp1252", "windows-1252"},
+      {"CP1257", "windows-1257"},
+      {"ISO-8859-2", "iso-8859-2"},
+      {"windows-125", nullptr},
+      {"cp", nullptr},
+      {"", nullptr},
+      {"utf-8", nullptr},
+      {"iso-8859-22", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);

@@ -44,7 +44,8 @@ TEST(ComposeCanonical, LettersAndTheirMarksBecomeOneCharacterWhereOneIsThem) {
       {"an excluded composition stays apart", U"\u0915\u093C", U"\u0915\u093C"},
       {"two starters that compose", U"\u0B47\u0B3E", U"\u0B4B"},
       {"Hangul jamo are left as they are", U"\u1100\u1161", U"\u1100\u1161"},
-      {"what decodes to no character stays", U"e" + std::u32string(1, X) + U"\u0301", U"e" + std::u32string(1, X) + U"\u0301"},
+      {"what decodes to no character stays", U"e" + std::u32string(1, X) + U"\u0301",
+       U"e" + std::u32string(1, X) + U"\u0301"},
       {"text below the first mark is left alone", U"Zoë, 50 €", U"Zoë, 50 €"},
       {"empty", U"", U""},
   };
@@ -121,11 +122,11 @@ std::u32string ReferenceCompose(std::u32string text) {
 }
 
 TEST(ComposeCanonical, RandomTextComposesAsThePlainReadingOfTheRules) {
-  const char32_t kAlphabet[] = {
-      U'a', U'e', U'c', U'o', U'u', U'A', U'x', 0x00E9, 0x00E2, 0x1EAD, 0x212B, 0x2126, 0x03B1, 0x0915, 0x0958,
-      0x0B47, 0x0B3E, 0x0B57, 0x1100, 0x1161, kUndecodable,
-      // marks of classes 7, 216, 220, 230 and 240
-      0x093C, 0x031B, 0x0323, 0x0327, 0x0300, 0x0301, 0x0302, 0x0308, 0x030C, 0x0313, 0x0344, 0x0345};
+  const char32_t kAlphabet[] = {U'a', U'e', U'c', U'o', U'u', U'A', U'x', 0x00E9, 0x00E2, 0x1EAD, 0x212B, 0x2126,
+                                0x03B1, 0x0915, 0x0958, 0x0B47, 0x0B3E, 0x0B57, 0x1100, 0x1161, kUndecodable,
+                                // marks of classes 7, 216, 220, 230 and 240
+                                0x093C, 0x031B, 0x0323, 0x0327, 0x0300, 0x0301, 0x0302, 0x0308, 0x030C, 0x0313, 0x0344,
+                                0x0345};
   const size_t kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0];
   const int kTexts = 5000;
   const size_t kMaxLength = 8;

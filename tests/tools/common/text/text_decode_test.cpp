@@ -53,71 +53,71 @@ struct Dialogue {
   const char* lines;
 };
 const Dialogue kDialogue[] = {
-{"windows-1250",
-"1\n00:00:01,000 --> 00:00:03,000\nCzy ktoś widział mojego psa? Zgubił się wczoraj wieczorem…\n\n"
-"2\n00:00:03,500 --> 00:00:06,000\nNie, ale słyszałam, że sąsiad znalazł jakieś zwierzę.\n\n"
-"3\n00:00:06,500 --> 00:00:09,000\nMuszę natychmiast iść do niego i zapytać.\n\n"
-"4\n00:00:09,500 --> 00:00:12,000\nPoczekaj! Weź ze sobą kurtkę, jest zimno.\n\n"
-"5\n00:00:12,500 --> 00:00:15,000\nDziękuję, mamo. Wrócę przed kolacją, obiecuję.\n\n"
-"6\n00:00:15,500 --> 00:00:18,000\nDzień dobry, panie Kowalski. Czy pan znalazł psa?\n\n"
-"7\n00:00:18,500 --> 00:00:21,000\nTak, siedzi w kuchni i je kiełbasę. Jest bardzo głodny.\n\n"
-"8\n00:00:21,500 --> 00:00:24,000\nTo na pewno mój Burek! Ma białą łatę na uchu.\n\n"
-"9\n00:00:24,500 --> 00:00:27,000\nRzeczywiście, ma łatę. Proszę go zabrać, zanim zje wszystko.\n\n"
-"10\n00:00:27,500 --> 00:00:30,000\nBardzo dziękuję! Jak mogę się odwdzięczyć?\n\n"
-"11\n00:00:30,500 --> 00:00:33,000\nWystarczy, że następnym razem zamkniesz furtkę.\n\n"
-"12\n00:00:33,500 --> 00:00:36,000\nObiecuję. Chodź, Burek, wracamy do domu. Żegnam pana!\n\n"},
-{"windows-1251",
-"1\n00:00:01,000 --> 00:00:03,000\nКто-нибудь видел мою собаку? Она потерялась вчера вечером…\n\n"
-"2\n00:00:03,500 --> 00:00:06,000\n– Нет, но я слышала, что сосед нашёл какое-то животное.\n\n"
-"3\n00:00:06,500 --> 00:00:09,000\nМне нужно немедленно пойти к нему и спросить.\n\n"
-"4\n00:00:09,500 --> 00:00:12,000\nПодожди! Возьми с собой куртку, на улице холодно.\n\n"
-"5\n00:00:12,500 --> 00:00:15,000\nСпасибо, мама. Я вернусь до ужина, обещаю.\n\n"
-"6\n00:00:15,500 --> 00:00:18,000\nДобрый день, Иван Петрович. Вы нашли собаку?\n\n"
-"7\n00:00:18,500 --> 00:00:21,000\nДа, она сидит на кухне и ест колбасу. Очень голодная.\n\n"
-"8\n00:00:21,500 --> 00:00:24,000\nЭто точно мой Шарик! У него белое пятно на ухе.\n\n"
-"9\n00:00:24,500 --> 00:00:27,000\nДействительно, есть пятно. Забирай его, пока он всё не съел.\n\n"
-"10\n00:00:27,500 --> 00:00:30,000\nБольшое спасибо! Как я могу вас отблагодарить?\n\n"
-"11\n00:00:30,500 --> 00:00:33,000\nДостаточно того, что в следующий раз ты закроешь калитку.\n\n"
-"12\n00:00:33,500 --> 00:00:36,000\nОбещаю. Пойдём, Шарик, домой. До свидания!\n\n"},
-{"windows-1252",
-"1\n00:00:01,000 --> 00:00:03,000\nQuelqu'un a vu mon chien ? Il s'est perdu hier soir.\n\n"
-"2\n00:00:03,500 --> 00:00:06,000\nNon, mais j'ai entendu dire que le voisin a trouvé un animal.\n\n"
-"3\n00:00:06,500 --> 00:00:09,000\nJe dois aller le voir tout de suite et lui demander.\n\n"
-"4\n00:00:09,500 --> 00:00:12,000\nAttends ! Prends ta veste, il fait très froid dehors.\n\n"
-"5\n00:00:12,500 --> 00:00:15,000\nMerci, maman. Je rentrerai avant le dîner, c'est promis.\n\n"
-"6\n00:00:15,500 --> 00:00:18,000\nBonjour, monsieur Lefèvre. Avez-vous trouvé un chien ?\n\n"
-"7\n00:00:18,500 --> 00:00:21,000\nOui, il est dans la cuisine et mange du pâté. Il a très faim.\n\n"
-"8\n00:00:21,500 --> 00:00:24,000\nC'est sûrement mon Médor ! Il a une tache blanche à l'oreille.\n\n"
-"9\n00:00:24,500 --> 00:00:27,000\nEn effet, il a une tache. Emmenez-le avant qu'il ne mange tout.\n\n"
-"10\n00:00:27,500 --> 00:00:30,000\nMerci beaucoup ! Comment puis-je vous remercier ?\n\n"
-"11\n00:00:30,500 --> 00:00:33,000\nIl suffit de fermer le portail la prochaine fois… et voilà.\n\n"
-"12\n00:00:33,500 --> 00:00:36,000\nPromis. Viens, Médor, on rentre à la maison. Au revoir !\n\n"},
-{"windows-1253",
-"1\n00:00:01,000 --> 00:00:03,000\nΕίδε κανείς τον σκύλο μου; Χάθηκε χθες το βράδυ…\n\n"
-"2\n00:00:03,500 --> 00:00:06,000\n– Άκου, όχι, αλλά άκουσα ότι ο γείτονας βρήκε ένα ζώο.\n\n"
-"3\n00:00:06,500 --> 00:00:09,000\nΠρέπει να πάω αμέσως σε αυτόν και να ρωτήσω.\n\n"
-"4\n00:00:09,500 --> 00:00:12,000\nΠερίμενε! Πάρε μαζί σου το μπουφάν, κάνει κρύο.\n\n"
-"5\n00:00:12,500 --> 00:00:15,000\nΕυχαριστώ, μαμά. Θα γυρίσω πριν το δείπνο, το υπόσχομαι.\n\n"
-"6\n00:00:15,500 --> 00:00:18,000\nΚαλημέρα, κύριε Παπαδόπουλε. Βρήκατε έναν σκύλο;\n\n"
-"7\n00:00:18,500 --> 00:00:21,000\nΝαι, κάθεται στην κουζίνα και τρώει λουκάνικο. Πεινάει πολύ.\n\n"
-"8\n00:00:21,500 --> 00:00:24,000\nΕίναι σίγουρα ο Αζόρ μου! Έχει μια άσπρη βούλα στο αυτί.\n\n"
-"9\n00:00:24,500 --> 00:00:27,000\nΠράγματι, έχει βούλα. Πάρ' τον πριν φάει τα πάντα.\n\n"
-"10\n00:00:27,500 --> 00:00:30,000\nΣας ευχαριστώ πολύ! Πώς μπορώ να σας το ξεπληρώσω;\n\n"
-"11\n00:00:30,500 --> 00:00:33,000\nΑρκεί την επόμενη φορά να κλείσεις την αυλόπορτα.\n\n"
-"12\n00:00:33,500 --> 00:00:36,000\nΤο υπόσχομαι. Έλα, Αζόρ, πάμε σπίτι. Αντίο σας!\n\n"},
-{"windows-1254",
-"1\n00:00:01,000 --> 00:00:03,000\nKöpeğimi gören oldu mu? Dün akşam kayboldu…\n\n"
-"2\n00:00:03,500 --> 00:00:06,000\n– Hayır, ama komşunun bir hayvan bulduğunu duydum.\n\n"
-"3\n00:00:06,500 --> 00:00:09,000\nHemen ona gidip sormam gerekiyor.\n\n"
-"4\n00:00:09,500 --> 00:00:12,000\nBekle! Ceketini de al, dışarısı çok soğuk.\n\n"
-"5\n00:00:12,500 --> 00:00:15,000\nTeşekkürler anne. Akşam yemeğinden önce döneceğim, söz veriyorum.\n\n"
-"6\n00:00:15,500 --> 00:00:18,000\nİyi günler, Mehmet Bey. Bir köpek buldunuz mu?\n\n"
-"7\n00:00:18,500 --> 00:00:21,000\nEvet, mutfakta oturuyor ve sucuk yiyor. Çok aç.\n\n"
-"8\n00:00:21,500 --> 00:00:24,000\nBu kesinlikle benim Karabaş'ım! Kulağında beyaz bir leke var.\n\n"
-"9\n00:00:24,500 --> 00:00:27,000\nGerçekten de lekesi var. Her şeyi yemeden onu götür.\n\n"
-"10\n00:00:27,500 --> 00:00:30,000\nÇok teşekkür ederim! Size nasıl teşekkür edebilirim?\n\n"
-"11\n00:00:30,500 --> 00:00:33,000\nBir dahaki sefere bahçe kapısını kapatman yeterli.\n\n"
-"12\n00:00:33,500 --> 00:00:36,000\nSöz veriyorum. Gel Karabaş, eve gidiyoruz. Hoşça kalın!\n\n"},
+    {"windows-1250",
+     "1\n00:00:01,000 --> 00:00:03,000\nCzy ktoś widział mojego psa? Zgubił się wczoraj wieczorem…\n\n"
+     "2\n00:00:03,500 --> 00:00:06,000\nNie, ale słyszałam, że sąsiad znalazł jakieś zwierzę.\n\n"
+     "3\n00:00:06,500 --> 00:00:09,000\nMuszę natychmiast iść do niego i zapytać.\n\n"
+     "4\n00:00:09,500 --> 00:00:12,000\nPoczekaj! Weź ze sobą kurtkę, jest zimno.\n\n"
+     "5\n00:00:12,500 --> 00:00:15,000\nDziękuję, mamo. Wrócę przed kolacją, obiecuję.\n\n"
+     "6\n00:00:15,500 --> 00:00:18,000\nDzień dobry, panie Kowalski. Czy pan znalazł psa?\n\n"
+     "7\n00:00:18,500 --> 00:00:21,000\nTak, siedzi w kuchni i je kiełbasę. Jest bardzo głodny.\n\n"
+     "8\n00:00:21,500 --> 00:00:24,000\nTo na pewno mój Burek! Ma białą łatę na uchu.\n\n"
+     "9\n00:00:24,500 --> 00:00:27,000\nRzeczywiście, ma łatę. Proszę go zabrać, zanim zje wszystko.\n\n"
+     "10\n00:00:27,500 --> 00:00:30,000\nBardzo dziękuję! Jak mogę się odwdzięczyć?\n\n"
+     "11\n00:00:30,500 --> 00:00:33,000\nWystarczy, że następnym razem zamkniesz furtkę.\n\n"
+     "12\n00:00:33,500 --> 00:00:36,000\nObiecuję. Chodź, Burek, wracamy do domu. Żegnam pana!\n\n"},
+    {"windows-1251",
+     "1\n00:00:01,000 --> 00:00:03,000\nКто-нибудь видел мою собаку? Она потерялась вчера вечером…\n\n"
+     "2\n00:00:03,500 --> 00:00:06,000\n– Нет, но я слышала, что сосед нашёл какое-то животное.\n\n"
+     "3\n00:00:06,500 --> 00:00:09,000\nМне нужно немедленно пойти к нему и спросить.\n\n"
+     "4\n00:00:09,500 --> 00:00:12,000\nПодожди! Возьми с собой куртку, на улице холодно.\n\n"
+     "5\n00:00:12,500 --> 00:00:15,000\nСпасибо, мама. Я вернусь до ужина, обещаю.\n\n"
+     "6\n00:00:15,500 --> 00:00:18,000\nДобрый день, Иван Петрович. Вы нашли собаку?\n\n"
+     "7\n00:00:18,500 --> 00:00:21,000\nДа, она сидит на кухне и ест колбасу. Очень голодная.\n\n"
+     "8\n00:00:21,500 --> 00:00:24,000\nЭто точно мой Шарик! У него белое пятно на ухе.\n\n"
+     "9\n00:00:24,500 --> 00:00:27,000\nДействительно, есть пятно. Забирай его, пока он всё не съел.\n\n"
+     "10\n00:00:27,500 --> 00:00:30,000\nБольшое спасибо! Как я могу вас отблагодарить?\n\n"
+     "11\n00:00:30,500 --> 00:00:33,000\nДостаточно того, что в следующий раз ты закроешь калитку.\n\n"
+     "12\n00:00:33,500 --> 00:00:36,000\nОбещаю. Пойдём, Шарик, домой. До свидания!\n\n"},
+    {"windows-1252",
+     "1\n00:00:01,000 --> 00:00:03,000\nQuelqu'un a vu mon chien ? Il s'est perdu hier soir.\n\n"
+     "2\n00:00:03,500 --> 00:00:06,000\nNon, mais j'ai entendu dire que le voisin a trouvé un animal.\n\n"
+     "3\n00:00:06,500 --> 00:00:09,000\nJe dois aller le voir tout de suite et lui demander.\n\n"
+     "4\n00:00:09,500 --> 00:00:12,000\nAttends ! Prends ta veste, il fait très froid dehors.\n\n"
+     "5\n00:00:12,500 --> 00:00:15,000\nMerci, maman. Je rentrerai avant le dîner, c'est promis.\n\n"
+     "6\n00:00:15,500 --> 00:00:18,000\nBonjour, monsieur Lefèvre. Avez-vous trouvé un chien ?\n\n"
+     "7\n00:00:18,500 --> 00:00:21,000\nOui, il est dans la cuisine et mange du pâté. Il a très faim.\n\n"
+     "8\n00:00:21,500 --> 00:00:24,000\nC'est sûrement mon Médor ! Il a une tache blanche à l'oreille.\n\n"
+     "9\n00:00:24,500 --> 00:00:27,000\nEn effet, il a une tache. Emmenez-le avant qu'il ne mange tout.\n\n"
+     "10\n00:00:27,500 --> 00:00:30,000\nMerci beaucoup ! Comment puis-je vous remercier ?\n\n"
+     "11\n00:00:30,500 --> 00:00:33,000\nIl suffit de fermer le portail la prochaine fois… et voilà.\n\n"
+     "12\n00:00:33,500 --> 00:00:36,000\nPromis. Viens, Médor, on rentre à la maison. Au revoir !\n\n"},
+    {"windows-1253",
+     "1\n00:00:01,000 --> 00:00:03,000\nΕίδε κανείς τον σκύλο μου; Χάθηκε χθες το βράδυ…\n\n"
+     "2\n00:00:03,500 --> 00:00:06,000\n– Άκου, όχι, αλλά άκουσα ότι ο γείτονας βρήκε ένα ζώο.\n\n"
+     "3\n00:00:06,500 --> 00:00:09,000\nΠρέπει να πάω αμέσως σε αυτόν και να ρωτήσω.\n\n"
+     "4\n00:00:09,500 --> 00:00:12,000\nΠερίμενε! Πάρε μαζί σου το μπουφάν, κάνει κρύο.\n\n"
+     "5\n00:00:12,500 --> 00:00:15,000\nΕυχαριστώ, μαμά. Θα γυρίσω πριν το δείπνο, το υπόσχομαι.\n\n"
+     "6\n00:00:15,500 --> 00:00:18,000\nΚαλημέρα, κύριε Παπαδόπουλε. Βρήκατε έναν σκύλο;\n\n"
+     "7\n00:00:18,500 --> 00:00:21,000\nΝαι, κάθεται στην κουζίνα και τρώει λουκάνικο. Πεινάει πολύ.\n\n"
+     "8\n00:00:21,500 --> 00:00:24,000\nΕίναι σίγουρα ο Αζόρ μου! Έχει μια άσπρη βούλα στο αυτί.\n\n"
+     "9\n00:00:24,500 --> 00:00:27,000\nΠράγματι, έχει βούλα. Πάρ' τον πριν φάει τα πάντα.\n\n"
+     "10\n00:00:27,500 --> 00:00:30,000\nΣας ευχαριστώ πολύ! Πώς μπορώ να σας το ξεπληρώσω;\n\n"
+     "11\n00:00:30,500 --> 00:00:33,000\nΑρκεί την επόμενη φορά να κλείσεις την αυλόπορτα.\n\n"
+     "12\n00:00:33,500 --> 00:00:36,000\nΤο υπόσχομαι. Έλα, Αζόρ, πάμε σπίτι. Αντίο σας!\n\n"},
+    {"windows-1254",
+     "1\n00:00:01,000 --> 00:00:03,000\nKöpeğimi gören oldu mu? Dün akşam kayboldu…\n\n"
+     "2\n00:00:03,500 --> 00:00:06,000\n– Hayır, ama komşunun bir hayvan bulduğunu duydum.\n\n"
+     "3\n00:00:06,500 --> 00:00:09,000\nHemen ona gidip sormam gerekiyor.\n\n"
+     "4\n00:00:09,500 --> 00:00:12,000\nBekle! Ceketini de al, dışarısı çok soğuk.\n\n"
+     "5\n00:00:12,500 --> 00:00:15,000\nTeşekkürler anne. Akşam yemeğinden önce döneceğim, söz veriyorum.\n\n"
+     "6\n00:00:15,500 --> 00:00:18,000\nİyi günler, Mehmet Bey. Bir köpek buldunuz mu?\n\n"
+     "7\n00:00:18,500 --> 00:00:21,000\nEvet, mutfakta oturuyor ve sucuk yiyor. Çok aç.\n\n"
+     "8\n00:00:21,500 --> 00:00:24,000\nBu kesinlikle benim Karabaş'ım! Kulağında beyaz bir leke var.\n\n"
+     "9\n00:00:24,500 --> 00:00:27,000\nGerçekten de lekesi var. Her şeyi yemeden onu götür.\n\n"
+     "10\n00:00:27,500 --> 00:00:30,000\nÇok teşekkür ederim! Size nasıl teşekkür edebilirim?\n\n"
+     "11\n00:00:30,500 --> 00:00:33,000\nBir dahaki sefere bahçe kapısını kapatman yeterli.\n\n"
+     "12\n00:00:33,500 --> 00:00:36,000\nSöz veriyorum. Gel Karabaş, eve gidiyoruz. Hoşça kalın!\n\n"},
 };
 
 TEST(DetectCodePage, DialogueInEachWindowsPageIsReadInItsPage) {
@@ -174,13 +174,13 @@ TEST(DetectCodePage, ShortTextsGetTheSamePageInEveryBuild) {
     const char* line;
     const char* page;
   } cases[] = {
-      {"fată până mâine", "windows-1250"},      {"mână până sănătate", "windows-1250"},
-      {"mâine însă", "windows-1250"},           {"mâine casă", "windows-1250"},
-      {"sănătate sănătate", "windows-1250"},    {"băiat frumoasă mâine", "windows-1250"},
-      {"vânt câine", "windows-1250"},           {"câine fată", "windows-1250"},
-      {"când fată mamă când", "iso-8859-1"},    {"mână casă", "iso-8859-1"},
-      {"mână fată", "iso-8859-1"},              {"când cât", "iso-8859-13"},
-      {"româna îmi", "iso-8859-13"},            {"aţi şcoală", "iso-8859-16"},
+      {"fată până mâine", "windows-1250"},   {"mână până sănătate", "windows-1250"},
+      {"mâine însă", "windows-1250"},        {"mâine casă", "windows-1250"},
+      {"sănătate sănătate", "windows-1250"}, {"băiat frumoasă mâine", "windows-1250"},
+      {"vânt câine", "windows-1250"},        {"câine fată", "windows-1250"},
+      {"când fată mamă când", "iso-8859-1"}, {"mână casă", "iso-8859-1"},
+      {"mână fată", "iso-8859-1"},           {"când cât", "iso-8859-13"},
+      {"româna îmi", "iso-8859-13"},         {"aţi şcoală", "iso-8859-16"},
       {"ţară pâine", "iso-8859-16"},
   };
   for (const auto& c : cases) {
@@ -207,7 +207,8 @@ TEST(DecodeSubtitleText, EachUnicodeFormDecodesToTheSameText) {
   std::string le32("\xFF\xFE\0\0", 4), be32("\0\0\xFE\xFF", 4);
   for (char32_t c : text) AppendUtf8(utf8, c);
   for (char32_t c : text) {
-    for (int i = 0; i < 4; ++i) le32 += static_cast<char>(c >> (8 * i) & 0xFF), be32 += static_cast<char>(c >> (8 * (3 - i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      le32 += static_cast<char>(c >> (8 * i) & 0xFF), be32 += static_cast<char>(c >> (8 * (3 - i)) & 0xFF);
   }
   for (char32_t c : text) {
     std::u32string units;
@@ -257,13 +258,38 @@ TEST(DecodeSubtitleText, WhatDecodesToNoCharacterIsTheReplacementCharacter) {
     std::string bytes;
     std::u32string text;
   } cases[] = {
-      {"invalid UTF-8 after a byte-order mark, read in the page", "\xEF\xBB\xBF" "a\xC3(\xE2\x82", U"a\u00C3(\u00E2\u201A"},
-      {"a low surrogate alone", std::string("\xFF\xFE" "a\0\x00\xDC" "b\0", 8), U"a" + X + U"b"},
-      {"a high surrogate before no low one", std::string("\xFE\xFF\xD8\x00\x00" "a", 6), X + U"a"},
-      {"half a code unit at the end", std::string("\xFF\xFE" "a\0" "b", 5), U"a" + X},
-      {"a UTF-32 surrogate and a unit beyond U+10FFFF", std::string("\0\0\xFE\xFF\0\0\xD8\0\0\x11\0\0\0\0\0" "a", 16),
+      {"invalid UTF-8 after a byte-order mark, read in the page",
+       "\xEF\xBB\xBF"
+       "a\xC3(\xE2\x82",
+       U"a\u00C3(\u00E2\u201A"},
+      {"a low surrogate alone",
+       std::string("\xFF\xFE"
+                   "a\0\x00\xDC"
+                   "b\0",
+                   8),
+       U"a" + X + U"b"},
+      {"a high surrogate before no low one",
+       std::string("\xFE\xFF\xD8\x00\x00"
+                   "a",
+                   6),
+       X + U"a"},
+      {"half a code unit at the end",
+       std::string("\xFF\xFE"
+                   "a\0"
+                   "b",
+                   5),
+       U"a" + X},
+      {"a UTF-32 surrogate and a unit beyond U+10FFFF",
+       std::string("\0\0\xFE\xFF\0\0\xD8\0\0\x11\0\0\0\0\0"
+                   "a",
+                   16),
        X + X + U"a"},
-      {"part of a UTF-32 unit at the end", std::string("\xFF\xFE\0\0" "a\0\0\0" "b\0", 10), U"a" + X},
+      {"part of a UTF-32 unit at the end",
+       std::string("\xFF\xFE\0\0"
+                   "a\0\0\0"
+                   "b\0",
+                   10),
+       U"a" + X},
       {"a byte the page leaves undefined", "caf\xE9 \x81", U"café " + X},
       {"an empty file", "", U""},
   };
@@ -293,17 +319,41 @@ TEST(DecodeSubtitleTextToUtf8, ATextOfUtf8AndEightBitLinesIsReadLineByLine) {
     std::vector<uint32_t> page_lines;
     std::string text;  // null-free UTF-8; empty: not checked
   } cases[] = {
-      {"one Latin-1 line in UTF-8", "Caf\xC3\xA9 cr\xC3\xA8me\nNa\xEFve\n", nullptr, kTextUtf8Mixed, "windows-1252",
-       {2}, "Caf\xC3\xA9 cr\xC3\xA8me\nNa\xC3\xAFve\n"},
-      {"after a byte-order mark, with a given page", "\xEF\xBB\xBFZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\nab\r\n\xA3\xF3\x64\xBC\r\n",
-       "iso-8859-2", kTextUtf8Mixed, "iso-8859-2", {3},
+      {"one Latin-1 line in UTF-8",
+       "Caf\xC3\xA9 cr\xC3\xA8me\nNa\xEFve\n",
+       nullptr,
+       kTextUtf8Mixed,
+       "windows-1252",
+       {2},
+       "Caf\xC3\xA9 cr\xC3\xA8me\nNa\xC3\xAFve\n"},
+      {"after a byte-order mark, with a given page",
+       "\xEF\xBB\xBFZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\nab\r\n\xA3\xF3\x64\xBC\r\n",
+       "iso-8859-2",
+       kTextUtf8Mixed,
+       "iso-8859-2",
+       {3},
        "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\nab\r\n\xC5\x81\xC3\xB3\x64\xC5\xBA\r\n"},
-      {"the page is found from the lines that are not UTF-8", "Caf\xC3\xA9\nCaf\xC3\xA9\nCaf\xC3\xA9\n" + polish, nullptr, kTextUtf8Mixed,
-       "windows-1250", {}, ""},
-      {"a line that pairs up as UTF-8 among ten 8-bit lines", russian_lines + "\xC5\xB8!\n", nullptr, kText8Bit,
-       "windows-1251", {}, ""},
-      {"one line in UTF-8 among nine 8-bit lines", "\xC3\xA9\n" + russian_lines.substr(russian_lines.size() / 10), "windows-1251",
-       kTextUtf8Mixed, "windows-1251", {2, 3, 4, 5, 6, 7, 8, 9, 10}, ""},
+      {"the page is found from the lines that are not UTF-8",
+       "Caf\xC3\xA9\nCaf\xC3\xA9\nCaf\xC3\xA9\n" + polish,
+       nullptr,
+       kTextUtf8Mixed,
+       "windows-1250",
+       {},
+       ""},
+      {"a line that pairs up as UTF-8 among ten 8-bit lines",
+       russian_lines + "\xC5\xB8!\n",
+       nullptr,
+       kText8Bit,
+       "windows-1251",
+       {},
+       ""},
+      {"one line in UTF-8 among nine 8-bit lines",
+       "\xC3\xA9\n" + russian_lines.substr(russian_lines.size() / 10),
+       "windows-1251",
+       kTextUtf8Mixed,
+       "windows-1251",
+       {2, 3, 4, 5, 6, 7, 8, 9, 10},
+       ""},
       {"a whole 8-bit text", russian, nullptr, kText8Bit, "windows-1251", {}, ""},
   };
   for (const auto& c : cases) {
@@ -366,7 +416,7 @@ TEST(DecodeSubtitleText, AMultiBytePageReadsEachSequenceOrMarksIt) {
     std::u32string text;
   } cases[] = {
       {"shift_jis", "\x82\xA0\xB1 \x82 a\x82", U"\u3042\uFF71 " + X + U" a" + X},
-      {"shift_jis", "\x85\x80!", X + U"!"},  // a row the page leaves empty
+      {"shift_jis", "\x85\x80!", X + U"!"},                               // a row the page leaves empty
       {"euc-jp", "\xA4\xA2\x8E\xB1\x8F\xB0\xA1", U"\u3042\uFF71\u4E02"},  // two bytes, kana, three bytes
       // Two bytes, and four: the first, one of a run, and one that stands for U+FFFF, no character.
       {"gb18030", "\xC4\xE3\x81\x30\x81\x30\x81\x39\xEF\x30\x84\x31\xA4\x39!", U"\u4F60\u0080\u3401" + X + U"!"},
@@ -390,7 +440,18 @@ TEST(DetectCodePage, APageTheToolsCantReadIsNamed) {
     std::string bytes;
     const char* named;
   } cases[] = {
-      {"Chinese in EUC-TW", "1\n00:00:01,000 --> 00:00:02,500\n\xC9\xA3\xC7\xEF\xA1\xA2\xCE\xA5\xC5\xAE\xA1\xA2\xC4\xF4\xC5\xB2\xD1\xAB\xEB\xFB\xED\xB5\xA1\xA9\n\n2\n00:00:03,000 --> 00:00:04,500\n\xCA\xBC\xD0\xFE\xC7\xEF\xA1\xA2\xF5\xCD\xF5\xCD\xA1\xA4\xC9\xA3\xD2\xE0\xCB\xC4\xCA\xBC\xCE\xFB\xCE\xF0\xC4\xA7\xE3\xC3\xA1\xA9\n\n3\n00:00:05,000 --> 00:00:06,500\n\xCA\xF4\xC8\xB4\xA1\xA2\xC8\xFE\xD1\xD2\xEF\xD0\xCD\xA2\xC7\xE3\xCF\xC4\xE3\xD0\xE6\xD3\xCA\xC6\xCC\xAF\xC4\xA7\xC4\xA1\xD8\xE9\xC4\xD1\xD9\xAF\xCE\xEC\xA1\xA4\n\n", "EUC-TW"},
+      {"Chinese in EUC-TW",
+       "1\n00:00:01,000 --> "
+       "00:00:02,"
+       "500\n\xC9\xA3\xC7\xEF\xA1\xA2\xCE\xA5\xC5\xAE\xA1\xA2\xC4\xF4\xC5\xB2\xD1\xAB\xEB\xFB\xED\xB5\xA1\xA9\n\n2\n00:"
+       "00:03,000 --> "
+       "00:00:04,"
+       "500\n\xCA\xBC\xD0\xFE\xC7\xEF\xA1\xA2\xF5\xCD\xF5\xCD\xA1\xA4\xC9\xA3\xD2\xE0\xCB\xC4\xCA\xBC\xCE\xFB\xCE\xF0"
+       "\xC4\xA7\xE3\xC3\xA1\xA9\n\n3\n00:00:05,000 --> "
+       "00:00:06,"
+       "500\n\xCA\xF4\xC8\xB4\xA1\xA2\xC8\xFE\xD1\xD2\xEF\xD0\xCD\xA2\xC7\xE3\xCF\xC4\xE3\xD0\xE6\xD3\xCA\xC6\xCC\xAF"
+       "\xC4\xA7\xC4\xA1\xD8\xE9\xC4\xD1\xD9\xAF\xCE\xEC\xA1\xA4\n\n",
+       "EUC-TW"},
       {"a line of Latin-1 that uchardet takes for a DOS page", "Na\xEFve\n", "IBM852"},
   };
   for (const auto& c : cases) {

@@ -25,8 +25,16 @@ TEST(EncodeForCodePage, WhatThePageLacksIsWrittenReadablyOrAsAQuestionMark) {
       {"iso-8859-1", U"Wait…", "Wait...", {kTransliterated}},
       {"iso-8859-1", U"cœur — łza", "coeur -- lza", {kTransliterated, kTransliterated, kTransliterated}},
       {"iso-8859-1", U"“Tak”, café", "\"Tak\", caf\xE9", {kTransliterated, kTransliterated}},
-      {"windows-1252", U"Wait… “café”", "Wait\x85 \x93" "caf\xE9\x94", {}},
-      {"windows-1250", U"Łódź", "\xA3\xF3" "d\x9F", {}},
+      {"windows-1252",
+       U"Wait… “café”",
+       "Wait\x85 \x93"
+       "caf\xE9\x94",
+       {}},
+      {"windows-1250",
+       U"Łódź",
+       "\xA3\xF3"
+       "d\x9F",
+       {}},
       {"iso-8859-1", U"日本 😀", "?? ?", {kQuestionMark, kQuestionMark, kQuestionMark}},
       {"iso-8859-1", U"a" + std::u32string(1, kUndecodable), "a?", {kQuestionMark}},
   };
@@ -75,7 +83,8 @@ TEST(EncodeForCodePage, TheFastLookupAgreesWithThePlainOne) {
       if (page.to_unicode[byte] != kNoCharacter) plain[page.to_unicode[byte]] = byte;
     }
     for (char32_t c = 0; c < 0x10000; ++c) ASSERT_EQ(plain[c], FastEncodeInCodePage(page, c)) << uint32_t(c);
-    for (char32_t c : {char32_t(0x10000), char32_t(0x1F600), kUndecodable}) EXPECT_EQ(-1, FastEncodeInCodePage(page, c));
+    for (char32_t c : {char32_t(0x10000), char32_t(0x1F600), kUndecodable})
+      EXPECT_EQ(-1, FastEncodeInCodePage(page, c));
     // A check of the plain reference itself, on the bytes.
     for (int byte = 0; byte < 256; ++byte) {
       if (page.to_unicode[byte] != kNoCharacter) {
