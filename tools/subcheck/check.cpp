@@ -14,6 +14,7 @@
 #include "check_steps.h"
 #include "code_pages.h"
 #include "file_io.h"
+#include "file_platform.h"
 #include "overlay.h"
 #include "read_file.h"
 #include "string_format.h"
@@ -123,8 +124,12 @@ CheckResult Fail(FileReport* report, CheckResult result, const std::string& erro
 CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlayState& s, FileReport* report) {
   OverlaySetFaceOpener(s, OpenFontFace);
   OverlayOpen(s, nullptr);
-  if (!OverlayFontFace(s))
-    return Fail(report, kFontUnusable, std::string(OverlayFontPath(s)) + ": cannot be opened as a font");
+  if (!OverlayFontFace(s)) {
+    FileIdentity identity;
+    const bool missing = InspectPath(OverlayFontPath(s), identity) == kPathMissing;
+    return Fail(report, kFontUnusable,
+                std::string(OverlayFontPath(s)) + (missing ? ": not found" : ": cannot be opened as a font"));
+  }
   const CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues};
   g_cue_allocation_failed = false;
   const CueTable* cues = OverlayLoadCues(s, path.c_str(), &io);
@@ -227,6 +232,18 @@ void CheckTimings(const SubcheckOptions& options, FileReport* report, std::vecto
   }
 }
 
+// A --codepage other than the page the font was made for: the font draws
+// the text in its own page whatever the check reads it in.
+void CheckFontCodePage(const SubcheckOptions& given, const FileReport& report, std::vector<Finding>* findings) {
+  if (!given.code_page || !report.font_page || given.code_page == report.font_page) return;
+  findings->push_back(
+      {kFindingFontCodePage, 0, 0,
+       StringFormat("the font was made by subfont for %s, but the text is checked as %s: the "
+                    "overlay draws its bytes as %s characters; make the font with subfont "
+                    "--codepage %s, or check without --codepage",
+                    report.font_page->name, given.code_page->name, report.font_page->name, given.code_page->name)});
+}
+
 struct StateRelease {
   void operator()(OverlayState* s) const { OverlayDestroy(s); }
 };
@@ -268,11 +285,19 @@ std::vector<std::string> WrappedLines(const FileReport& report, const CueReport&
   return result;
 }
 
-CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& s, FileReport* report) {
+CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, OverlayState& s, FileReport* report) {
   *report = FileReport{};
   report->path = path;
   PieceScan scan = {1, {}, {}};
   std::vector<Finding> findings;
+  // Without --codepage the text is read in the page the font was made for.
+  report->font_page = FontCodePage(OverlayFontPath(s));
+  SubcheckOptions options = given;
+  if (!options.code_page) options.code_page = report->font_page;
+  CheckFontCodePage(given, *report, &findings);
+  // Text that only looks saved in another page has the file-wide finding
+  // that says so, not one per cue.
+  report->text_page = options.code_page;
   CheckResult result = ReadFile(options, path, &scan, report, &findings);
   if (result == kChecked) result = OpenOverlay(path, scan.cue_lines.size(), s, report);
   if (result != kChecked) {

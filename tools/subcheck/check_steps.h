@@ -19,6 +19,10 @@ namespace zamo::subcheck {
 // face is done. Nonzero, no face made, when it can't be opened or isn't a font.
 FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face);
 
+// The page that the font at `path` records it was made for by subfont, or
+// null (an ordinary font, or none that opens).
+const CodePage* FontCodePage(const char* path);
+
 // The code page a check decodes with when --codepage names none.
 const char kDefaultCheckPage[] = "iso-8859-1";
 

@@ -11,6 +11,7 @@
 #include "check_steps.h"
 #include "file_io.h"
 #include "file_platform.h"
+#include "font_code_page.h"
 
 namespace zamo::subcheck {
 
@@ -57,6 +58,19 @@ FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face) {
   // The stream is the face's from here on: FreeType closes it with the face,
   // or at once when no face is made of it.
   return FT_Open_Face(library, &source, 0, face);
+}
+
+const CodePage* FontCodePage(const char* path) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  FT_Face face = nullptr;
+  const CodePage* page = nullptr;
+  if (OpenFontFace(library, path, &face) == 0) {
+    page = RecordedCodePage(face);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return page;
 }
 
 }  // namespace zamo::subcheck

@@ -42,17 +42,17 @@ std::string FileHeader(const SubcheckOptions& options, const FileReport& report)
       StringFormat("%s: %u cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
                    report.path.c_str(), unsigned(report.cues.size()), report.height, report.width, report.height,
                    report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
-  if (options.code_page) out += std::string(", text in ") + options.code_page->name;
+  if (report.text_page) out += std::string(", text in ") + report.text_page->name;
   if (report.fps > 0) out += StringFormat(", %g fps", report.fps);
   return out + "\n";
 }
 
-std::string CueLine(const SubcheckOptions& options, const FileReport& report, const CueReport& cue) {
+std::string CueLine(const FileReport& report, const CueReport& cue) {
   std::string out = "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue) + ":";
   std::vector<std::string> lines = WrappedLines(report, cue);
   if (lines.empty())
     out += std::string(cue.text).find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
-  for (const std::string& line : lines) out += " " + Quoted(line, options.code_page);
+  for (const std::string& line : lines) out += " " + Quoted(line, report.text_page);
   return out + "\n";
 }
 
@@ -93,8 +93,8 @@ std::string ClosingLine(const FileReport& report, const size_t counts[]) {
                       report.findings.size() == 1 ? "" : "s", kinds.c_str());
 }
 
-std::string JsonCue(const SubcheckOptions& options, const FileReport& report, const CueReport& cue) {
-  const CodePage* page = options.code_page;
+std::string JsonCue(const FileReport& report, const CueReport& cue) {
+  const CodePage* page = report.text_page;
   std::string out = "{\"index\": " + Number(cue.index) + ", \"line\": " + Number(cue.line) +
                     ", \"start_frame\": " + Signed(cue.start_frame) + ", \"end_frame\": " + Signed(cue.end_frame) +
                     ", \"shown\": " + (cue.shown ? "true" : "false");
@@ -136,7 +136,7 @@ const char kJsonTail[] = "\n]}\n";
 
 void FormatText(const SubcheckOptions& options, const FileReport& report, ReportWriter* out) {
   Emit(out, FileHeader(options, report));
-  for (const CueReport& cue : report.cues) Emit(out, CueLine(options, report, cue));
+  for (const CueReport& cue : report.cues) Emit(out, CueLine(report, cue));
   for (const std::string& note : report.notes) Emit(out, report.path + ": note: " + note + "\n");
   size_t counts[kFindingKindCount] = {};
   for (const Finding& finding : report.findings) ++counts[finding.kind];
@@ -151,7 +151,7 @@ void FormatJsonFile(const SubcheckOptions& options, const FileReport& r, ReportW
     return;
   }
   Emit(out, ", \"font\": " + JsonName(options.font_path));
-  Emit(out, ", \"code_page\": " + JsonString(CodePageLabel(options.code_page)));
+  Emit(out, ", \"code_page\": " + JsonString(CodePageLabel(r.text_page)));
   Emit(out, ", \"height\": " + Number(r.height) + ", \"pitch\": " + Number(r.pitch) +
                 ", \"width\": " + Number(r.width) + ", \"bits_per_pixel\": " + Number(r.bits_per_pixel) +
                 ", \"display_width\": " + Number(r.display_width) +
@@ -159,7 +159,7 @@ void FormatJsonFile(const SubcheckOptions& options, const FileReport& r, ReportW
                 ", \"chars_per_line\": " + Number(r.chars_per_line));
   Emit(out, ", \"fps\": " + (r.fps > 0 ? StringFormat("%g", r.fps) : std::string("null")));
   Emit(out, ",\n   \"cues\": [");
-  for (size_t c = 0; c < r.cues.size(); ++c) Emit(out, (c ? ",\n    " : "\n    ") + JsonCue(options, r, r.cues[c]));
+  for (size_t c = 0; c < r.cues.size(); ++c) Emit(out, (c ? ",\n    " : "\n    ") + JsonCue(r, r.cues[c]));
   Emit(out, "],\n   \"notes\": [");
   for (size_t n = 0; n < r.notes.size(); ++n) Emit(out, (n ? ", " : "") + JsonString(r.notes[n]));
   Emit(out, "],\n   \"warnings\": [");

@@ -89,6 +89,8 @@ struct SubcheckOptions {
   X(EndOfFileByte, "end-of-file-byte")         /* 0x1A ends the reading early */ \
   X(Windows1252Byte, "windows-1252-byte")      /* 0x80-0x9F, which the font lacks */ \
   X(UndefinedByte, "undefined-byte")           /* no character of the code page */ \
+  X(FontCodePage, "font-code-page")            /* --codepage against the font's page */ \
+  X(OtherCharacter, "other-character")         /* a byte drawn as another character */ \
   X(MissingGlyph, "missing-glyph")             /* a character the font lacks */ \
   X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */
 
@@ -129,6 +131,12 @@ struct FileReport {
   uint32_t display_width, font_pixel_size, line_gap, chars_per_line;
   double fps;                  // the frame rate the timing was checked at, 0: none
   const CodePage* saved_page;  // the code page the text looks saved in, when not the check's
+  // The page the font was made for by subfont; null: an ordinary font, which
+  // draws each byte as the character of its code.
+  const CodePage* font_page;
+  // The page the text is read in: --codepage, else the font's; null:
+  // ISO 8859-1.
+  const CodePage* text_page;
   std::unique_ptr<CueTable, CueTableRelease> table;
   std::vector<CueReport> cues;
   std::vector<Finding> findings;   // in source-line order, file-wide first

@@ -202,6 +202,57 @@ std::string Windows1252Meaning(unsigned char b) {
   return StringFormat("0x%02X %s (%s, write %s)", b, character.c_str(), meant.kind, meant.replacement);
 }
 
+// The character that `byte` stands for in `page`; null: ISO 8859-1, where
+// each byte is the character of its code.
+char32_t CharacterOfByte(const CodePage* page, unsigned char byte) { return page ? page->to_unicode[byte] : byte; }
+
+// The glyph that a font made for `font_page` (null: an ordinary font) has
+// for `character`: that of the byte that stands for it there, 0 when none.
+FT_UInt GlyphOfCharacter(FT_Face face, const CodePage* font_page, char32_t character) {
+  if (!font_page) return FT_Get_Char_Index(face, character);
+  const int byte = EncodeInCodePage(*font_page, character);
+  return byte > 0 ? FT_Get_Char_Index(face, static_cast<FT_ULong>(byte)) : 0;
+}
+
+// A list of the characters in a finding names this many, then how many more.
+const size_t kOtherCharactersShown = 3;
+
+// Bytes that the font draws as other characters than the text means: a
+// font made for another page than the text's, or an ordinary font for text
+// that isn't ISO 8859-1. Each byte value once; bytes the text's page leaves
+// undefined, and those the font has no glyph for, have their own findings.
+void CheckOtherCharacters(const FileReport& report, const CueReport& cue, FT_Face face, bool utf8,
+                          std::vector<Finding>* findings) {
+  if (report.text_page == report.font_page) return;
+  std::string pairs;
+  size_t count = 0;
+  bool seen[256] = {};
+  for (const char* p = cue.text; *p; ++p) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (seen[b] || (utf8 && b >= 0x80)) continue;
+    seen[b] = true;
+    const char32_t meant = CharacterOfByte(report.text_page, b);
+    if (meant == kNoCharacter) continue;
+    const FT_UInt drawn = FT_Get_Char_Index(face, b);
+    if (drawn == 0 || drawn == GlyphOfCharacter(face, report.font_page, meant)) continue;
+    if (count++ >= kOtherCharactersShown) continue;
+    const std::string byte(1, static_cast<char>(b));
+    pairs +=
+        StringFormat("%s%s where %s %s", pairs.empty() ? "" : ", ", DecodeText(byte, report.font_page, true).c_str(),
+                     count == 1 ? "the text means" : "it means", DecodeText(byte, report.text_page, true).c_str());
+  }
+  if (count == 0) return;
+  if (count > kOtherCharactersShown)
+    pairs += StringFormat(", and %u more like it", unsigned(count - kOtherCharactersShown));
+  const char* text_page = report.text_page ? report.text_page->name : kDefaultCheckPage;
+  const std::string font =
+      report.font_page ? StringFormat("the font, made by subfont for %s,", report.font_page->name) : "the font";
+  findings->push_back({kFindingOtherCharacter, cue.line, cue.index,
+                       StringFormat("cue %u: %s draws %s; make the font with subfont --codepage %s and put it in "
+                                    "place of subfont.ttf",
+                                    cue.index, font.c_str(), pairs.c_str(), text_page)});
+}
+
 // Bytes that show otherwise than meant, each byte value once. Those of
 // UTF-8 sequences are reported once, as UTF-8.
 void CheckBytes(const FileReport& report, const CueReport& cue, const OverlayState& s, const CodePage* page, bool utf8,
@@ -273,6 +324,7 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   bool utf8 = false;
   CheckUtf8(cue, page, &utf8, findings);
   CheckBytes(report, cue, s, page, utf8, findings);
+  CheckOtherCharacters(report, cue, OverlayFontFace(s), utf8, findings);
 }
 
 }  // namespace zamo::subcheck

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "font_code_page.h"
 #include "subfont_internal.h"
 #include FT_FREETYPE_H
 
@@ -53,6 +54,7 @@ const uint32_t kTagHead = 0x68656164;        // 'head'
 const uint32_t kTagLoca = 0x6C6F6361;        // 'loca'
 const uint32_t kTagMaxp = 0x6D617870;        // 'maxp'
 const uint32_t kTagName = 0x6E616D65;        // 'name'
+const uint32_t kTagOs2 = 0x4F532F32;         // 'OS/2'
 const uint32_t kTagCff = 0x43464620;         // 'CFF '
 const uint32_t kTagDsig = 0x44534947;        // 'DSIG'
 const uint32_t kTagCollection = 0x74746366;  // 'ttcf'
@@ -65,6 +67,7 @@ const size_t kCollectionFirstFontAt = 12;  // bytes: the offset of font 0 in a c
 const size_t kHeadCheckSumAdjustmentOffset = 8;
 const size_t kHeadIndexToLocFormatOffset = 50;  // bytes into head; FreeType reads no head shorter than 54
 const size_t kMaxpNumGlyphsOffset = 4;
+const size_t kOs2CodePageRange1Offset = 78;  // bytes into OS/2, from version 1 on
 const uint32_t kCheckSumMagic = 0xB1B0AFBA;
 
 // Where the input's directory says a table lies.
@@ -290,15 +293,18 @@ bool IsRenamedNameId(uint32_t name_id) {
   return name_id == 1 || name_id == 3 || name_id == 4 || name_id == 6 || name_id == 16;
 }
 
-// The name table with `suffix` appended to the renamed names. Strings of the
-// Unicode and Windows platforms are UTF-16BE, those of the Macintosh platform
-// single bytes (the suffix is ASCII in both). Other platforms are left as
-// they are. Every string gets its own place in the new storage. False, with
-// why in `problem`, when the table is malformed or a number of the new one
-// does not fit its field: the storage offset and each string's offset and
-// length are 16 bits, so no more than 5460 records leave room for storage.
-bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& postscript_suffix, Bytes& out,
-                std::string& problem) {
+// The name table with `suffix` appended to the renamed names and the
+// record of the code page the font is made for (`record`) added, in the
+// order of platform, encoding, language and name ID that the records keep.
+// Strings of the Unicode and Windows platforms are UTF-16BE, those of the
+// Macintosh platform single bytes (the suffix is ASCII in both). Other
+// platforms are left as they are. Every string gets its own place in the
+// new storage. False, with why in `problem`, when the table is malformed or
+// a number of the new one does not fit its field: the storage offset and
+// each string's offset and length are 16 bits, so no more than 5460 records
+// leave room for storage.
+bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& postscript_suffix,
+                const std::string& record, Bytes& out, std::string& problem) {
   problem = "cannot be read";
   if (in.size() < 6) return false;
   const uint32_t format = Get16(in, 0), count = Get16(in, 2), storage = Get16(in, 4);
@@ -318,27 +324,56 @@ bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& p
     return true;
   };
 
+  struct NameRecord {
+    uint32_t platform, encoding, language, name_id;
+    Bytes text;
+  };
+  std::vector<NameRecord> names;
+  std::vector<bool> used_id(0x10000, false);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = 6 + 12 * size_t(i);
+    NameRecord name{Get16(in, at), Get16(in, at + 2), Get16(in, at + 4), Get16(in, at + 6), {}};
+    if (!string_at(at + 8, name.text)) return false;
+    if (IsRenamedNameId(name.name_id) && name.platform <= 3 && name.platform != 2) {
+      const std::string& add = name.name_id == 6 ? postscript_suffix : suffix;
+      for (char c : add) {
+        if (name.platform != 1) name.text.push_back(0);
+        name.text.push_back(static_cast<uint8_t>(c));
+      }
+    }
+    used_id[name.name_id] = true;
+    names.push_back(name);
+  }
+  uint32_t record_id = kFirstFontNameId;
+  while (record_id < used_id.size() && used_id[record_id]) ++record_id;
+  if (record_id >= used_id.size()) {
+    problem = "has no free name ID for the record of the code page";
+    return false;
+  }
+  NameRecord ours{kRecordPlatform, kRecordEncoding, kRecordLanguage, record_id, {}};
+  for (char c : record) {
+    ours.text.push_back(0);
+    ours.text.push_back(static_cast<uint8_t>(c));
+  }
+  auto key = [](const NameRecord& r) {
+    return (uint64_t(r.platform) << 48) | (uint64_t(r.encoding) << 32) | (uint64_t(r.language) << 16) | r.name_id;
+  };
+  auto place = std::find_if(names.begin(), names.end(), [&](const NameRecord& r) { return key(r) > key(ours); });
+  names.insert(place, ours);
+
   Writer header;
   Bytes strings;
   Put16(header, format, "format");
-  Put16(header, count, "record count");
-  Put16(header, header_end, "storage offset");
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = 6 + 12 * size_t(i);
-    const uint32_t platform = Get16(in, at), name_id = Get16(in, at + 6);
-    Bytes text;
-    if (!string_at(at + 8, text)) return false;
-    if (IsRenamedNameId(name_id) && platform <= 3 && platform != 2) {
-      const std::string& add = name_id == 6 ? postscript_suffix : suffix;
-      for (char c : add) {
-        if (platform != 1) text.push_back(0);
-        text.push_back(static_cast<uint8_t>(c));
-      }
-    }
-    header.bytes.insert(header.bytes.end(), in.begin() + at, in.begin() + at + 8);
-    Put16(header, text.size(), "string length");
+  Put16(header, names.size(), "record count");
+  Put16(header, header_end + 12, "storage offset");
+  for (const NameRecord& name : names) {
+    Put16(header, name.platform, "platform");
+    Put16(header, name.encoding, "encoding");
+    Put16(header, name.language, "language");
+    Put16(header, name.name_id, "name ID");
+    Put16(header, name.text.size(), "string length");
     Put16(header, strings.size(), "string offset");
-    strings.insert(strings.end(), text.begin(), text.end());
+    strings.insert(strings.end(), name.text.begin(), name.text.end());
   }
   if (format == 1) {
     Put16(header, lang_tags, "language tag count");
@@ -357,6 +392,17 @@ bool RenameFont(const Bytes& in, const std::string& suffix, const std::string& p
   out = header.bytes;
   out.insert(out.end(), strings.begin(), strings.end());
   return true;
+}
+
+// OS/2 with ulCodePageRange1 saying the one page whose characters the new
+// map holds, when that page has a bit; otherwise, or when the table is too
+// short to have the field (version 0), as it was.
+Table MarkCodePageRange(const Table& os2, const CodePage& page) {
+  Table marked = os2;
+  const int bit = CodePageRangeBit(page);
+  if (bit >= 0 && marked.data.size() >= kOs2CodePageRange1Offset + 4 && Get16(marked.data, 0) >= 1)
+    Set32(marked.data, kOs2CodePageRange1Offset, uint32_t(1) << bit);
+  return marked;
 }
 
 // The whole sfnt file: offset table, table records sorted by tag, tables
@@ -456,13 +502,18 @@ bool RebuildTables(const std::vector<Table>& tables, const CodePage& page, const
   for (const Table& t : tables) {
     // A digital signature no longer fits the changed file.
     if (t.tag == kTagDsig || t.tag == kTagCmap) continue;
+    if (t.tag == kTagOs2) {
+      written.push_back(MarkCodePageRange(t, page));
+      continue;
+    }
     if (t.tag != kTagName) {
       written.push_back(t);
       continue;
     }
     Table renamed{kTagName, {}};
     std::string problem;
-    if (!RenameFont(t.data, std::string(" ") + page.name, std::string("-") + page.name, renamed.data, problem)) {
+    if (!RenameFont(t.data, std::string(" ") + page.name, std::string("-") + page.name, CodePageRecordText(page),
+                    renamed.data, problem)) {
       AddLine(report,
               StringFormat("subfont: the %s table of %s %s", TagName(kTagName).c_str(), in_path, problem.c_str()));
       return false;
@@ -530,7 +581,16 @@ FontMakerStatus MakeFontBytes(FT_Library library, const CodePage& page, const st
   std::vector<Table> written;
   std::vector<uint16_t> glyph_of_code;
   FontMakerStatus status = kFontFailed;
-  if (OpenFont(library, font, in_path, face, records, report)) {
+  const bool opened = OpenFont(library, font, in_path, face, records, report);
+  const CodePage* made_for = opened ? RecordedCodePage(face) : nullptr;
+  if (!opened) {
+    // named in the report
+  } else if (made_for) {
+    // Its map holds the page's characters at the bytes, no longer at their
+    // codes, so a font made of it would map the bytes to nothing.
+    AddLine(report,
+            StringFormat("subfont: %s was made by subfont for %s; give it the original font", in_path, made_for->name));
+  } else {
     const bool complete = MapBytesToGlyphs(face, page, in_path, glyph_of_code, report);
     const std::vector<Table> tables = CopyTables(font, records);
     std::string problem;

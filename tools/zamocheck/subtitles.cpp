@@ -72,7 +72,7 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportL
   FileRead read = ReadInput(io, font_path, &bytes, &why);
   FT_Error font_error = 0;
   if (read == kFileMissing) {
-    out->Warning(EscapeControlBytes(font_path) + " is missing: the movies will play without subtitles");
+    out->Warning(EscapeControlBytes(font_path) + ": not found: the movies will play without subtitles");
     return;
   }
   if (read == kFileNotRead) {

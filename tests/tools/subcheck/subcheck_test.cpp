@@ -296,11 +296,23 @@ const std::vector<FindingCase>& FindingCases() {
        "arabic.bis: warning: the text is Arabic, which the overlay can't draw: it draws one byte a glyph, left to "
        "right, without joining letters; no code page it can show holds Arabic; only text in Latin, Greek or "
        "Cyrillic letters can be shown"},
+      // The committed font draws each byte as ISO 8859-1, so only ASCII and
+      // the undefined byte read alike in windows-1250.
       {"codepage",
-       "{10}{50}Za\xBF\xF3\xB3\xE6 g\xEAl\xB9 ja\xF1 \x81\n",
+       "{10}{50}Zazolc gesla jan \x81\n",
        {"--codepage", "windows-1250"},
-       "cue 1 (line 1): frames 10 to 49: \"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99l\xC4\x85 ja\xC5\x84 \\x81\"",
+       "cue 1 (line 1): frames 10 to 49: \"Zazolc gesla jan \\x81\"",
        "codepage.bis:1: warning: cue 1 holds 0x81, which windows-1250 doesn't define"},
+      // Russian windows-1251 text checked as such, with a font that draws it
+      // as ISO 8859-1.
+      {"other character",
+       "{10}{50}\xC3\xEE\xE2\xEE\xF0\xE8\xF8\xFC, \xF2\xFB \xE2\xE8\xE4\xE5\xEB \xE5\xE3\xEE?\n",
+       {"--codepage", "windows-1251"},
+       "cue 1 (line 1): frames 10 to 49: \"\xD0\x93\xD0\xBE\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB8\xD1\x88\xD1\x8C, ",
+       "other character.bis:1: warning: cue 1: the font draws \xC3\x83 where the text means \xD0\x93, \xC3\xAE where "
+       "it "
+       "means \xD0\xBE, \xC3\xA2 where it means \xD0\xB2, and 10 more like it; make the font with subfont --codepage "
+       "windows-1251 and put it in place of subfont.ttf"},
   };
   return cases;
 }
@@ -422,9 +434,9 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
   const std::string device = EndlessDevice();
   std::vector<FailureCase> cases = {
       {"missing file", {"--font", font, "missing.bis"}, "subcheck: missing.bis cannot be read"},
-      {"missing font", {"--font", "nofont.ttf", "good.bis"}, "subcheck: nofont.ttf: cannot be opened as a font"},
+      {"missing font", {"--font", "nofont.ttf", "good.bis"}, "subcheck: nofont.ttf: not found"},
       {"not a font", {"--font", "good.bis", "good.bis"}, "subcheck: good.bis: cannot be opened as a font"},
-      {"no default font", {"good.bis"}, "subcheck: " + OverlayFontPath() + ": cannot be opened as a font"},
+      {"no default font", {"good.bis"}, "subcheck: " + OverlayFontPath() + ": not found"},
       {"height without pitch", {"--font", font, "--height", "500", "good.bis"}, "subcheck: --height 500:"},
       {"height not a number", {"--font", font, "--height", "tall", "good.bis"}, "subcheck: --height tall:"},
       {"pitch without width", {"--font", font, "--pitch", "2561", "good.bis"}, "subcheck: --pitch 2561:"},

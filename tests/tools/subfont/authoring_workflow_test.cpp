@@ -133,4 +133,40 @@ TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
   }
 }
 
+// Russian text saved in windows-1251, checked without --codepage as the
+// overlay would show it: clean with the font subfont made for the page, which
+// says what page it is for; with the Latin font in its place, each cue names
+// the letters drawn as others. CountSubtitleFindings is zamocheck's check.
+TEST(AuthoringWorkflow, RussianTextIsCleanWithItsFontAndWarnsWithTheLatinOne) {
+  ScopedTempDir dir;
+  const std::string cues =
+      dir.Write("russian.bis",
+                "{10}{80}\xC3\xEE\xE2\xEE\xF0\xE8\xF8\xFC, \xF2\xFB \xE2\xE8\xE4\xE5\xEB?\n"
+                "{100}{170}\xC4\xE0, \xF3 \xF1\xF2\xE0\xF0\xEE\xE9 \xEC\xE5\xEB\xFC\xED\xE8\xF6\xFB.\n");
+  const std::string russian = dir.File("russian.ttf"), latin = CommittedFontPath();
+  std::string standard_output, messages;
+  const char* const subfont[] = {"--codepage", "windows-1251", latin.c_str(), russian.c_str()};
+  ASSERT_EQ(0, RunSubfont(4, subfont, standard_output, messages)) << messages;
+
+  for (const std::string& font : {russian, latin}) {
+    SCOPED_TRACE(font);
+    const bool clean = font == russian;
+    std::string out, err;
+    const char* const subcheck[] = {"subcheck", "--font", font.c_str(), "--fps", "25", cues.c_str()};
+    EXPECT_EQ(clean ? int(kExitClean) : int(kExitFindings), RunSubcheck(6, subcheck, &out, &err)) << out << err;
+    EXPECT_EQ(clean, out.find(": warning: ") == std::string::npos) << out;
+    size_t findings = 0;
+    std::string error;
+    ASSERT_TRUE(CountSubtitleFindings(font, cues, &findings, &error)) << error;
+    EXPECT_EQ(clean, findings == 0);
+    if (clean) continue;
+    // Read as windows-1251, the Latin font draws Ã where the text means Г.
+    const char* const as_russian[] = {"subcheck", "--font",     font.c_str(),   "--fps",
+                                      "25",       "--codepage", "windows-1251", cues.c_str()};
+    out.clear();
+    EXPECT_EQ(int(kExitFindings), RunSubcheck(8, as_russian, &out, &err));
+    EXPECT_NE(std::string::npos, out.find("cue 1: the font draws \xC3\x83 where the text means \xD0\x93")) << out;
+  }
+}
+
 }  // namespace

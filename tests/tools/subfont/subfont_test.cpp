@@ -14,6 +14,7 @@
 
 #include "code_pages.h"
 #include "file_io.h"
+#include "font_code_page.h"
 #include "font_reference.h"
 #include "layout.h"
 #include "lifecycle.h"
@@ -126,6 +127,9 @@ TEST(Subfont, OnlyTheMapAndTheNamesChangeAndEveryChecksumHolds) {
     std::string original_data = in.substr(original.offset, original.length);
     if (t.tag == "head")
       for (int k = 8; k < 12; ++k) original_data[k] = 0;
+    // OS/2's ulCodePageRange1 names windows-1250 (bit 1) alone: the new map
+    // holds no other page's characters.
+    if (t.tag == "OS/2") original_data.replace(78, 4, std::string("\0\0\0\x02", 4));
     if (t.tag != "cmap" && t.tag != "name") {
       EXPECT_TRUE(original_data == data) << "table changed";
     }
@@ -149,6 +153,13 @@ TEST(Subfont, CharactersTheInputLacksAreNamedWithStatusOne) {
   std::string standard_output, report;
   const char* const make_western[] = {"--codepage", "windows-1252", font.c_str(), western.c_str()};
   ASSERT_EQ(0, RunSubfont(4, make_western, standard_output, report)) << report;
+  // subfont refuses its own output; without its record of the page the
+  // made font is a font like any other that lacks those characters.
+  std::string western_bytes = ReadFileBytes(western);
+  const std::string record_start("\0z\0a\0m\0o", 8);
+  ASSERT_NE(std::string::npos, western_bytes.find(record_start));
+  western_bytes.replace(western_bytes.find(record_start), record_start.size(), std::string("\0Z\0A\0M\0O", 8));
+  dir.Write("western.ttf", western_bytes);
 
   report.clear();
   const std::string polish = dir.File("polish.ttf");
@@ -282,17 +293,18 @@ std::string WithNameRecords(uint32_t records) {
 
 // A name table's storage offset is 16 bits and its storage follows its
 // records, so 5460 records of 12 bytes after the 6 of the header are the most
-// that a name table can hold.
+// that a name table can hold: 5459 of the input's and the code page's.
 TEST(Subfont, ANameTableOfAsManyRecordsAsItsStorageOffsetReachesIsWrittenWhole) {
   ScopedTempDir dir;
-  const uint32_t records = 5460;
+  const uint32_t records = 5459;
   const std::string in = dir.Write("names.ttf", WithNameRecords(records));
   const std::string out = dir.File("out.ttf");
   std::string report;
   ASSERT_EQ(kFontMade, MakeCodePageFont(*FindCodePage("windows-1250"), in.c_str(), out.c_str(), report)) << report;
   Face made(out);
   ASSERT_NE(nullptr, made.face);
-  ASSERT_EQ(records, FT_Get_Sfnt_Name_Count(made.face));
+  ASSERT_EQ(records + 1, FT_Get_Sfnt_Name_Count(made.face));
+  EXPECT_EQ(FindCodePage("windows-1250"), RecordedCodePage(made.face));
   unsigned differing = 0;
   for (uint32_t i = 0; i < records; ++i) {
     FT_SfntName name;
@@ -315,9 +327,9 @@ TEST(Subfont, FontsWhoseTablesCannotBeCopiedSoundlyAreRefused) {
     std::string message;
   };
   const Case cases[] = {
-      // 6 + 12 x 5526 = 66318: the storage offset would be cut to 782.
+      // 6 + 12 x (5526 + the code page's) = 66330: the storage offset would be cut to 794.
       {"name table of 5526 records", WithNameRecords(5526),
-       "the 'name' table of FONT cannot be written: its storage offset (66318) does not fit in 16 bits"},
+       "the 'name' table of FONT cannot be written: its storage offset (66330) does not fit in 16 bits"},
       {"table count 0xF414", CommittedFontChanged({{4, 0xF4}}),
        "the table directory of FONT lists 62484 tables, but the file holds only 47481 records of it"},
       {"glyf past the file's end", CommittedFontWithRecord("glyf", 12, 0x00100000),
@@ -472,6 +484,55 @@ TEST(Subfont, PolishTextInWindows1250DrawsLikeItsUnicodeCharacters) {
 
   const std::vector<uint8_t> expected = DrawReference(lines, width, height, display_width);
   EXPECT_EQ("", DescribeDifference(drawn, expected, width));
+}
+
+}  // namespace
+
+namespace {
+
+// The made font says which page it was made for: its name record reads back
+// as the page, and OS/2 names the page's Windows code-page bit alone, or is
+// left as the input had it for a page without one.
+TEST(Subfont, TheMadeFontRecordsItsCodePage) {
+  ScopedTempDir dir;
+  const std::string input = ReadFileBytes(CommittedFontPath());
+  const uint32_t input_range = Be32(input, Be32(input, TableRecordAt(input, "OS/2") + 8) + 78);
+  EXPECT_EQ(nullptr, RecordedCodePageOfFont(input));
+  const struct {
+    const char* page;
+    int bit;  // -1: none
+  } cases[] = {{"windows-1250", 1}, {"windows-1251", 2}, {"windows-1252", 0}, {"windows-1253", 3},
+               {"windows-1254", 4}, {"windows-1257", 7}, {"iso-8859-2", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const CodePage* page = FindCodePage(c.page);
+    ASSERT_NE(nullptr, page);
+    std::string made, report;
+    ASSERT_NE(kFontFailed, MakeCodePageFontInMemory(*page, input, "in.ttf", made, report)) << report;
+    EXPECT_EQ(page, RecordedCodePageOfFont(made));
+    const uint32_t range = Be32(made, Be32(made, TableRecordAt(made, "OS/2") + 8) + 78);
+    EXPECT_EQ(c.bit >= 0 ? 1u << c.bit : input_range, range);
+    const std::string record = "zamo codepage " + std::string(c.page);
+    std::string utf16;
+    for (char ch : record) utf16 += std::string(1, '\0') + ch;
+    EXPECT_NE(std::string::npos, made.find(utf16));
+  }
+}
+
+// A font made by subfont maps the page's characters at the bytes; made
+// again, its bytes would map to nothing. Refused before any glyph is looked
+// up, in one line that names the page.
+TEST(Subfont, ItsOwnOutputIsRefusedInOneLine) {
+  ScopedTempDir dir;
+  const std::string font = CommittedFontPath(), russian = dir.File("russian.ttf"), again = dir.File("again.ttf");
+  std::string standard_output, report;
+  const char* const make[] = {"--codepage", "windows-1251", font.c_str(), russian.c_str()};
+  ASSERT_EQ(0, RunSubfont(4, make, standard_output, report)) << report;
+  report.clear();
+  const char* const remake[] = {"--codepage", "windows-1250", russian.c_str(), again.c_str()};
+  EXPECT_EQ(2, RunSubfont(4, remake, standard_output, report));
+  EXPECT_EQ("subfont: " + russian + " was made by subfont for windows-1251; give it the original font\n", report);
+  EXPECT_EQ(0u, ReadFileBytes(again).size()) << "written";
 }
 
 }  // namespace

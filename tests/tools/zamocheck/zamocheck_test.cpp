@@ -263,7 +263,7 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        [](Folder& f) { f.font = false; },
        1,
        "once patched, the software will start, with the warnings above",
-       {"warning: DIR/subfont.ttf is missing: the movies will play without subtitles"}},
+       {"warning: DIR/subfont.ttf: not found: the movies will play without subtitles"}},
       {"subtitle file with a warning",
        [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; },
        1,

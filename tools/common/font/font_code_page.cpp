@@ -1,0 +1,71 @@
+// Reading the code-page record back through FreeType's own reading of the
+// name table, so that the checks see what the overlay's FreeType sees.
+#include "font_code_page.h"
+
+#include <string.h>
+
+#include FT_SFNT_NAMES_H
+
+namespace zamo {
+
+const char kCodePageRecordPrefix[] = "zamo codepage ";
+
+namespace {
+
+// The Windows pages that OS/2 ulCodePageRange1 has a bit for, of those the
+// overlay's text can be in.
+struct RangeBit {
+  const char* page;
+  int bit;
+};
+const RangeBit kRangeBits[] = {{"windows-1252", 0}, {"windows-1250", 1}, {"windows-1251", 2},
+                               {"windows-1253", 3}, {"windows-1254", 4}, {"windows-1257", 7}};
+
+}  // namespace
+
+std::string CodePageRecordText(const CodePage& page) { return std::string(kCodePageRecordPrefix) + page.name; }
+
+int CodePageRangeBit(const CodePage& page) {
+  for (const RangeBit& r : kRangeBits)
+    if (strcmp(r.page, page.name) == 0) return r.bit;
+  return -1;
+}
+
+const CodePage* RecordedCodePage(FT_Face face) {
+  if (!face || !FT_IS_SFNT(face)) return nullptr;
+  const size_t prefix = strlen(kCodePageRecordPrefix);
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name;
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
+    if (name.platform_id != kRecordPlatform || name.encoding_id != kRecordEncoding ||
+        name.language_id != kRecordLanguage || name.name_id < kFirstFontNameId)
+      continue;
+    // UTF-16BE; the record is ASCII, so any other character ends the match.
+    std::string text;
+    bool ascii = name.string_len % 2 == 0;
+    for (FT_UInt k = 0; ascii && k + 1 < name.string_len; k += 2) {
+      ascii = name.string[k] == 0 && name.string[k + 1] >= 0x20 && name.string[k + 1] < 0x7F;
+      text += static_cast<char>(name.string[k + 1]);
+    }
+    if (!ascii || text.compare(0, prefix, kCodePageRecordPrefix) != 0) continue;
+    if (const CodePage* page = FindCodePage(text.c_str() + prefix)) return page;
+  }
+  return nullptr;
+}
+
+const CodePage* RecordedCodePageOfFont(const std::string& font) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  FT_Face face = nullptr;
+  const CodePage* page = nullptr;
+  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), static_cast<FT_Long>(font.size()), 0,
+                         &face) == 0) {
+    page = RecordedCodePage(face);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return page;
+}
+
+}  // namespace zamo
