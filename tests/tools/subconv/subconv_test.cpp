@@ -172,6 +172,28 @@ const ConversionCase kConversions[] = {
      "line 1: U+201D is not in iso-8859-1; written as \"\n"
      "characters written in a readable form: 2\n",
      kConverted},
+    {"Russian into iso-8859-1: the remedy first, three letters listed, the rest counted, and a loss", nullptr,
+     "iso-8859-1", "windows-1252", "{10}{20}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!\n", "{10}{20}Privet!\n",
+     "the text is Cyrillic, which iso-8859-1 lacks: --codepage windows-1251 keeps it (with a font made by subfont "
+     "--codepage windows-1251)\n"
+     "text read as UTF-8\nformat: frame-based\n"
+     "line 1: U+041F is not in iso-8859-1; written as P\nline 1: U+0440 is not in iso-8859-1; written as r\n"
+     "line 1: U+0438 is not in iso-8859-1; written as i\n... and 3 more like it\n"
+     "letters of another script written in Latin letters: 6\n",
+     kConvertedWithLosses},
+    {"Russian into windows-1251 is written as itself", nullptr, "windows-1251", "windows-1252",
+     "{10}{20}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!\n", "{10}{20}\xCF\xF0\xE8\xE2\xE5\xF2!\n",
+     "text read as UTF-8\nformat: frame-based\n", kConverted},
+    {"an ASS file indented by one space is read as its renderers read it", "25", "iso-8859-1", "windows-1252",
+     " [Script Info]\n ScriptType: v4.00+\n\n [Events]\n Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
+     "MarginV, Effect, Text\n Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Kto tam?\n"
+     " Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,Swoi.\n",
+     "{26}{51}Kto tam?\n{76}{101}Swoi.\n", "format: ASS\ntimes become frames at 25 fps\n", kConverted},
+    {"a file whose lines are all passed over gives no cue: a failure, said first", "25", "iso-8859-1", "windows-1252",
+     "[Events]\nKto tam?\nSwoi.\n", "",
+     "no cue: 2 lines passed over; nothing written\nformat: ASS\ntimes become frames at 25 fps\n"
+     "line 2: not part of a cue; passed over\nline 3: not part of a cue; passed over\nlines passed over: 2\n",
+     kConvertFailed},
     {"a character without a readable form, and a control character", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
      "iso-8859-1 lacks characters of the text, and no code page subconv writes holds them all\n"
@@ -257,6 +279,11 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   const std::string out = dir.File("out.bis");
   const std::string missing = dir.File("missing.srt");
   const std::string nowhere = dir.File("no-such-dir/out.bis");
+  // Seven Russian letters, each written in Latin letters; one line each.
+  const std::string russian =
+      dir.Write("ru.sub", "{10}{20}\xD0\x94\xD0\xB0\xD0\xB2\xD0\xB0\xD0\xB9 \xD0\xB6\xD0\xB5\n");
+  const std::string no_cue =
+      dir.Write("comments.ass", "[Events]\nComment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x\n");
   struct Case {
     std::vector<const char*> args;
     int status;
@@ -272,6 +299,17 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
        "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
       {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
+      {{russian.c_str(), out.c_str()},
+       1,
+       "{10}{20}Davaj zhe\n",
+       "line 1: U+0432 is not in iso-8859-1; written as v\n... and 4 more like it\n"},
+      {{"--all", russian.c_str(), out.c_str()},
+       1,
+       "{10}{20}Davaj zhe\n",
+       "line 1: U+0430 is not in iso-8859-1; written as a\nline 1: U+0439 is not in iso-8859-1; written as j\n"
+       "line 1: U+0436 is not in iso-8859-1; written as zh\nline 1: U+0435 is not in iso-8859-1; written as e\n"
+       "letters of another script written in Latin letters: 7\n"},
+      {{"--fps", "25", no_cue.c_str(), out.c_str()}, 2, "", "no cue in the file; nothing written\n"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
       {{srt.c_str(), out.c_str()}, 2, "", "a SubRip file needs --fps"},
       {{"--fps", "25", missing.c_str(), out.c_str()}, 2, "", "missing.srt cannot be read"},
@@ -362,6 +400,10 @@ TEST(Subconv, NoFileThatExistedIsLostOrCut) {
     EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
     SetFileIoForTesting(nullptr);
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+    // A refusal of the output comes before any report of the input.
+    if (!c.io) {
+      EXPECT_EQ(c.message, messages);
+    }
     EXPECT_EQ(subrip, ReadFileBytes(srt));
     EXPECT_EQ("{1}{2}old\n", ReadFileBytes(old_output));
   }
