@@ -2,7 +2,10 @@
 // and its combining accents as one character where one stands for them), in
 // the output code page: a readable form where the page lacks a character,
 // "?" where there is none; each replacement reported.
+#include <string.h>
+
 #include "composition.h"
+#include "string_format.h"
 #include "subconv_internal.h"
 #include "text_decode.h"
 #include "transliteration.h"
@@ -15,6 +18,27 @@ const char32_t kFirstNonAscii = 0x80;
 const char32_t kCharacterCount = 0x110000;
 const char32_t kQuestionMarkCharacter = U'?';
 const char kDelete = 0x7F;
+
+// The scripts beside Latin that an output page can hold, by their blocks.
+struct ScriptBlock {
+  char32_t first, last;
+  const char* script;  // as a page's script names it
+};
+const ScriptBlock kScriptBlocks[] = {
+    {0x0370, 0x03FF, "Greek"},     // Greek and Coptic
+    {0x1F00, 0x1FFF, "Greek"},     // Greek Extended
+    {0x0400, 0x052F, "Cyrillic"},  // Cyrillic and its Supplement
+};
+
+// Whether `c` is a letter of a script that `page` is not written in: written
+// in Latin letters it is read by a sound, not as itself. Typographic marks
+// (dashes, quotes) and Latin letters without their accents are not.
+bool OfAnotherScript(char32_t c, const CodePage& page) {
+  for (const ScriptBlock& block : kScriptBlocks) {
+    if (c >= block.first && c <= block.last) return strstr(page.script, block.script) == nullptr;
+  }
+  return false;
+}
 
 // The characters of `utf8`, what the input's page left undefined as
 // kUndecodable; control characters, which no font draws, become "?" here.
@@ -61,7 +85,11 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
   for (const Replacement& r : replacements) {
     const unsigned c = static_cast<unsigned>(r.character);
     seen.replaced |= r.character != kUndecodable;
-    if (r.kind == kTransliterated) {
+    if (r.kind == kTransliterated && OfAnotherScript(r.character, output_page)) {
+      seen.other_script = true;
+      Change(report, kLetterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name,
+             r.bytes.c_str());
+    } else if (r.kind == kTransliterated) {
       Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name,
              r.bytes.c_str());
     } else if (r.character == kUndecodable) {
@@ -76,11 +104,21 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
 void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report) {
   if (!seen.replaced) return;
   const CodePage* page = CodePageCovering(seen.beyond_ascii);
-  if (!page || page == &output_page) return;
-  Note(report, 0,
-       "the text's letters are all in %s (%s): --codepage %s, with a font made by subfont --codepage %s, "
-       "shows them",
-       page->name, page->script, page->name, page->name);
+  if (!page) {
+    Headline(report, std::string(output_page.name) +
+                         " lacks characters of the text, and no code page subconv writes holds them all");
+    return;
+  }
+  if (page == &output_page) return;
+  const std::string keeps = std::string("--codepage ") + page->name + " keeps %s (with a font made by subfont " +
+                            "--codepage " + page->name + ")";
+  if (seen.other_script || strcmp(page->script, output_page.script) != 0) {
+    Headline(report, std::string("the text is ") + page->script + ", which " + output_page.name +
+                         " lacks: " + StringFormat(keeps.c_str(), "it"));
+  } else {
+    Headline(report,
+             std::string(output_page.name) + " lacks characters of the text: " + StringFormat(keeps.c_str(), "them"));
+  }
 }
 
 }  // namespace zamo::subconv

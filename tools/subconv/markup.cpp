@@ -213,8 +213,8 @@ void RemoveTags(std::string_view line, const SubtitleFormat& format, uint32_t nu
       if (out.size() + utf8.size() <= limit) out += utf8;
       at += reference;
     } else if (c == '\\' && at + 1 < line.size() && line[at + 1] != '\0' && strchr("Nnh", line[at + 1])) {
-      if (!break_spaced) Change(report, kLineBreakJoined, number, "\\%c became a space", line[at + 1]);
-      break_spaced = true;
+      // \h is a hard space, no line break.
+      break_spaced |= line[at + 1] != 'h';
       Put(' ', limit, out);
       at += 2;
     } else {
@@ -228,22 +228,19 @@ void RemoveTags(std::string_view line, const SubtitleFormat& format, uint32_t nu
 }  // namespace
 
 void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, bool& drawing,
-                  Report& report, std::string& out) {
-  bool break_spaced = false;
+                  bool& broken, Report& report, std::string& out) {
   const char* line_break = format.line_break;
   if (!line_break) {
-    RemoveTags(line, format, number, report, break_spaced, drawing, limit, out);
+    RemoveTags(line, format, number, report, broken, drawing, limit, out);
     return;
   }
   const size_t break_length = strlen(line_break);
-  bool broken = false;
   for (size_t begin = 0;;) {
     size_t end = line.find(line_break, begin);
     if (end == std::string_view::npos) end = line.size();
-    if (broken) Put(' ', limit, out);
-    RemoveTags(line.substr(begin, end - begin), format, number, report, break_spaced, drawing, limit, out);
+    if (begin) Put(' ', limit, out);
+    RemoveTags(line.substr(begin, end - begin), format, number, report, broken, drawing, limit, out);
     if (end == line.size()) break;
-    if (!broken) Change(report, kLineBreakJoined, number, "%s became a space", line_break);
     broken = true;
     begin = end + break_length;
   }

@@ -62,6 +62,7 @@ struct Reading {
   bool retime = false;
   std::string clean, encoded;  // one cue's text, kept to spare allocations
   CharactersSeen seen;
+  uint64_t broken_cues = 0;  // whose line breaks became spaces
 };
 
 // Settles, once, the rate a frame-based file's frames are at and whether they
@@ -105,18 +106,20 @@ void Frames(Reading& r, const SourceCue& cue, int64_t& start, int64_t& end) {
 
 void AddCue(Reading& r, const SourceCue& cue) {
   r.encoded.clear();
-  bool drawing = false;
+  bool drawing = false, broken = false;
   for (const CueTextLine& line : cue.text) {
     r.clean.clear();
     if (r.encoded.size() >= kMaxCueTextChars) {
       // Past the limit only the markup is still reported.
-      RemoveMarkup(line.text, r.format, line.number, 0, drawing, r.report, r.clean);
+      RemoveMarkup(line.text, r.format, line.number, 0, drawing, broken, r.report, r.clean);
       continue;
     }
-    RemoveMarkup(line.text, r.format, line.number, kMaxCueTextChars * kMaxUtf8Bytes, drawing, r.report, r.clean);
-    if (!r.encoded.empty()) r.encoded += ' ';
+    RemoveMarkup(line.text, r.format, line.number, kMaxCueTextChars * kMaxUtf8Bytes, drawing, broken, r.report,
+                 r.clean);
+    if (!r.encoded.empty()) r.encoded += ' ', broken = true;
     Encode(r.clean, r.decoded, *r.options.output_page, line.number, r.seen, r.report, r.encoded);
   }
+  if (broken) ++r.broken_cues;
   CollapseSpaces(r.encoded);
   if (r.encoded.size() > kMaxCueTextChars) r.encoded.resize(kMaxCueTextChars);
   if (r.encoded.empty() && HasWords(cue)) {
@@ -160,7 +163,7 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
             false,
             std::string(),
             std::string(),
-            {std::vector<bool>(kCharacterCount), std::u32string(), false}};
+            {std::vector<bool>(kCharacterCount), std::u32string(), false, false}};
   if (!format.frame_based) {
     Note(report, 0, "times become frames at %s fps", RateText(options.fps).c_str());
     if (options.input_fps.denominator)
@@ -178,6 +181,9 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
   sink.frame_rate = [&r](uint32_t line, FrameRate rate) { SettleRate(r, &rate, line); };
   format.read(decoded.utf8, sink);
   SuggestCodePage(r.seen, *options.output_page, report);
+  if (r.broken_cues)
+    Note(report, 0, "%llu %s line breaks, which became spaces: the overlay wraps each cue to the screen itself",
+         static_cast<unsigned long long>(r.broken_cues), r.broken_cues == 1 ? "cue had" : "cues had");
   if (format.frame_based) {
     SettleRate(r, nullptr, 0);
     if (options.fps.denominator && !r.source_rate.denominator)

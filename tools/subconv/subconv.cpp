@@ -14,12 +14,24 @@ std::string FormatNames() {
   return names;
 }
 
+// An output without a cue shows nothing: it is no conversion, and the first
+// line says what became of the file's lines.
+void NoCue(Report& report) {
+  std::string what;
+  const uint64_t passed_over = report.counts[kLinePassedOver], dropped = report.counts[kCueDropped];
+  if (passed_over)
+    what += ": " + std::to_string(passed_over) + (passed_over == 1 ? " line" : " lines") + " passed over";
+  if (dropped)
+    what += (what.empty() ? ": " : ", ") + std::to_string(dropped) + (dropped == 1 ? " cue" : " cues") + " dropped";
+  Headline(report, "no cue" + (what.empty() ? std::string(" in the file") : what) + "; nothing written");
+  Summarise(report);
+}
+
 ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& options, std::string& output,
                                 Report& report) {
   CueList list;
   {
     const InputText decoded = Decode(input, options.input_page, report);
-    if (decoded.unwritable) return kConvertFailed;
     if (decoded.unwritable) return kConvertFailed;
     const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.utf8);
     if (!format) {
@@ -34,6 +46,10 @@ ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& option
     list = ReadCues(decoded, *format, options, report);
   }  // the decoded text goes before the output is made
   Schedule(list, report);
+  if (list.cues.empty()) {
+    NoCue(report);
+    return kConvertFailed;
+  }
   Write(list, report, output);
   Summarise(report);
   return Lost(report) ? kConvertedWithLosses : kConverted;
@@ -43,7 +59,7 @@ ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& option
 
 ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
                                const MessageSink& sink) {
-  Report report{sink, std::string(), {}};
+  Report report = MakeReport(sink, options.all);
   const ConvertStatus status = ConvertWithReport(input, options, output, report);
   FlushReport(report);
   return status;

@@ -15,8 +15,12 @@
 //               overlaps ended
 //   4. write    one cue per line, LF line ends, no line longer than one read
 //               of the overlay takes
-// Every change is reported, one line each, with the source line number, and
-// then counted, one summary line per kind of change.
+// The report's first line says what the output page lost of the text and
+// the --codepage that keeps it; then the changes, one line each with the
+// source line number, the first three of each kind ("... and N more like it"
+// for the rest, unless --all), then one summary line per kind of change. A
+// conversion that gives no cue fails, its first line saying what was passed
+// over.
 //
 // Frames and times: see frame_rate.h. A cue from 00:00:01,000 to
 // 00:00:03,500 at 25 fps becomes {26}{89}, shown on frames 26 to 88.
@@ -39,16 +43,16 @@ struct ConvertOptions {
   const CodePage* output_page;  // --codepage
   const CodePage* input_page;   // --input-codepage, for text that is not UTF; null: detect it
   FrameRate input_fps;          // --input-fps; denominator 0: none given
+  bool all = false;             // --all: every change listed, not the first few of each kind
 };
 
 enum ConvertStatus {
   kConverted = kExitClean,               // nothing lost
-  kConvertedWithLosses = kExitFindings,  // a cue or line was dropped, text cut, or a character became "?"
-  kConvertFailed = kExitFailed,          // unreadable input, not a format subconv reads, or nothing to convert it with
+  kConvertedWithLosses = kExitFindings,  // a cue or line dropped, text cut, a character "?", a letter in Latin letters
+  kConvertFailed = kExitFailed,          // unreadable input, not a format subconv reads, no cue, or no --fps
 };
 
-// Takes the report and the messages piece by piece, whole lines each, as
-// they are made: a report of millions of lines need not be held.
+// Takes the report and the messages, whole lines each.
 using MessageSink = std::function<void(const std::string& lines)>;
 
 // Converts the bytes of a subtitle file, which it takes over (so that they
@@ -61,12 +65,12 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
                                std::string& report);
 
 // The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
-// [--input-codepage CP] IN OUT`, without the program name; what goes to
+// [--input-codepage CP] [--all] IN OUT`, without the program name; what goes to
 // standard output (--help, --version) is appended to `out`, the report and
 // any other message handed to `err`. Returns the exit status (a
 // ConvertStatus; 2 also for a usage fault, an output that cannot be written
 // or memory that runs out). OUT is written whole or not at all, and never
-// over IN.
+// over IN: an OUT that can't be written is refused before IN is read.
 int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
 int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
 

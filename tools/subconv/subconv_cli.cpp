@@ -49,13 +49,15 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
   app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
   app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
+  bool all = false;
+  app.add_flag("--all", all, "list every change, not the first three of each kind");
   app.add_option("IN", line.in, "the subtitle file to convert")->required();
   app.add_option("OUT", line.out, "the overlay's subtitle file to write")->required();
   std::string err;
   const bool go_on = ParseCommandLine(app, argc, argv, out, err, exit_status);
   if (!err.empty()) messages(err);
   if (!go_on) return false;
-  line.options = {{0, 0}, nullptr, nullptr, {0, 0}};
+  line.options = {{0, 0}, nullptr, nullptr, {0, 0}, all};
   exit_status = kConvertFailed;
   return ParseRate("--fps", fps, line.options.fps, messages) &&
          ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
@@ -65,6 +67,11 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
 
 int Convert(const CommandLine& line, const MessageSink& messages) {
   std::string input, error;
+  // An output that would be refused is refused before any report is made.
+  if (!CheckOutputTarget(line.out, {line.in}, error)) {
+    AddLine(messages, "subconv: " + error);
+    return kConvertFailed;
+  }
   if (!ReadWholeFile(line.in, input, error)) {
     AddLine(messages, "subconv: " + error);
     return kConvertFailed;

@@ -15,17 +15,19 @@
 namespace zamo::subconv {
 
 // The kinds of change the report counts; "lost" kinds make the exit status 1.
-// One list drives the kinds, their summary texts and whether they lose.
+// One list drives the kinds, their summary texts and whether they lose. The
+// report lists each kind's first kListedPerKind changes and counts the rest
+// on one line, unless every one is asked for (--all).
 #define SUBCONV_CHANGE_KINDS(X) \
   X(kTagRemoved, "tags removed", false) \
   X(kDrawingRemoved, "drawings removed", false) \
   X(kReferenceRead, "character references read", false) \
-  X(kLineBreakJoined, "lines with line breaks that became spaces", false) \
   X(kBlanksRemoved, "lines with blanks removed before the cue", false) \
   X(kLineReadOneWay, "lines read one of two ways", false) \
   X(kLinePassedOver, "lines passed over", true) \
   X(kLineReadInPage, "lines that are not UTF-8, read in an 8-bit code page", true) \
   X(kCharacterTransliterated, "characters written in a readable form", false) \
+  X(kLetterTransliterated, "letters of another script written in Latin letters", true) \
   X(kCharacterReplaced, "characters written as ?", true) \
   X(kCueDropped, "cues dropped", true) \
   X(kTextCut, "cue texts cut", true) \
@@ -42,12 +44,24 @@ enum ChangeKind {
       kChangeKindCount
 };
 
+const uint64_t kListedPerKind = 3;
+
+// The report is held until the conversion ends, as its first line (what was
+// lost and what keeps it) is known only then; listing a few changes of each
+// kind keeps it small whatever the file holds.
 struct Report {
   const MessageSink& sink;
-  std::string text;  // lines not yet handed to the sink
+  bool all;              // every change listed
+  std::string headline;  // the report's first line, if any
+  std::string text;      // the lines, in the order they were made
   uint64_t counts[kChangeKindCount];
+  size_t listed_end[kChangeKindCount];  // where in `text` each kind's last listed line ends
 };
 
+// A report that hands its lines to `sink` when flushed.
+Report MakeReport(const MessageSink& sink, bool all);
+// Makes `line` the report's first line (the last one set wins).
+void Headline(Report& report, const std::string& line);
 // A line of the report: "line N: " (unless `line` is 0) and the message.
 void Note(Report& report, uint32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The same, counted as a change of `kind`.
@@ -57,7 +71,8 @@ void Change(Report& report, ChangeKind kind, uint32_t line, const char* format, 
 bool Lost(const Report& report);
 // One line per kind of change made, with its count.
 void Summarise(Report& report);
-// Hands what is left of the report to its sink.
+// Hands the report to its sink: the headline, the lines with "... and N
+// more like it" after each kind's last listed one, the summary.
 void FlushReport(Report& report);
 
 // --- 1. decode
@@ -114,8 +129,10 @@ std::string_view TextOf(const CueList& list, const WorkCue& cue);
 // the limit. `drawing`: whether the text is in an ASS drawing ({\p1} up to
 // {\p0}), whose commands are removed; false at a cue's first line, then
 // carried from line to line, as a drawing goes on to the cue's end.
+// `broken` is set when the line held a line break of its format, which
+// became a space.
 void RemoveMarkup(std::string_view line, const SubtitleFormat& format, uint32_t number, size_t limit, bool& drawing,
-                  Report& report, std::string& out);
+                  bool& broken, Report& report, std::string& out);
 
 // No cue's text is kept longer than this: no line of the overlay holds more
 // (the writing cuts it to the room its line leaves).
@@ -127,14 +144,16 @@ struct CharactersSeen {
   std::vector<bool> flags;  // by character
   std::u32string beyond_ascii;
   bool replaced;
+  bool other_script;  // a letter of a script the output page lacks was written in Latin letters
 };
 
 // Appends `utf8` in the output code page to `out`.
 void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
             CharactersSeen& seen, Report& report, std::string& out);
 
-// Where the output page lacked characters that another page has, all of
-// them, says so once, naming the options that serve the text.
+// Where the output page lacked characters of the text, says so in the
+// report's first line, naming the options that keep them where one page
+// has them all.
 void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report);
 
 // Reads the cues of `decoded` in `format`.

@@ -41,8 +41,8 @@ const ConversionCase kConversions[] = {
      "{26}{89}Where are you going?\n{101}{127}Home. Now.\n",
      "format: SubRip\ntimes become frames at 25 fps\n"
      "line 3: tag <i> removed\nline 3: tag </i> removed\n"
-     "line 4: tag <font color=\"#ffff00\"> removed\nline 4: tag </font> removed\n"
-     "line 8: tag <B> removed\nline 8: tag </B> removed\nline 8: tag <u> removed\nline 8: tag </u> removed\n"
+     "line 4: tag <font color=\"#ffff00\"> removed\n... and 5 more like it\n"
+     "1 cue had line breaks, which became spaces: the overlay wraps each cue to the screen itself\n"
      "tags removed: 8\n",
      kConverted},
     {"a SubRip line outside every cue is reported and passed over", "25", "iso-8859-1", "windows-1252",
@@ -62,7 +62,8 @@ const ConversionCase kConversions[] = {
      "{26}{51}The year 1984\n{76}{101}begins\n",
      "format: SubRip\ntimes become frames at 25 fps\n"
      "line 4: 1984 follows the cue's text without a blank line: kept as its last line, as the next cue's index would "
-     "be 2\nlines read one of two ways: 1\n",
+     "be 2\n1 cue had line breaks, which became spaces: the overlay wraps each cue to the screen itself\n"
+     "lines read one of two ways: 1\n",
      kConverted},
     {"words on a SubRip timing line are kept", "25", "iso-8859-1", "windows-1252",
      "1\n00:00:01,000 --> 00:00:02,000 Hello there\n", "{26}{51}Hello there\n",
@@ -99,6 +100,7 @@ const ConversionCase kConversions[] = {
      "{26}{51}{note}\n{76}{101}Text\n",
      "format: SubRip\ntimes become frames at 25 fps\nline 3: tag {\\pos(1,2)\\p2} removed\n"
      "line 3: drawing m 0 0 l 5 5 removed\nline 4: drawing b 1 1 2 2 3 3 removed\nline 8: tag {\\p0} removed\n"
+     "1 cue had line breaks, which became spaces: the overlay wraps each cue to the screen itself\n"
      "tags removed: 2\ndrawings removed: 2\n",
      kConverted},
     {"the frame-rate line is dropped and the cues re-timed to --fps", "50", "iso-8859-1", "windows-1252",
@@ -117,9 +119,22 @@ const ConversionCase kConversions[] = {
      "format: frame-based\n--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives "
      "it)\n",
      kConverted},
-    {"| breaks become spaces", nullptr, "iso-8859-1", "windows-1252", "{10}{20}One|two | three\n",
-     "{10}{20}One two three\n",
-     "format: frame-based\nline 1: | became a space\nlines with line breaks that became spaces: 1\n", kConverted},
+    {"| breaks become spaces, said once for the file", nullptr, "iso-8859-1", "windows-1252",
+     "{10}{20}One|two | three\n{30}{40}Four|five\n{50}{60}Six\n",
+     "{10}{20}One two three\n{30}{40}Four five\n{50}{60}Six\n",
+     "format: frame-based\n2 cues had line breaks, which became spaces: the overlay wraps each cue to the screen "
+     "itself\n",
+     kConverted},
+    {"SubRip line breaks are said once for the file", "25", "iso-8859-1", "windows-1252",
+     "1\n00:00:01,000 --> 00:00:02,000\nDok\xC4\x85\x64\nidziesz?\n\n2\n00:00:03,000 --> 00:00:04,000\nDo domu.\n",
+     "{26}{51}Dokad idziesz?\n{76}{101}Do domu.\n",
+     "the text is Central European, which iso-8859-1 lacks: --codepage windows-1250 keeps it (with a font made by "
+     "subfont --codepage windows-1250)\n"
+     "text read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
+     "line 3: U+0105 is not in iso-8859-1; written as a\n"
+     "1 cue had line breaks, which became spaces: the overlay wraps each cue to the screen itself\n"
+     "characters written in a readable form: 1\n",
+     kConverted},
     {"tags are reported in UTF-8", "25", "iso-8859-1", "windows-1252",
      "00:00:01,000 --> 00:00:02,000\n<font face=\"\xC5\x81\xC3\xB3\x64\xC5\xBA\">Hi</font>\n", "{26}{51}Hi\n",
      "text read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
@@ -150,15 +165,38 @@ const ConversionCase kConversions[] = {
      "text is not UTF-8; read as windows-1250\nformat: frame-based\n", kConverted},
     {"windows-1252 into iso-8859-1: curly quotes in a readable form, the page that has them named", nullptr,
      "iso-8859-1", "windows-1252", "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 \"ol\xE9\"\n",
+     "iso-8859-1 lacks characters of the text: --codepage windows-1252 keeps them (with a font made by subfont "
+     "--codepage windows-1252)\n"
      "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as "
      "\"\n"
      "line 1: U+201D is not in iso-8859-1; written as \"\n"
-     "the text's letters are all in windows-1252 (Western European): --codepage windows-1252, with a font made by "
-     "subfont --codepage windows-1252, shows them\n"
      "characters written in a readable form: 2\n",
      kConverted},
+    {"Russian into iso-8859-1: the remedy first, three letters listed, the rest counted, and a loss", nullptr,
+     "iso-8859-1", "windows-1252", "{10}{20}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!\n", "{10}{20}Privet!\n",
+     "the text is Cyrillic, which iso-8859-1 lacks: --codepage windows-1251 keeps it (with a font made by subfont "
+     "--codepage windows-1251)\n"
+     "text read as UTF-8\nformat: frame-based\n"
+     "line 1: U+041F is not in iso-8859-1; written as P\nline 1: U+0440 is not in iso-8859-1; written as r\n"
+     "line 1: U+0438 is not in iso-8859-1; written as i\n... and 3 more like it\n"
+     "letters of another script written in Latin letters: 6\n",
+     kConvertedWithLosses},
+    {"Russian into windows-1251 is written as itself", nullptr, "windows-1251", "windows-1252",
+     "{10}{20}\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!\n", "{10}{20}\xCF\xF0\xE8\xE2\xE5\xF2!\n",
+     "text read as UTF-8\nformat: frame-based\n", kConverted},
+    {"an ASS file indented by one space is read as its renderers read it", "25", "iso-8859-1", "windows-1252",
+     " [Script Info]\n ScriptType: v4.00+\n\n [Events]\n Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
+     "MarginV, Effect, Text\n Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Kto tam?\n"
+     " Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,Swoi.\n",
+     "{26}{51}Kto tam?\n{76}{101}Swoi.\n", "format: ASS\ntimes become frames at 25 fps\n", kConverted},
+    {"a file whose lines are all passed over gives no cue: a failure, said first", "25", "iso-8859-1", "windows-1252",
+     "[Events]\nKto tam?\nSwoi.\n", "",
+     "no cue: 2 lines passed over; nothing written\nformat: ASS\ntimes become frames at 25 fps\n"
+     "line 2: not part of a cue; passed over\nline 3: not part of a cue; passed over\nlines passed over: 2\n",
+     kConvertFailed},
     {"a character without a readable form, and a control character", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
+     "iso-8859-1 lacks characters of the text, and no code page subconv writes holds them all\n"
      "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
      "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
@@ -173,6 +211,7 @@ const ConversionCase kConversions[] = {
      "text read as UTF-8\nformat: frame-based\n", kConverted},
     {"a combining accent that no letter of the page holds with its letter", nullptr, "iso-8859-1", "windows-1252",
      "{10}{20}x\xCC\x81\n", "{10}{20}x?\n",
+     "iso-8859-1 lacks characters of the text, and no code page subconv writes holds them all\n"
      "text read as UTF-8\nformat: frame-based\nline 1: U+0301 is not in iso-8859-1; written as ?\n"
      "characters written as ?: 1\n",
      kConvertedWithLosses},
@@ -240,6 +279,11 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   const std::string out = dir.File("out.bis");
   const std::string missing = dir.File("missing.srt");
   const std::string nowhere = dir.File("no-such-dir/out.bis");
+  // Seven Russian letters, each written in Latin letters; one line each.
+  const std::string russian =
+      dir.Write("ru.sub", "{10}{20}\xD0\x94\xD0\xB0\xD0\xB2\xD0\xB0\xD0\xB9 \xD0\xB6\xD0\xB5\n");
+  const std::string no_cue =
+      dir.Write("comments.ass", "[Events]\nComment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x\n");
   struct Case {
     std::vector<const char*> args;
     int status;
@@ -255,6 +299,17 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
        "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
       {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
+      {{russian.c_str(), out.c_str()},
+       1,
+       "{10}{20}Davaj zhe\n",
+       "line 1: U+0432 is not in iso-8859-1; written as v\n... and 4 more like it\n"},
+      {{"--all", russian.c_str(), out.c_str()},
+       1,
+       "{10}{20}Davaj zhe\n",
+       "line 1: U+0430 is not in iso-8859-1; written as a\nline 1: U+0439 is not in iso-8859-1; written as j\n"
+       "line 1: U+0436 is not in iso-8859-1; written as zh\nline 1: U+0435 is not in iso-8859-1; written as e\n"
+       "letters of another script written in Latin letters: 7\n"},
+      {{"--fps", "25", no_cue.c_str(), out.c_str()}, 2, "", "no cue in the file; nothing written\n"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
       {{srt.c_str(), out.c_str()}, 2, "", "a SubRip file needs --fps"},
       {{"--fps", "25", missing.c_str(), out.c_str()}, 2, "", "missing.srt cannot be read"},
@@ -345,6 +400,10 @@ TEST(Subconv, NoFileThatExistedIsLostOrCut) {
     EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
     SetFileIoForTesting(nullptr);
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+    // A refusal of the output comes before any report of the input.
+    if (!c.io) {
+      EXPECT_EQ(c.message, messages);
+    }
     EXPECT_EQ(subrip, ReadFileBytes(srt));
     EXPECT_EQ("{1}{2}old\n", ReadFileBytes(old_output));
   }
@@ -511,9 +570,10 @@ TEST(Subconv, MarkupOfEveryFormIsRemoved) {
     std::string output, report;
     const ConvertStatus status = ConvertSubtitles(std::string("{10}{20}") + c.text + "\n", options, output, report);
     EXPECT_EQ(c.written ? std::string("{10}{20}") + c.written + "\n" : std::string(), output) << report;
-    EXPECT_EQ(c.written ? kConverted : kConvertedWithLosses, status) << report;
+    EXPECT_EQ(c.written ? kConverted : kConvertFailed, status) << report;
     if (!c.written) {
       EXPECT_NE(std::string::npos, report.find("cue left without text")) << report;
+      EXPECT_EQ(0u, report.find("no cue: 1 cue dropped; nothing written\n")) << report;
     }
   }
 }
@@ -563,7 +623,7 @@ const TimingCase kTimings[] = {
     {"an end beyond the overlay's last frame", nullptr, nullptr, "{10}{99999999999}Long\n", "{10}{2147483647}Long\n",
      "ends on frame 2147483647, the overlay's last", kConverted},
     {"a start on the overlay's last frame has no frame to show on", nullptr, nullptr, "{2147483647}{2147483648}Late\n",
-     "", "starts on or beyond frame 2147483647", kConvertedWithLosses},
+     "", "starts on or beyond frame 2147483647", kConvertFailed},
     {"--input-fps gives the rate to re-time from", "50", "25", "{26}{51}One second in\n", "{51}{101}One second in\n",
      "frames re-timed from 25 to 50 fps", kConverted},
     {"a frame-rate line comes before --input-fps", "50", "30", "{1}{1}25\n{26}{51}In\n", "{51}{101}In\n",
@@ -619,11 +679,11 @@ struct FaultCase {
 TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
   const FaultCase cases[] = {
       {"a cue joined past one read of the overlay", InjectionFile(), 1, "line 2: text cut after", 1},
-      {"minutes above 59", "1\n00:99:00,000 --> 00:99:01,000\nHi\n", 1,
+      {"minutes above 59", "1\n00:99:00,000 --> 00:99:01,000\nHi\n", 2,
        "line 2: minutes or seconds above 59: not a timing line", 0},
       {"seconds above 59", "1\n00:00:60,000 --> 00:00:61,000\nHi\n\n2\n00:00:05,000 --> 00:00:06,000\nKept\n", 1,
        "line 2: minutes or seconds above 59", 1},
-      {"99:99:99,999", "99:99:99,999 --> 99:99:99,999\nHi\n", 1, "line 1: minutes or seconds above 59", 0},
+      {"99:99:99,999", "99:99:99,999 --> 99:99:99,999\nHi\n", 2, "line 1: minutes or seconds above 59", 0},
       {"tag starts without an end", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(200000, '<') + "\n", 1,
        "text cut after", 1},
       {"control-code starts without an end",
@@ -645,6 +705,11 @@ TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
     std::string standard_output, messages;
     EXPECT_EQ(c.status, RunSubconv(4, argv, standard_output, messages));
     EXPECT_NE(std::string::npos, messages.find(c.reported)) << messages.substr(0, 2000);
+    // A file of no cue is no conversion: nothing is written.
+    if (c.cues == 0) {
+      EXPECT_EQ("", ReadFileBytes(out));
+      continue;
+    }
     CueTable* table = LoadCueFile(out.c_str());
     ASSERT_NE(nullptr, table);
     EXPECT_EQ(c.cues, table->count);

@@ -1,7 +1,9 @@
 // ASS and SSA (Advanced SubStation Alpha and its older form): sections in
 // brackets; the [Events] section's Dialogue lines are the cues, their fields
 // named by the section's Format line. The text is the last field and may
-// hold commas; the other fields hold none.
+// hold commas; the other fields hold none. Blanks before a line's key or
+// section header are passed over, as the renderers do: files are found with
+// every line indented.
 #include "format_lines.h"
 #include "subtitle_formats.h"
 
@@ -23,8 +25,16 @@ std::string_view Section(std::string_view line) {
   return line;
 }
 
-// "Key: value" with `key` in any letter case; the value without blanks around it.
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+  size_t at = 0;
+  while (at < line.size() && IsBlankChar(line[at])) ++at;
+  return line.substr(at);
+}
+
+// "Key: value" with `key` in any letter case, blanks before it passed over;
+// the value without blanks around it.
 bool KeyValue(std::string_view line, std::string_view key, std::string_view& value) {
+  line = WithoutLeadingBlanks(line);
   if (!StartsWithNoCase(line, key) || line.size() <= key.size() || line[key.size()] != ':') return false;
   value = TrimBlanks(line.substr(key.size() + 1));
   return true;
@@ -110,7 +120,7 @@ void ReadAss(const std::string& text, const ReadSink& sink) {
       continue;
     }
     // Script information, styles, fonts and pictures hold no cue.
-    if (!in_events || IsBlankLine(line) || line[0] == ';') continue;
+    if (!in_events || IsBlankLine(line) || WithoutLeadingBlanks(line)[0] == ';') continue;
     if (KeyValue(line, "Format", value)) {
       if (!ReadFormat(value, fields))
         sink.note(lines.number, kNoteLinePassedOver, "a Format line without Start, End and Text last; passed over");

@@ -20,26 +20,6 @@ const unsigned kTemporaryNameAttempts = 100;
 // replaced operation in a test may fail without one.
 std::string Reason() { return errno ? std::string(": ") + strerror(errno) : std::string(); }
 
-bool RefuseUnsafeTarget(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
-  FileIdentity target{0, 0};
-  const PathKind kind = InspectPath(path.c_str(), target);
-  if (kind == kPathOther) {
-    error = path + " is not a regular file; nothing written";
-    return true;
-  }
-  if (kind == kPathMissing) return false;
-  for (const std::string& input : inputs) {
-    FileIdentity source{0, 0};
-    if (InspectPath(input.c_str(), source) == kPathRegularFile && source.volume == target.volume &&
-        source.file == target.file) {
-      error = input == path ? path + " is both the input and the output; nothing written"
-                            : path + " is the same file as the input " + input + "; nothing written";
-      return true;
-    }
-  }
-  return false;
-}
-
 // The temporary file takes a short name of its own in the output's
 // directory, never the output's name with more after it: an output name
 // near the file system's limit leaves no room for more.
@@ -64,9 +44,29 @@ FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string
 
 }  // namespace
 
+bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
+  FileIdentity target{0, 0};
+  const PathKind kind = InspectPath(path.c_str(), target);
+  if (kind == kPathOther) {
+    error = path + " is not a regular file; nothing written";
+    return false;
+  }
+  if (kind == kPathMissing) return true;
+  for (const std::string& input : inputs) {
+    FileIdentity source{0, 0};
+    if (InspectPath(input.c_str(), source) == kPathRegularFile && source.volume == target.volume &&
+        source.file == target.file) {
+      error = input == path ? path + " is both the input and the output; nothing written"
+                            : path + " is the same file as the input " + input + "; nothing written";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
                      std::string& error) {
-  if (RefuseUnsafeTarget(path, inputs, error)) return false;
+  if (!CheckOutputTarget(path, inputs, error)) return false;
   const FileIo& io = CurrentFileIo();
   FileIdentity ignored;
   const bool replacing = InspectPath(path.c_str(), ignored) == kPathRegularFile;

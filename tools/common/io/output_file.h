@@ -7,13 +7,20 @@
 
 namespace zamo {
 
+// Whether `path` may be written as an output made from `inputs`: false for
+// a `path` that exists and is not a regular file (a directory, a device),
+// and for a `path` that names the same file as one of `inputs`, by that
+// name or another (a hard or symbolic link), with a one-line reason, naming
+// the path, in `error` (no tool name, no newline). A tool calls it before it
+// reads its inputs, so that a refusal comes before any report; the writing
+// checks again.
+bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
+
 // Writes `bytes` as the file `path`: into a new temporary file in the same
 // directory, flushed to the disk and closed, each step checked, then renamed
 // over `path` in one step. On any failure the temporary file is removed and
 // `path` is as it was (absent, or the old file byte for byte). Refused before
-// anything is made: a `path` that exists and is not a regular file (a
-// directory, a device), and a `path` that names the same file as one of
-// `inputs`, by that name or another (a hard or symbolic link). A symbolic
+// anything is made: what CheckOutputTarget refuses. A symbolic
 // link at `path` to another file is itself replaced; what it named stays.
 // False with a one-line reason, naming the path, in `error` (no tool name,
 // no newline).

@@ -27,6 +27,8 @@ const RecognitionCase kRecognitions[] = {
     {"ASS", "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n[Events]\n", "ASS"},
     {"SSA", "[Script Info]\nScriptType: v4.00\n\n[V4 Styles]\n[Events]\n", "SSA"},
     {"events alone are ASS", "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n", "ASS"},
+    {"ASS indented by a space", " [Script Info]\n ScriptType: v4.00+\n", "ASS"},
+    {"SSA indented by a tab", "\tScriptType: v4.00\n", "SSA"},
     {"MPL2", "[10][20]Hi\n", "MPL2"},
     {"SubViewer 2 by its header", "[INFORMATION]\n[TITLE]x\n[END INFORMATION]\n", "SubViewer 2"},
     {"SubViewer 2 by a timing line", "00:00:01.00,00:00:02.00\nHi\n", "SubViewer 2"},
@@ -165,6 +167,11 @@ const ReaderCase kReaders[] = {
      "4: - no start and end time in the fields of the Format line; passed over\n"
      "5: - a Format line without Start, End and Text last; passed over\n6: - " +
          std::string(kPassed) + "\n"},
+    {"ASS", "every line indented by a space, as some editors write it",
+     " [Script Info]\n ScriptType: v4.00+\n\n [Events]\n Format: Layer, Start, End, Style, Text\n"
+     " ; a comment\n Dialogue: 0,0:00:01.00,0:00:02.00,Default,  Kto tam?\n"
+     "\t Comment: 0,0:00:02.00,0:00:03.00,Default,no\n  Dialogue: 0,0:00:03.00,0:00:04.00,Default,Swoi.\n",
+     "7: 1000-2000 |7:  Kto tam?\n9: 3000-4000 |9:Swoi.\n"},
     {"SSA", "the Marked field",
      "[V4 Styles]\n[Events]\nFormat: Marked, Start, End, Style, Name, MarginL, MarginR, "
      "MarginV, Effect, Text\nDialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0000,0000,0000,,Hi\n",
