@@ -90,7 +90,9 @@ struct SubcheckOptions {
   X(Windows1252Byte, "windows-1252-byte")      /* 0x80-0x9F, which the font lacks */ \
   X(UndefinedByte, "undefined-byte")           /* no character of the code page */ \
   X(MissingGlyph, "missing-glyph")             /* a character the font lacks */ \
-  X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */
+  X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */ \
+  X(NoCue, "no-cue")                           /* nothing to show: the movie plays without */ \
+  X(TextTooSmall, "text-too-small")            /* the font pixel size is below readable */
 
 #define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
 enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };
