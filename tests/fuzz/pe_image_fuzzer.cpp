@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & kAlsoFreetype) g_files[directory + "/freetype6.dll"] = library;
   const ZamocheckIo io = {ReadFromMemory};
   SoftwareReport report;
-  CheckSoftware(io, directory, "game.exe", &report);
+  CheckSoftware(io, directory, "game.exe", SubtitleOptions{}, &report);
   const int status = ExitStatusOf(VerdictOf(report));
   FUZZ_CHECK(status >= 0 && status <= 2);
   for (const ReportLine& line : report.lines) FUZZ_CHECK(line.text.find('\n') == std::string::npos);

@@ -189,7 +189,11 @@ void CopyLayout(const SubcheckOptions& options, const OverlayLayout& layout, Fil
   report->chars_per_line = layout.chars_per_line;
 }
 
-// A geometry at which the overlay draws no text at all.
+// Text of fewer pixels than this is not read from a screen: the letters'
+// shapes run together.
+const uint32_t kSmallestReadablePixels = 8;
+
+// A geometry at which the overlay draws no text at all, or none readable.
 void CheckGeometry(const FileReport& report, std::vector<Finding>* findings) {
   if (report.chars_per_line == 0) {
     std::string why = report.font_pixel_size == 0
@@ -205,7 +209,24 @@ void CheckGeometry(const FileReport& report, std::vector<Finding>* findings) {
                          StringFormat("at %u bits per pixel (pitch %u) the overlay draws no text; only 16- and "
                                       "32-bit destinations get subtitles; check --pitch",
                                       report.bits_per_pixel, report.pitch)});
+  } else if (report.font_pixel_size < kSmallestReadablePixels) {
+    findings->push_back({kFindingTextTooSmall, 0, 0,
+                         StringFormat("at %u rows the text is %u pixels tall: too small to read; the overlay sizes "
+                                      "the text by the movie's height, so a movie this low shows it this small; "
+                                      "check --height",
+                                      report.height, report.font_pixel_size)});
   }
+}
+
+// A file that gives the overlay no cue at all. Another finding about such
+// a file (another format, UTF-16, a cue line passed over) already says why
+// no cue was found and what to do.
+void CheckSomethingToShow(const FileReport& report, const std::vector<Finding>& scan_findings,
+                          std::vector<Finding>* findings) {
+  if (!report.cues.empty() || !findings->empty() || !scan_findings.empty()) return;
+  findings->push_back({kFindingNoCue, 0, 0,
+                       "the file holds no cue, so the movie plays without subtitles; give it cue lines such as "
+                       "{25}{75}Text, or remove it"});
 }
 
 // The frames a shown cue is drawn on, and the characters on its lines.
@@ -315,6 +336,7 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, Ove
   CopyLayout(options, *ViewOverlay(s).layout, report);
 
   CheckGeometry(*report, &findings);
+  CheckSomethingToShow(*report, scan.findings, &findings);
   findings.insert(findings.end(), scan.findings.begin(), scan.findings.end());
   const LineMeasure measure = MakeLineMeasure(s);
   for (const CueReport& cue : report->cues) {
@@ -361,16 +383,19 @@ SubcheckOptions DefaultSubcheckOptions() {
   return options;
 }
 
-bool CountSubtitleFindings(const std::string& font_path, const std::string& path, size_t* findings,
-                           std::string* error) {
+bool CountSubtitleFindings(const std::string& font_path, const std::string& path, const CodePage* code_page, double fps,
+                           SubtitleCounts* counts, std::string* error) {
   SubcheckOptions options = DefaultSubcheckOptions();
   options.font_path = font_path;
+  options.code_page = code_page;
+  options.timing.fps = fps;
   FileReport report;
   if (CheckFileAsAtLoad(options, path, &report) != kChecked) {
     *error = report.error;
     return false;
   }
-  *findings = report.findings.size();
+  *counts = SubtitleCounts{report.findings.size(), report.cues.size(), 0};
+  for (const CueReport& cue : report.cues) counts->shown_cues += cue.shown;
   return true;
 }
 

@@ -92,7 +92,9 @@ struct SubcheckOptions {
   X(FontCodePage, "font-code-page")            /* --codepage against the font's page */ \
   X(OtherCharacter, "other-character")         /* a byte drawn as another character */ \
   X(MissingGlyph, "missing-glyph")             /* a character the font lacks */ \
-  X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */
+  X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */ \
+  X(NoCue, "no-cue")                           /* nothing to show: the movie plays without */ \
+  X(TextTooSmall, "text-too-small")            /* the font pixel size is below readable */
 
 #define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
 enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };

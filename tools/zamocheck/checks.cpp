@@ -45,8 +45,8 @@ bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, st
 }
 
 // Every check, in the order of the report.
-void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::string& binary, SoftwareReport* report,
-              ReportLines* out) {
+void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
+              const SubtitleOptions& subtitles, SoftwareReport* report, ReportLines* out) {
   char path[kPathBufferBytes];
   if (!JoinPath(path, directory.c_str(), binary.c_str())) {
     report->binary = directory + "/" + binary;
@@ -63,7 +63,7 @@ void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::st
   }
   if (!CheckProgram(path, bytes, report, out)) return;
   CheckDlls(io, directory, out);
-  CheckSubtitles(io, directory, out);
+  report->subtitled_movies = CheckSubtitles(io, directory, subtitles, out);
 }
 
 }  // namespace
@@ -109,10 +109,10 @@ FileRead ReadInput(const ZamocheckIo& io, const std::string& path, std::string* 
 }
 
 void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
-                   SoftwareReport* report) {
+                   const SubtitleOptions& subtitles, SoftwareReport* report) {
   *report = SoftwareReport{};
   ReportLines out = {&report->lines, {}};
-  CheckAll(io, directory, binary, report, &out);
+  CheckAll(io, directory, binary, subtitles, report, &out);
   out.Finish();
 }
 

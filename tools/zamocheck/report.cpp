@@ -19,11 +19,16 @@ const char* const kLevelNames[] = {"ok", "warning", "error"};
 const char* const kVerdictNames[] = {"starts", "starts-with-warnings", "will-not-start"};
 const char* const kStateNames[] = {"unknown", "unpatched", "patched"};
 
+// Says whether it starts, then what will show: "with subtitles" only when
+// some movie's subtitle file shows a cue.
 std::string VerdictText(const SoftwareReport& report) {
   const std::string once = report.state == kStateUnpatched ? "once patched, " : "";
+  const bool subtitles = report.subtitled_movies > 0;
+  const char* none = "; no movie will show subtitles";
   switch (VerdictOf(report)) {
-    case kVerdictStarts: return once + "the software will start with subtitles";
-    case kVerdictStartsWithWarnings: return once + "the software will start, with the warnings above";
+    case kVerdictStarts: return once + "the software will start" + (subtitles ? " with subtitles" : none);
+    case kVerdictStartsWithWarnings:
+      return once + "the software will start, with the warnings above" + (subtitles ? "" : none);
     case kVerdictWillNotStart: break;
   }
   return once + "the software will not start";
@@ -50,6 +55,7 @@ std::string FormatReportJson(const SoftwareReport& report) {
   out += std::string(report.lines.empty() ? "" : "\n  ") + "],\n";
   out += std::string("  \"verdict\": \"") + kVerdictNames[verdict] + "\",\n";
   out += "  \"verdict_text\": " + JsonString(VerdictText(report)) + ",\n";
+  out += "  \"movies_with_subtitles\": " + std::to_string(report.subtitled_movies) + ",\n";
   out += "  \"exit_status\": " + std::to_string(ExitStatusOf(verdict)) + "\n}\n";
   return out;
 }

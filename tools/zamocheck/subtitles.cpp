@@ -1,10 +1,13 @@
 // The font beside the software and the subtitle file of each movie, found
-// by the overlay's path rule and checked by subcheck's engine.
+// by the overlay's path rule and checked by subcheck's engine; beside them
+// the subtitle sources the overlay doesn't read and the subtitle files that
+// belong to no movie.
 #include <ctype.h>
 #include <ft2build.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,6 +29,10 @@ namespace {
 
 const char kFontFile[] = "subfont.ttf";
 const char kMovieExtension[] = ".bik";
+const char kSubtitleExtension[] = ".bis";
+// What subconv reads and the overlay doesn't: a movie's subtitles in one of
+// these, beside it, are a step away from showing.
+const char* const kSourceExtensions[] = {".srt", ".vtt", ".ass", ".ssa", ".sub", ".txt"};
 
 bool OpensAsFont(const std::string& bytes, FT_Error* error) {
   FT_Library library = nullptr;
@@ -64,63 +71,191 @@ bool FindSubtitleFile(const fs::path& movie, fs::path* found) {
   return false;
 }
 
+// The files under the software's directory that the subtitle checks look
+// at, each list sorted.
+struct FolderFiles {
+  std::vector<fs::path> movies, subtitles, sources;
+};
+
+bool IsSource(const std::string& extension) {
+  for (const char* source : kSourceExtensions) {
+    if (extension == source) return true;
+  }
+  return false;
+}
+
+FolderFiles ListFolder(const fs::path& folder) {
+  FolderFiles files;
+  std::error_code failed;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failed), end;
+       !failed && it != end; it.increment(failed)) {
+    std::error_code type_failed;
+    if (!it->is_regular_file(type_failed)) continue;
+    const std::string extension = Lower(it->path().extension().u8string());
+    if (extension == kMovieExtension) files.movies.push_back(it->path());
+    if (extension == kSubtitleExtension) files.subtitles.push_back(it->path());
+    if (IsSource(extension)) files.sources.push_back(it->path());
+  }
+  std::sort(files.movies.begin(), files.movies.end());
+  std::sort(files.subtitles.begin(), files.subtitles.end());
+  std::sort(files.sources.begin(), files.sources.end());
+  return files;
+}
+
+// The name the overlay opens beside `movie`.
+std::string SubtitleNameOf(const fs::path& movie) {
+  std::string name = movie.filename().u8string();
+  name.back() = 's';
+  return name;
+}
+
+// A file's path as the report names it: as the patcher names the files it
+// looks for, the directory, "/", and the rest.
+std::string Shown(const std::string& directory, const fs::path& folder, const fs::path& file) {
+  return EscapeControlBytes(directory + "/" + file.lexically_relative(folder).generic_u8string());
+}
+
+// A path as one word of a command line.
+std::string CommandWord(const std::string& path) {
+  return path.find_first_of(" \t'\"") == std::string::npos ? path : "\"" + path + "\"";
+}
+
+std::string Identity(const fs::path& file) { return Lower(file.generic_u8string()); }
+
+// A movie without its subtitle file: the source beside it that subconv
+// makes that file of, else the movie named.
+void ReportMovieWithout(const std::string& directory, const fs::path& folder, const FolderFiles& files,
+                        const fs::path& movie, const SubtitleOptions& options, ReportLines* out) {
+  const std::string stem = Lower(movie.stem().u8string());
+  for (const fs::path& source : files.sources) {
+    if (source.parent_path() != movie.parent_path() || Lower(source.stem().u8string()) != stem) continue;
+    if (out->Hides(kSubtitleSource)) return;
+    const std::string from = Shown(directory, folder, source);
+    const std::string to = Shown(directory, folder, movie.parent_path() / fs::u8path(SubtitleNameOf(movie)));
+    const std::string page = options.code_page_name.empty() ? "" : " --codepage " + options.code_page_name;
+    const std::string fps = options.fps.empty() ? "N" : options.fps;
+    out->Show(kLevelWarning, kSubtitleSource,
+              from + " is not read by the overlay: make " + EscapeControlBytes(SubtitleNameOf(movie)) +
+                  " with: subconv" + page + " --fps " + fps + " " + CommandWord(from) + " " + CommandWord(to) +
+                  (options.fps.empty() ? " (N the movie's frames a second)" : ""));
+    return;
+  }
+  out->Add(kLevelOk, kMovieWithoutSubtitles,
+           Shown(directory, folder, movie) + " has no subtitle file (" + EscapeControlBytes(SubtitleNameOf(movie)) +
+               ") and will play without subtitles");
+}
+
+// A subtitle file that no movie opens, with the subtitle name of the movie
+// beside it, still without its file, that it most resembles.
+void ReportSubtitleOfNoMovie(const std::string& directory, const fs::path& folder, const fs::path& subtitle,
+                             const std::vector<const fs::path*>& movies_without, ReportLines* out) {
+  if (out->Hides(kSubtitleOfNoMovie)) return;
+  const std::string name = Lower(subtitle.filename().u8string());
+  const fs::path* nearest = nullptr;
+  size_t nearest_distance = 0;
+  for (const fs::path* movie : movies_without) {
+    if (movie->parent_path() != subtitle.parent_path()) continue;
+    const size_t distance = EditDistance(name, Lower(SubtitleNameOf(*movie)));
+    if (!nearest || distance < nearest_distance) {
+      nearest = movie;
+      nearest_distance = distance;
+    }
+  }
+  const std::string shown = Shown(directory, folder, subtitle);
+  if (!nearest) {
+    out->Show(kLevelWarning, kSubtitleOfNoMovie,
+              shown +
+                  " belongs to no movie: the overlay opens NAME.bis for the movie NAME.bik beside it, and "
+                  "each movie here has its own or there is none");
+    return;
+  }
+  out->Show(kLevelWarning, kSubtitleOfNoMovie,
+            shown + " belongs to no movie; did you mean " + EscapeControlBytes(SubtitleNameOf(*nearest)) + " (for " +
+                EscapeControlBytes(nearest->filename().u8string()) + ")?");
+}
+
 }  // namespace
 
-void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportLines* out) {
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const SubtitleOptions& options,
+                      ReportLines* out) {
   const std::string font_path = Joined(directory, kFontFile);
   std::string bytes, why;
   FileRead read = ReadInput(io, font_path, &bytes, &why);
   FT_Error font_error = 0;
   if (read == kFileMissing) {
     out->Warning(EscapeControlBytes(font_path) + ": not found: the movies will play without subtitles");
-    return;
+    return 0;
   }
   if (read == kFileNotRead) {
     out->Warning(EscapeControlBytes(why) + ": the movies will play without subtitles");
-    return;
+    return 0;
   }
   if (!OpensAsFont(bytes, &font_error)) {
     out->Warning(EscapeControlBytes(font_path) + " does not open as a font (FreeType error " +
                  std::to_string(font_error) + "): the movies will play without subtitles");
-    return;
+    return 0;
   }
   out->Ok(EscapeControlBytes(font_path) + " opens with FreeType");
 
-  std::vector<fs::path> movies;
-  std::error_code failed;
   const fs::path folder = fs::u8path(directory);
-  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, failed), end;
-       !failed && it != end; it.increment(failed)) {
-    std::error_code type_failed;
-    if (Lower(it->path().extension().u8string()) == kMovieExtension && it->is_regular_file(type_failed)) {
-      movies.push_back(it->path());
-    }
-  }
-  std::sort(movies.begin(), movies.end());
-  if (movies.empty()) {
+  const FolderFiles files = ListFolder(folder);
+  if (files.movies.empty()) {
     out->Ok("no movie (*.bik) in " + EscapeControlBytes(directory));
-    return;
+    return 0;
   }
-  size_t without = 0, clean = 0;
-  for (const fs::path& movie : movies) {
+  size_t clean = 0, subtitled = 0;
+  std::set<std::string> opened;  // the subtitle files some movie opens
+  std::vector<const fs::path*> movies_without;
+  for (const fs::path& movie : files.movies) {
     fs::path subtitle;
     if (!FindSubtitleFile(movie, &subtitle)) {
-      ++without;
+      movies_without.push_back(&movie);
+      ReportMovieWithout(directory, folder, files, movie, options, out);
       continue;
     }
-    // Named as the patcher names the files it looks for: directory, "/",
-    // and the rest.
-    const std::string shown =
-        EscapeControlBytes(directory + "/" + subtitle.lexically_relative(folder).generic_u8string());
-    size_t warnings = 0;
+    opened.insert(Identity(subtitle));
+    const std::string shown = Shown(directory, folder, subtitle);
+    subcheck::SubtitleCounts counts = {};
     std::string error;
-    if (!subcheck::CountSubtitleFindings(font_path, subtitle.u8string(), &warnings, &error)) {
+    if (!subcheck::CountSubtitleFindings(font_path, subtitle.u8string(), options.code_page, options.frames_per_second,
+                                         &counts, &error)) {
       out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) +
                    "): its movie may play without subtitles");
-    } else if (warnings > 0) {
-      out->Warning(shown + ": " + std::to_string(warnings) +
-                   (warnings == 1 ? " warning from subcheck (run subcheck on it to see it)"
-                                  : " warnings from subcheck (run subcheck on it to see them)"));
+      continue;
+    }
+    if (counts.cues == 0) {
+      out->Warning(shown +
+                   ": no cue the overlay reads (run subcheck on it to see why): its movie will play "
+                   "without subtitles");
+      continue;
+    }
+    if (counts.shown_cues == 0) {
+      out->Warning(shown +
+                   (counts.cues == 1 ? std::string(": its one cue is never shown")
+                                     : ": none of its " + std::to_string(counts.cues) + " cues is ever shown") +
+                   " (run subcheck on it to see why): its movie will play without subtitles");
+      continue;
+    }
+    ++subtitled;
+    if (counts.findings > 0) {
+      out->Warning(shown + ": " + std::to_string(counts.findings) +
+                   (counts.findings == 1 ? " warning from subcheck (run subcheck on it to see it)"
+                                         : " warnings from subcheck (run subcheck on it to see them)"));
     } else {
       ++clean;
     }
@@ -129,10 +264,19 @@ void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportL
     out->Ok(std::to_string(clean) + (clean == 1 ? " subtitle file" : " subtitle files") +
             " checked with subcheck, without warnings");
   }
-  if (without > 0) {
-    out->Ok(std::to_string(without) + " of " + std::to_string(movies.size()) +
-            (movies.size() == 1 ? " movie has" : " movies have") + " no subtitle file and will play without subtitles");
+  for (const fs::path& subtitle : files.subtitles) {
+    if (opened.count(Identity(subtitle)) == 0) {
+      ReportSubtitleOfNoMovie(directory, folder, subtitle, movies_without, out);
+    }
   }
+  if (subtitled == 0) {
+    out->Warning(files.movies.size() == 1 ? std::string("the one movie has no subtitle file that shows a cue, so it "
+                                                        "will play without subtitles")
+                                          : "none of the " + std::to_string(files.movies.size()) +
+                                                " movies has a subtitle file that shows a cue: no movie will show "
+                                                "subtitles");
+  }
+  return subtitled;
 }
 
 }  // namespace zamo::zamocheck

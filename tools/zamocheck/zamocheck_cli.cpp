@@ -1,8 +1,10 @@
-// zamocheck's command line: the directory, the JSON switch and the binary,
-// then the checks and the report.
+// zamocheck's command line: the directory, the JSON switch, how subtitle
+// files are checked and the binary, then the checks and the report.
 #include <string>
 
 #include "cli.h"
+#include "code_pages.h"
+#include "frame_rate.h"
 #include "zamocheck.h"
 #include "zamocheck_internal.h"
 
@@ -23,11 +25,30 @@ int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::
   bool json = false;
   app.add_option("-d,--directory", directory, "the software directory, as the patcher takes it (default: .)");
   app.add_flag("--json", json, "the report as one JSON document");
+  SubtitleOptions subtitles = {};
+  app.add_option("--codepage", subtitles.code_page_name,
+                 "the code page of the font made by subfont, which the subtitle files are checked in")
+      ->type_name("CP");
+  app.add_option("--fps", subtitles.fps, "the movies' frames a second (default: each file's frame-rate line)")
+      ->type_name("N");
   app.add_option("binary", binary, "the software's program, in the directory")->required();
   int exit_status = 0;
   if (!ParseCommandLine(app, argc - 1, argv + 1, *out, *err, exit_status)) return exit_status;
+  if (!subtitles.code_page_name.empty() && !(subtitles.code_page = FindCodePage(subtitles.code_page_name.c_str()))) {
+    *err += std::string(kTool) + ": --codepage " + subtitles.code_page_name + ": unknown; known are " +
+            CodePageNames() + "\n";
+    return kExitFailed;
+  }
+  FrameRate rate;
+  if (!subtitles.fps.empty()) {
+    if (!ParseFrameRate(subtitles.fps, rate)) {
+      *err += std::string(kTool) + ": --fps " + subtitles.fps + ": not a number above 0\n";
+      return kExitFailed;
+    }
+    subtitles.frames_per_second = FramesPerSecond(rate);
+  }
   SoftwareReport report;
-  CheckSoftware(io, directory, binary, &report);
+  CheckSoftware(io, directory, binary, subtitles, &report);
   *out += json ? FormatReportJson(report) : FormatReportText(report);
   return ExitStatusOf(VerdictOf(report));
 }

@@ -21,6 +21,10 @@
 #include "pe_image.h"
 #include "zamocheck.h"
 
+namespace zamo {
+struct CodePage;
+}  // namespace zamo
+
 namespace zamo::zamocheck {
 
 // --- The report --------------------------------------------------------
@@ -40,11 +44,20 @@ struct SoftwareReport {
   std::string binary;  // the binary's path, joined to the directory as the patcher joins it
   SoftwareState state;
   std::vector<ReportLine> lines;  // in the order of the checks
+  size_t subtitled_movies;        // movies whose subtitle file shows a cue
+};
+
+// How the subtitle files are checked, as for subcheck and subconv.
+struct SubtitleOptions {
+  const CodePage* code_page;   // null: each byte the character of its code
+  std::string code_page_name;  // as the command line gave it; empty: none given
+  std::string fps;             // the movie's frame rate as given; empty: none given
+  double frames_per_second;    // 0: each file's frame-rate line
 };
 
 // Runs every check on `directory`/`binary` and fills `report`.
 void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
-                   SoftwareReport* report);
+                   const SubtitleOptions& subtitles, SoftwareReport* report);
 
 Verdict VerdictOf(const SoftwareReport& report);
 int ExitStatusOf(Verdict verdict);
@@ -68,6 +81,9 @@ enum FindingKind {
   kMatchOutsideNames,
   kVideoExportMissing,
   kFreetypeExportMissing,
+  kMovieWithoutSubtitles,
+  kSubtitleSource,
+  kSubtitleOfNoMovie,
   kFindingKinds
 };
 
@@ -140,8 +156,15 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
 void CheckDlls(const ZamocheckIo& io, const std::string& directory, ReportLines* out);
 
 // The font beside the software, then subcheck's findings in the subtitle
-// file of each movie under `directory`.
-void CheckSubtitles(const ZamocheckIo& io, const std::string& directory, ReportLines* out);
+// file of each movie under `directory`, the subtitle sources beside a movie
+// that the overlay doesn't read, and the subtitle files of no movie.
+// Returns the movies whose subtitle file shows a cue.
+size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const SubtitleOptions& options,
+                      ReportLines* out);
+
+// The edit distance of `a` and `b`: the fewest bytes inserted, removed or
+// replaced to make one the other.
+size_t EditDistance(const std::string& a, const std::string& b);
 
 // --- Where a match lies --------------------------------------------------
 

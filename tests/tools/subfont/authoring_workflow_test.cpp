@@ -155,10 +155,10 @@ TEST(AuthoringWorkflow, RussianTextIsCleanWithItsFontAndWarnsWithTheLatinOne) {
     const char* const subcheck[] = {"subcheck", "--font", font.c_str(), "--fps", "25", cues.c_str()};
     EXPECT_EQ(clean ? int(kExitClean) : int(kExitFindings), RunSubcheck(6, subcheck, &out, &err)) << out << err;
     EXPECT_EQ(clean, out.find(": warning: ") == std::string::npos) << out;
-    size_t findings = 0;
+    SubtitleCounts counts = {};
     std::string error;
-    ASSERT_TRUE(CountSubtitleFindings(font, cues, &findings, &error)) << error;
-    EXPECT_EQ(clean, findings == 0);
+    ASSERT_TRUE(CountSubtitleFindings(font, cues, nullptr, 0, &counts, &error)) << error;
+    EXPECT_EQ(clean, counts.findings == 0);
     if (clean) continue;
     // Read as windows-1251, the Latin font draws Ã where the text means Г.
     const char* const as_russian[] = {"subcheck", "--font",     font.c_str(),   "--fps",

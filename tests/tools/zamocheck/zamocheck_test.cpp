@@ -44,6 +44,7 @@ struct Folder {
   std::string library, overlay, freetype;
   bool font;
   std::map<std::string, std::string> files;  // further files by relative path
+  std::vector<std::string> empty_files;      // files of no bytes, by relative path
 };
 
 PeContents Program(std::vector<std::string> video_functions, const char* dll = "binkw32.dll") {
@@ -118,6 +119,7 @@ void Place(const ScopedTempDir& dir, const Folder& folder) {
   put("freetype6.dll", folder.freetype);
   if (folder.font) dir.CopyFont();
   for (const auto& file : folder.files) put(file.first, file.second);
+  for (const std::string& name : folder.empty_files) dir.Write(name, "");
 }
 
 // The report's warning and error lines, without "zamocheck: ", and the
@@ -155,6 +157,7 @@ struct Variant {
   const char* verdict;
   // Each problem line's start; every such line must be there, and no other.
   std::vector<std::string> problems;
+  std::vector<std::string> options = {};  // given before the directory
 };
 
 TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
@@ -262,13 +265,120 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
       {"no font",
        [](Folder& f) { f.font = false; },
        1,
-       "once patched, the software will start, with the warnings above",
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
        {"warning: DIR/subfont.ttf: not found: the movies will play without subtitles"}},
       {"subtitle file with a warning",
        [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; },
        1,
        "once patched, the software will start, with the warnings above",
        {"warning: DIR/intro.bis: 1 warning from subcheck"}},
+      {"no subtitle file at all",
+       [](Folder& f) { f.files.erase("intro.bis"); },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: none of the 2 movies has a subtitle file that shows a cue: no movie will show subtitles"}},
+      {"one movie, no subtitle file",
+       [](Folder& f) {
+         f.files = {{"intro.bik", "movie"}};
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: the one movie has no subtitle file that shows a cue, so it will play without subtitles"}},
+      {"no movie at all",
+       [](Folder& f) { f.files.clear(); },
+       0,
+       "once patched, the software will start; no movie will show subtitles",
+       {}},
+      {"an empty subtitle file",
+       [](Folder& f) {
+         f.files.erase("intro.bis");
+         f.empty_files = {"intro.bis"};
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intro.bis: no cue the overlay reads (run subcheck on it to see why): its movie will play "
+        "without subtitles",
+        "warning: none of the 2 movies"}},
+      {"a subtitle file of blank lines",
+       [](Folder& f) { f.files["intro.bis"] = "\n\n"; },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intro.bis: no cue the overlay reads", "warning: none of the 2 movies"}},
+      {"a subtitle file whose one cue is never shown",
+       [](Folder& f) { f.files["intro.bis"] = "{0}{20}Too early\n"; },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intro.bis: its one cue is never shown (run subcheck on it to see why)",
+        "warning: none of the 2 movies"}},
+      {"one movie with subtitles, one with an empty file",
+       [](Folder& f) { f.empty_files = {"Movies/END.BIS"}; },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/Movies/END.BIS: no cue the overlay reads"}},
+      {"an unconverted SubRip file beside the movie",
+       [](Folder& f) {
+         f.files.erase("intro.bis");
+         f.files["intro.srt"] = "1\n00:00:01,000 --> 00:00:02,000\nWhere are you going?\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intro.srt is not read by the overlay: make intro.bis with: subconv --fps N DIR/intro.srt "
+        "DIR/intro.bis (N the movie's frames a second)",
+        "warning: none of the 2 movies"}},
+      {"an unconverted WebVTT file, the movies' rate and code page given",
+       [](Folder& f) { f.files["Movies/end.vtt"] = "WEBVTT\n\n00:01.000 --> 00:02.000\nHome.\n"; },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/Movies/end.vtt is not read by the overlay: make END.BIs with: subconv --codepage "
+        "windows-1250 --fps 25 DIR/Movies/end.vtt DIR/Movies/END.BIs"},
+       {"--fps", "25", "--codepage", "windows-1250"}},
+      {"a readme beside a movie of another name",
+       [](Folder& f) { f.files["readme.txt"] = "Install the game first.\n"; },
+       0,
+       "once patched, the software will start with subtitles",
+       {}},
+      {"a mistyped subtitle file",
+       [](Folder& f) {
+         f.files.erase("intro.bis");
+         f.files["intor.bis"] = "{1}{50}Where are you going?\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intor.bis belongs to no movie; did you mean intro.bis (for intro.bik)?",
+        "warning: none of the 2 movies"}},
+      {"a mistyped subtitle file among movies, the nearest name suggested",
+       [](Folder& f) {
+         f.files["outro.bik"] = "movie";
+         f.files["credits.bik"] = "movie";
+         f.files["outr.bis"] = "{1}{50}Goodbye\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/outr.bis belongs to no movie; did you mean outro.bis (for outro.bik)?"}},
+      {"a subtitle file of no movie where every movie has its own",
+       [](Folder& f) { f.files["extra.bis"] = "{1}{50}Goodbye\n"; },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/extra.bis belongs to no movie: the overlay opens NAME.bis for the movie NAME.bik beside it"}},
+      {"a subtitle file found letter case aside belongs to its movie",
+       [](Folder& f) {
+         f.files.erase("intro.bis");
+         f.files["INTRO.BIS"] = "{1}{50}Where are you going?\n";
+       },
+       0,
+       "once patched, the software will start with subtitles",
+       {}},
+      {"the movies' frame rate passed on to subcheck's timing",
+       [](Folder& f) { f.files["intro.bis"] = "{10}{14}Gone in a blink\n"; },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/intro.bis: 2 warnings from subcheck"},
+       {"--fps", "25"}},
+      {"without a frame rate, the timing goes unchecked",
+       [](Folder& f) { f.files["intro.bis"] = "{10}{14}Gone in a blink\n"; },
+       0,
+       "once patched, the software will start with subtitles",
+       {}},
       {"no video library",
        [](Folder& f) { f.library.clear(); },
        2,
@@ -311,7 +421,9 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
     Folder folder = CompleteFolder();
     variant.change(folder);
     Place(dir, folder);
-    RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+    std::vector<std::string> args = variant.options;
+    args.insert(args.end(), {"-d", dir.path(), "game.exe"});
+    RunResult run = RunTool(kFileZamocheckIo, args);
     SCOPED_TRACE(run.out + run.err);
     EXPECT_EQ(run.status, variant.status);
     std::vector<std::string> lines = Lines(run.out);
@@ -324,7 +436,8 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
     }
     EXPECT_EQ(run.err, "");
     // The JSON document holds the same findings: one for each line but the verdict.
-    RunResult json = RunTool(kFileZamocheckIo, {"--json", "-d", dir.path(), "game.exe"});
+    args.insert(args.begin(), "--json");
+    RunResult json = RunTool(kFileZamocheckIo, args);
     EXPECT_EQ(json.status, variant.status);
     size_t findings = 0;
     for (size_t at = 0; (at = json.out.find("{\"level\": ", at)) != std::string::npos; ++at) ++findings;
@@ -348,9 +461,33 @@ TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
             "zamocheck: ok: binkw32.dll exports all 41 functions that zamow32.dll imports from it\n"
             "zamocheck: ok: freetype6.dll exports all 6 functions that zamow32.dll imports from it\n"
             "zamocheck: ok: DIR/subfont.ttf opens with FreeType\n"
+            "zamocheck: ok: DIR/Movies/END.BIK has no subtitle file (END.BIs) and will play without subtitles\n"
             "zamocheck: ok: 1 subtitle file checked with subcheck, without warnings\n"
-            "zamocheck: ok: 1 of 2 movies have no subtitle file and will play without subtitles\n"
             "zamocheck: verdict: once patched, the software will start with subtitles\n");
+}
+
+// Each movie without a subtitle file is named, the first three of them,
+// then a count of the rest.
+TEST(ZamocheckReport, MoviesWithoutSubtitlesNamedThreeThenCounted) {
+  ScopedTempDir dir;
+  Folder folder = CompleteFolder();
+  for (const char* movie : {"a.bik", "b.bik", "c.bik", "d.bik"}) folder.files[movie] = "movie";
+  Place(dir, folder);
+  RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> named;
+  for (std::string line : Lines(run.out)) {
+    for (size_t at; (at = line.find(dir.path())) != std::string::npos;) line.replace(at, dir.path().size(), "DIR");
+    if (line.find("no subtitle file") != std::string::npos || line.find("more like it") != std::string::npos) {
+      named.push_back(line);
+    }
+  }
+  EXPECT_EQ(named,
+            (std::vector<std::string>{
+                "zamocheck: ok: DIR/Movies/END.BIK has no subtitle file (END.BIs) and will play without subtitles",
+                "zamocheck: ok: DIR/a.bik has no subtitle file (a.bis) and will play without subtitles",
+                "zamocheck: ok: DIR/b.bik has no subtitle file (b.bis) and will play without subtitles",
+                "zamocheck: ok: ... and 2 more like it"}));
 }
 
 // Every place zamocheck names is one the patcher then changes, and the
@@ -510,6 +647,7 @@ TEST(ZamocheckReport, JsonDocumentCarriesTheSameFindings) {
             "  ],\n"
             "  \"verdict\": \"will-not-start\",\n"
             "  \"verdict_text\": \"the software will not start\",\n"
+            "  \"movies_with_subtitles\": 0,\n"
             "  \"exit_status\": 2\n"
             "}\n");
 }
@@ -518,7 +656,12 @@ TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
   const struct {
     std::vector<std::string> args;
     const char* error_part;
-  } cases[] = {{{}, "binary"}, {{"--frobnicate", "game.exe"}, "--frobnicate"}, {{"game.exe", "-d"}, "-d"}};
+  } cases[] = {{{}, "binary"},
+               {{"--frobnicate", "game.exe"}, "--frobnicate"},
+               {{"game.exe", "-d"}, "-d"},
+               {{"--codepage", "klingon", "game.exe"}, "--codepage klingon: unknown; known are "},
+               {{"--fps", "0", "game.exe"}, "--fps 0: not a number above 0"},
+               {{"--fps", "fast", "game.exe"}, "--fps fast"}};
   for (const auto& c : cases) {
     RunResult run = RunTool(kFileZamocheckIo, c.args);
     SCOPED_TRACE(run.err);
