@@ -311,10 +311,10 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        {"warning: DIR/intro.bis: its one cue is never shown (run subcheck on it to see why)",
         "warning: none of the 2 movies"}},
       {"one movie with subtitles, one with an empty file",
-       [](Folder& f) { f.empty_files = {"Movies/END.BIS"}; },
+       [](Folder& f) { f.empty_files = {"Movies/END.BIs"}; },
        1,
        "once patched, the software will start, with the warnings above",
-       {"warning: DIR/Movies/END.BIS: no cue the overlay reads"}},
+       {"warning: DIR/Movies/END.BIs: no cue the overlay reads"}},
       {"an unconverted SubRip file beside the movie",
        [](Folder& f) {
          f.files.erase("intro.bis");
