@@ -220,7 +220,12 @@ const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_na
   const bool answered = !name.empty() && name != "UTF-8" && name != "ASCII";
   if (!page && answered && unknown_name) *unknown_name = name;
   if (!page) return fallback;
-  if (page->windows_page && HasC1Bytes(bytes)) return FindCodePage(page->windows_page);
+  // The Windows page of a page only read (iso-8859-8's windows-1255) is one
+  // only read too, so it is looked up among all the pages read.
+  if (page->windows_page && HasC1Bytes(bytes)) {
+    const CodePage* windows = FindInputCodePage(page->windows_page);
+    if (windows) return windows;
+  }
   return page;
 }
 
