@@ -3,6 +3,7 @@
 
 #include "cli.h"
 #include "code_pages.h"
+#include "output_file.h"
 #include "string_format.h"
 #include "subfont.h"
 #include "subfont_internal.h"
@@ -23,6 +24,13 @@ int RunSubfont(int argc, const char* const argv[], std::string& out, std::string
   const CodePage* page = FindCodePage(page_name.c_str());
   if (!page) {
     err += StringFormat("subfont: unknown code page %s; known: %s\n", page_name.c_str(), CodePageNames());
+    return kFontFailed;
+  }
+  // An output that would be refused is refused before the font is read, so
+  // that the refusal is the run's only line.
+  std::string error;
+  if (!CheckOutputTarget(out_path, {in_path}, error)) {
+    err += "subfont: " + error + "\n";
     return kFontFailed;
   }
   return MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err);

@@ -407,26 +407,33 @@ TEST(Subfont, AFailedOrRefusedWriteLeavesEveryFileAsItWas) {
   const std::string font = dir.CopyFont();
   const std::string original = ReadFileBytes(font);
   const std::string old_output = dir.Write("old.ttf", "an older font");
+  const std::string missing = dir.File("missing.ttf");
   struct Case {
     const char* name;
-    std::string out;
+    std::string in, out;
     bool write_fails;
     std::string message;
+    bool only_line;  // the refusal comes before the input is read
   };
   const Case cases[] = {
-      {"input as output", font, false, font + " is both the input and the output; nothing written"},
-      {"write fails", old_output, true, old_output + " cannot be written"},
+      {"input as output", font, font, false, font + " is both the input and the output; nothing written", true},
+      {"a folder as output, before the input is read", missing, dir.path(), false,
+       dir.path() + " is not a regular file; nothing written", true},
+      {"write fails", font, old_output, true, old_output + " cannot be written", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileIo io = PlatformFileIo();
     io.write = FailWriting;
     if (c.write_fails) SetFileIoForTesting(&io);
-    const char* const args[] = {"--codepage", "windows-1250", font.c_str(), c.out.c_str()};
+    const char* const args[] = {"--codepage", "windows-1250", c.in.c_str(), c.out.c_str()};
     std::string standard_output, messages;
     EXPECT_EQ(2, RunSubfont(4, args, standard_output, messages));
     SetFileIoForTesting(nullptr);
     EXPECT_EQ(0u, messages.find("subfont: " + c.message)) << messages;
+    if (c.only_line) {
+      EXPECT_EQ("subfont: " + c.message + "\n", messages);
+    }
     EXPECT_TRUE(original == ReadFileBytes(font));
     EXPECT_EQ("an older font", ReadFileBytes(old_output));
   }
