@@ -7,11 +7,13 @@
 #include <stdlib.h>
 
 #include <new>
+#include <string>
 
 #include "check_steps.h"
 #include "file_io.h"
 #include "file_platform.h"
 #include "font_code_page.h"
+#include "read_file.h"
 
 namespace zamo::subcheck {
 
@@ -38,12 +40,13 @@ void CloseFontStream(FT_Stream stream) {
 }  // namespace
 
 FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face) {
-  FILE* file = CurrentFileIo().open_for_reading(path);
-  if (!file) return FT_Err_Cannot_Open_Resource;
+  // Opened as every input is: a regular file within the tools' limit, never
+  // a pipe or a device.
   uint64_t size = 0;
-  FT_Stream stream = CurrentFileIo().regular_file_size(file, size) && size > 0 && size <= ULONG_MAX ? new (std::nothrow)
-                                                                                                          FT_StreamRec()
-                                                                                                    : nullptr;
+  std::string refusal;
+  FILE* file = OpenInputFile(path, size, refusal);
+  if (!file) return FT_Err_Cannot_Open_Resource;
+  FT_Stream stream = size > 0 && size <= ULONG_MAX ? new (std::nothrow) FT_StreamRec() : nullptr;
   if (!stream) {
     CloseFile(file);
     return FT_Err_Cannot_Open_Resource;
