@@ -4,6 +4,7 @@
 // best fit makes of it.
 #include "file_platform_win32.h"
 
+#include <direct.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
@@ -93,6 +94,19 @@ FILE* PlatformOpenForReading(const char* path) {
 bool PlatformRemove(const char* path) {
   std::wstring wide;
   return WidePath(path, wide) && _wremove(wide.c_str()) == 0;
+}
+
+bool PlatformIsDirectory(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// _wmkdir, unlike CreateDirectoryW, sets errno as the POSIX call does.
+bool PlatformMakeDirectory(const char* path) {
+  std::wstring wide;
+  return WidePath(path, wide) && _wmkdir(wide.c_str()) == 0;
 }
 
 bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {
