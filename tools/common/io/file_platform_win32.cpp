@@ -62,7 +62,10 @@ PathKind InspectPath(const char* path, FileIdentity& identity) {
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kPathMissing : kPathOther;
+    // A name no file can have ("*.vtt", a pattern that matched nothing)
+    // names nothing either; its reading then says why.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ? kPathMissing
+                                                                                                         : kPathOther;
   }
   PathKind kind = kPathOther;
   BY_HANDLE_FILE_INFORMATION info;
