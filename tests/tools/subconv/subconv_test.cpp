@@ -355,6 +355,13 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
                    2,
                    "",
                    "text is not UTF-8; read as windows-1256 (Arabic, detected)\n"});
+  // 7-bit Japanese, UTF-8 too by its bytes, is told by its escape sequences.
+  size_t iso_2022_jp = 0;
+  while (strcmp(kOtherScriptDialogue[iso_2022_jp].page, "iso-2022-jp") != 0) ++iso_2022_jp;
+  cases.push_back({{"--fps", "25", other_scripts[2 * iso_2022_jp].c_str(), out.c_str()},
+                   2,
+                   "",
+                   "text read as iso-2022-jp (Japanese, detected by its escape sequences)\nthe text is Japanese"});
   cases.push_back({{"--fps", "25", "--codepage", "windows-1256", srt.c_str(), out.c_str()},
                    2,
                    "",
