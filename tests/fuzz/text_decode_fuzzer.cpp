@@ -50,6 +50,17 @@ void CheckDecoded(const std::string& bytes, const DecodedText& decoded, const De
 // lines are read one by one here.
 std::string InPage(const std::string& bytes, const CodePage& page) {
   std::string out;
+  if (&page == &Iso2022JpPage()) {
+    Iso2022JpSet set = kIso2022JpAscii;
+    for (size_t at = 0; at < bytes.size();) {
+      char32_t c;
+      const size_t length = DecodeIso2022JpAt(bytes, at, &set, &c);
+      FUZZ_CHECK(length >= 1 && at + length <= bytes.size());
+      at += length;
+      if (c != kSetChosen) AppendUtf8(out, c == kUndecodable ? kReplacementCharacter : c);
+    }
+    return out;
+  }
   if (IsMultiBytePage(page)) {
     for (size_t begin = 0; begin < bytes.size();) {
       size_t end = bytes.find('\n', begin);

@@ -111,4 +111,14 @@ const OtherScriptDialogue kOtherScriptDialogue[] = {
      "\xC7\xCF\xC1\xF6\xB8\xB8 \xC0\xCC\xBF\xF4\xC0\xCC \xC1\xA4\xBF\xF8\xBF\xA1\xBC\xAD \xC0\xDB\xC0\xBA "
      "\xB5\xBF\xB9\xB0\xC0\xBB \xC3\xA3\xBE\xD2\xBE\xEE\xBF\xE4.\n\n4\n00:00:07,000 --> 00:00:08,500\n\xC1\xF6\xB1\xDD "
      "\xB9\xD9\xB7\xCE \xB9\xB0\xBE\xEE\xBA\xB8\xB7\xAF \xB0\xA5\xB0\xD4\xBF\xE4.\n\n"},
+    // 7-bit: ASCII whose escape sequences switch to JIS X 0208 and back.
+    {"Japanese", "iso-2022-jp", "iso-2022-jp",
+     "1\n00:00:01,000 --> 00:00:02,500\n駅はどこですか？\n\n2\n00:00:03,000 --> "
+     "00:00:04,500\nまっすぐ行って、二つ目の角を右です。\n\n3\n00:00:05,000 --> "
+     "00:00:06,500\nありがとう。電車は何時に来ますか？\n\n4\n00:00:07,000 --> "
+     "00:00:08,500\n十分後です。急いでください。\n\n",
+     "1\n00:00:01,000 --> 00:00:02,500\n\x1B$B1X$O$I$3$G$9$+!)\x1B(B\n\n2\n00:00:03,000 --> "
+     "00:00:04,500\n\x1B$B$^$C$9$09T$C$F!\"Fs$DL\\$N3Q$r1&$G$9!#\x1B(B\n\n3\n00:00:05,000 --> "
+     "00:00:06,500\n\x1B$B$\"$j$,$H$&!#EE<V$O2?;~$KMh$^$9$+!)\x1B(B\n\n4\n00:00:07,000 --> "
+     "00:00:08,500\n\x1B$B==J,8e$G$9!#5^$$$G$/$@$5$$!#\x1B(B\n\n"},
 };

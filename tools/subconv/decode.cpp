@@ -40,6 +40,10 @@ InputText Decode(std::string& input, const CodePage* input_page, Report& report)
            lines == 1 ? "line" : "lines", decoded.page->name, decoded.page_detected ? " (detected)" : "");
       for (uint32_t line : decoded.page_lines)
         Change(report, kLineReadInPage, line, "not UTF-8; read as %s", decoded.page->name);
+    } else if (decoded.page == &Iso2022JpPage()) {
+      // 7-bit text, UTF-8 as well as ISO-2022-JP: its escape sequences tell.
+      Note(report, 0, "text read as %s (%s%s)", decoded.page->name, decoded.page->script,
+           decoded.page_detected ? ", detected by its escape sequences" : "");
     } else if (decoded.page && IsInputOnlyPage(*decoded.page)) {
       Note(report, 0, "text is not UTF-8; read as %s (%s%s)", decoded.page->name, decoded.page->script,
            decoded.page_detected ? ", detected" : "");

@@ -1,4 +1,5 @@
 // subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT
+//         or [options] --out-dir DIR IN...
 #include <stdio.h>
 
 #include <string>

@@ -65,12 +65,16 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
                                std::string& report);
 
 // The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
-// [--input-codepage CP] [--all] IN OUT`, without the program name; what goes to
-// standard output (--help, --version) is appended to `out`, the report and
-// any other message handed to `err`. Returns the exit status (a
-// ConvertStatus; 2 also for a usage fault, an output that cannot be written
-// or memory that runs out). OUT is written whole or not at all, and never
-// over IN: an OUT that can't be written is refused before IN is read.
+// [--input-codepage CP] [--all] IN OUT`, or with `--out-dir DIR IN...` each
+// IN to DIR/<its name, extension replaced by .bis>, without the program
+// name; what goes to standard output (--help, --version) is appended to
+// `out`, the report and any other message handed to `err` (with --out-dir
+// each file's report headed "IN -> OUT:"). Returns the exit status (a
+// ConvertStatus, the worst of the files'; 2 also for a usage fault, an output
+// that cannot be written or memory that runs out). An output is written
+// whole or not at all, and never over an input: every output that can't be
+// written (an input, one of two inputs of one output name, not a regular
+// file) is refused before any input is read or DIR made.
 int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
 int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
 

@@ -1,8 +1,14 @@
 // subconv's command line: its options, the input read and the output written.
+#include <string.h>
+
+#include <algorithm>
+#include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cli.h"
+#include "file_platform.h"
 #include "input_pages.h"
 #include "output_file.h"
 #include "read_file.h"
@@ -17,10 +23,21 @@ const char kDescription[] =
     "Makes an overlay-ready subtitle file OUT from IN, a subtitle file in any of SubRip, WebVTT, ASS, SSA, MPL2, "
     "SubViewer 2 and TMPlayer (whose times need --fps) or the frame-based {start}{end}text form, recognised by "
     "content; read in UTF-8 with or without a byte-order mark, UTF-16 or UTF-32, LE or BE, with one, or a code "
-    "page (8-bit, or one of the multi-byte pages that --input-codepage lists).";
+    "page (8-bit, or one of the multi-byte pages that --input-codepage lists). With --out-dir DIR it converts "
+    "every IN named, each to DIR/<its name>.bis: subconv [options] --out-dir DIR IN...";
+
+// The extension every output takes in --out-dir.
+const char kOutputExtension[] = ".bis";
 
 struct CommandLine {
   ConvertOptions options;
+  std::vector<std::string> inputs;  // IN, or with --out-dir every IN
+  std::string out;                  // OUT; empty with --out-dir
+  std::string out_dir;              // --out-dir
+};
+
+// One file to convert, and where to.
+struct Job {
   std::string in, out;
 };
 
@@ -51,39 +68,130 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
   bool all = false;
   app.add_flag("--all", all, "list every change, not the first three of each kind");
-  app.add_option("IN", line.in, "the subtitle file to convert")->required();
-  app.add_option("OUT", line.out, "the overlay's subtitle file to write")->required();
+  CLI::Option* out_dir =
+      app.add_option(
+             "--out-dir", line.out_dir,
+             "write each IN to DIR/<its name with its extension replaced by .bis>, making DIR (not its parents) "
+             "if it is missing; every file named is then an IN")
+          ->type_name("DIR");
+  // CLI11 gives every file named to IN: which of them is OUT depends on --out-dir.
+  app.add_option("IN", line.inputs, "the subtitle file to convert; with --out-dir, every one")->required();
+  std::string unused_out;
+  app.add_option("OUT", unused_out, "the overlay's subtitle file to write (without --out-dir)");
   std::string err;
   const bool go_on = ParseCommandLine(app, argc, argv, out, err, exit_status);
   if (!err.empty()) messages(err);
   if (!go_on) return false;
   line.options = {{0, 0}, nullptr, nullptr, {0, 0}, all};
   exit_status = kConvertFailed;
+  if (out_dir->count() && line.out_dir.empty()) {
+    AddLine(messages, "subconv: --out-dir names no directory; see subconv --help");
+    return false;
+  }
+  if (line.out_dir.empty()) {
+    if (line.inputs.size() != 2) {
+      AddLine(messages, line.inputs.size() < 2 ? "subconv: OUT is required; see subconv --help"
+                                               : "subconv: IN OUT names two files; to convert more, write them to a "
+                                                 "directory with --out-dir DIR; see subconv --help");
+      return false;
+    }
+    line.out = line.inputs.back();
+    line.inputs.pop_back();
+  }
   return ParseRate("--fps", fps, line.options.fps, messages) &&
          ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
          FindPage(output_page, false, line.options.output_page, messages) &&
          (input_page.empty() || FindPage(input_page, true, line.options.input_page, messages));
 }
 
+// DIR/<IN's last name, its extension from its last dot replaced by .bis>; a
+// dot that begins the name starts no extension.
+std::string OutputIn(const std::string& dir, const std::string& input) {
+  const size_t name_start = input.find_last_of(kPathSeparators);
+  std::string name = name_start == std::string::npos ? input : input.substr(name_start + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  // "C:" + "a.bis" is a.bis in C:'s current directory, as the user meant.
+  const bool ends_in_separator = strchr(kPathSeparators, dir.back()) != nullptr;
+  return dir + (ends_in_separator ? "" : "/") + name + kOutputExtension;
+}
+
+// Names that differ in the case of ASCII letters alone name one file on
+// Windows; a set converted elsewhere must copy there too.
+std::string FoldedCase(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+std::vector<Job> Jobs(const CommandLine& line) {
+  std::vector<Job> jobs;
+  if (line.out_dir.empty()) return {{line.inputs[0], line.out}};
+  for (const std::string& in : line.inputs) jobs.push_back({in, OutputIn(line.out_dir, in)});
+  return jobs;
+}
+
+// Every output that would be refused, each on a line of its own; false when
+// there was one. Two inputs of one output name would have the second
+// overwrite the first.
+bool CheckOutputs(const std::vector<Job>& jobs, const std::vector<std::string>& inputs, const MessageSink& messages) {
+  bool ok = true;
+  std::map<std::string, size_t> first_of;  // by folded output name, the job that takes it first
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const auto [taken, fresh] = first_of.insert({FoldedCase(jobs[i].out), i});
+    std::string error;
+    if (!fresh) {
+      AddLine(messages, "subconv: " + jobs[taken->second].in + " and " + jobs[i].in + " would both be written as " +
+                            jobs[i].out + "; nothing written");
+      ok = false;
+    } else if (!CheckOutputTarget(jobs[i].out, inputs, error)) {
+      AddLine(messages, "subconv: " + error);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<std::string>& inputs,
+               const MessageSink& messages) {
+  try {
+    std::string input, error;
+    if (!ReadWholeFile(job.in, input, error)) {
+      AddLine(messages, "subconv: " + error);
+      return kConvertFailed;
+    }
+    std::string output;
+    const ConvertStatus status = ConvertSubtitles(std::move(input), options, output, messages);
+    if (status == kConvertFailed) return status;
+    if (!WriteOutputFile(job.out, output, inputs, error)) {
+      AddLine(messages, "subconv: " + error);
+      return kConvertFailed;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    // The report so far stays; the one line says what ended it.
+    AddLine(messages, "subconv: " + job.in + ": not enough memory to convert it");
+    return kConvertFailed;
+  }
+}
+
 int Convert(const CommandLine& line, const MessageSink& messages) {
-  std::string input, error;
-  // An output that would be refused is refused before any report is made.
-  if (!CheckOutputTarget(line.out, {line.in}, error)) {
+  const std::vector<Job> jobs = Jobs(line);
+  // An output that would be refused is refused before any input is read or
+  // any directory made, so the refusals are the run's only lines.
+  if (!CheckOutputs(jobs, line.inputs, messages)) return kConvertFailed;
+  std::string error;
+  if (!line.out_dir.empty() && !MakeOutputDirectory(line.out_dir, error)) {
     AddLine(messages, "subconv: " + error);
     return kConvertFailed;
   }
-  if (!ReadWholeFile(line.in, input, error)) {
-    AddLine(messages, "subconv: " + error);
-    return kConvertFailed;
+  int worst = kConverted;
+  for (const Job& job : jobs) {
+    if (!line.out_dir.empty()) AddLine(messages, job.in + " -> " + job.out + ":");
+    worst = std::max(worst, ConvertOne(job, line.options, line.inputs, messages));
   }
-  std::string output;
-  const ConvertStatus status = ConvertSubtitles(std::move(input), line.options, output, messages);
-  if (status == kConvertFailed) return status;
-  if (!WriteOutputFile(line.out, output, {line.in}, error)) {
-    AddLine(messages, "subconv: " + error);
-    return kConvertFailed;
-  }
-  return status;
+  return worst;
 }
 
 }  // namespace
@@ -95,10 +203,8 @@ int RunSubconv(int argc, const char* const argv[], std::string& out, const Messa
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
     return Convert(line, err);
   } catch (const std::bad_alloc&) {
-    // The report so far stays; the one line says what ended it. Before the
-    // command line is read there is no file to name.
-    AddLine(err, line.in.empty() ? "subconv: not enough memory to read the command line"
-                                 : "subconv: " + line.in + ": not enough memory to convert it");
+    // A file's conversion says which file ran out; this is before any.
+    AddLine(err, "subconv: not enough memory to read the command line");
     return kConvertFailed;
   }
 }

@@ -1,6 +1,7 @@
 // subconv: small inputs against the exact bytes and report they give.
 #include "subconv.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "file_platform.h"
 #include "other_script_dialogue.h"
 #include "overlay.h"
 #include "test_support.h"
@@ -353,6 +355,13 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
                    2,
                    "",
                    "text is not UTF-8; read as windows-1256 (Arabic, detected)\n"});
+  // 7-bit Japanese, UTF-8 too by its bytes, is told by its escape sequences.
+  size_t iso_2022_jp = 0;
+  while (strcmp(kOtherScriptDialogue[iso_2022_jp].page, "iso-2022-jp") != 0) ++iso_2022_jp;
+  cases.push_back({{"--fps", "25", other_scripts[2 * iso_2022_jp].c_str(), out.c_str()},
+                   2,
+                   "",
+                   "text read as iso-2022-jp (Japanese, detected by its escape sequences)\nthe text is Japanese"});
   cases.push_back({{"--fps", "25", "--codepage", "windows-1256", srt.c_str(), out.c_str()},
                    2,
                    "",
@@ -373,6 +382,120 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
     EXPECT_EQ(c.written, ReadFileBytes(out));
   }
   EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
+}
+
+// --out-dir: each IN to DIR/<its name>.bis. Every case runs in a folder of
+// its own holding the inputs below (and, where `before` says, more).
+TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {
+  const std::string polish = "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n";
+  const std::string polish_report =
+      "the text is Central European, which iso-8859-1 lacks: --codepage windows-1250 keeps it (with a font made by "
+      "subfont --codepage windows-1250)\ntext read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
+      "line 3: U+0105 is not in iso-8859-1; written as a\nline 3: U+0107 is not in iso-8859-1; written as c\n"
+      "characters written in a readable form: 2\n";
+  const std::string webvtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n";
+  const std::string webvtt_report = "format: WebVTT\ntimes become frames at 25 fps\n";
+  const std::string frames = "{1}{2}old\n";
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;
+    std::vector<std::string> before;  // made first: a directory where the name ends in "/", else a file
+    int status;
+    std::vector<std::pair<const char*, std::string>> written;  // each output and its bytes
+    std::string messages;                                      // all of them
+  };
+  const std::string russian_report =
+      "the text is Cyrillic, which iso-8859-1 lacks: --codepage windows-1251 keeps it (with a font made by subfont "
+      "--codepage windows-1251)\ntext read as UTF-8\nformat: frame-based\n"
+      "line 1: U+0414 is not in iso-8859-1; written as D\nline 1: U+0430 is not in iso-8859-1; written as a\n"
+      "--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives it)\n"
+      "letters of another script written in Latin letters: 2\n";
+  const std::vector<Case> cases = {
+      {"three formats, the status the worst of theirs; the extension from the last dot, none before a leading one",
+       {"--fps", "25", "--out-dir", "out", "src/film.pl.srt", "notes", ".ru"},
+       {},
+       1,
+       {{"out/film.pl.bis", "{26}{51}Pchnac\n"}, {"out/notes.bis", "{26}{51}Hi\n"}, {"out/.ru.bis", "{10}{20}Da\n"}},
+       "src/film.pl.srt -> out/film.pl.bis:\n" + polish_report + "notes -> out/notes.bis:\n" + webvtt_report +
+           ".ru -> out/.ru.bis:\n" + russian_report},
+      {"an input that can't be read fails alone; DIR ending in a separator; an old output replaced",
+       {"--fps", "25", "--out-dir", "out/", "missing.srt", "a.vtt"},
+       {"out/", "out/a.bis"},
+       2,
+       {{"out/a.bis", "{26}{51}Hi\n"}, {"out/missing.bis", ""}},
+       "missing.srt -> out/missing.bis:\nsubconv: missing.srt cannot be read: " + std::string(strerror(ENOENT)) +
+           "\na.vtt -> out/a.bis:\n" + webvtt_report},
+      {"two inputs of one output name: every refusal, and nothing read or made",
+       {"--fps", "25", "--out-dir", "out", "a.srt", "a.vtt", "notes", "A.srt"},
+       {},
+       2,
+       {{"out/a.bis", ""}, {"out/notes.bis", ""}},
+       "subconv: a.srt and a.vtt would both be written as out/a.bis; nothing written\n"
+       "subconv: a.srt and A.srt would both be written as out/A.bis; nothing written\n"},
+      {"an output that is an input",
+       {"--fps", "25", "--out-dir", ".", "a.vtt", "old.bis"},
+       {"old.bis"},
+       2,
+       {{"old.bis", frames}, {"a.bis", ""}},
+       "subconv: ./old.bis is the same file as the input old.bis; nothing written\n"},
+      {"an output that is a directory",
+       {"--fps", "25", "--out-dir", "out", "notes", "a.vtt"},
+       {"out/", "out/notes.bis/"},
+       2,
+       {{"out/a.bis", ""}},
+       "subconv: out/notes.bis is not a regular file; nothing written\n"},
+      {"DIR that is a file",
+       {"--fps", "25", "--out-dir", "old.bis", "a.vtt"},
+       {"old.bis"},
+       2,
+       {{"old.bis", frames}},
+       "subconv: old.bis is not a directory; nothing written\n"},
+      {"DIR whose parent is missing: DIR alone is made",
+       {"--fps", "25", "--out-dir", "no/out", "a.vtt"},
+       {},
+       2,
+       {},
+       "subconv: no/out cannot be made: the directory it would be in does not exist; nothing written\n"},
+      {"more than two files without --out-dir",
+       {"--fps", "25", "a.vtt", "notes", "out.bis"},
+       {},
+       2,
+       {{"out.bis", ""}},
+       "subconv: IN OUT names two files; to convert more, write them to a directory with --out-dir DIR; see subconv "
+       "--help\n"},
+      {"--out-dir without a name",
+       {"--out-dir", "", "a.vtt"},
+       {},
+       2,
+       {},
+       "subconv: --out-dir names no directory; see subconv --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir(true);
+    dir.Write("a.vtt", webvtt);
+    dir.Write("a.srt", polish);
+    dir.Write("notes", webvtt);
+    dir.Write(".ru", "{10}{20}\xD0\x94\xD0\xB0\n");
+    ASSERT_TRUE(PlatformMakeDirectory("src"));
+    dir.Write("src/film.pl.srt", polish);
+    for (const std::string& name : c.before) {
+      if (name.back() == '/') {
+        ASSERT_TRUE(PlatformMakeDirectory(name.c_str())) << name;
+      } else {
+        dir.Write(name, frames);
+      }
+    }
+    std::string standard_output, messages;
+    EXPECT_EQ(c.status, RunSubconv(static_cast<int>(c.args.size()), c.args.data(), standard_output, messages));
+    EXPECT_EQ(c.messages, messages);
+    for (const auto& [name, bytes] : c.written) EXPECT_EQ(bytes, ReadFileBytes(name)) << name;
+    // A refusal makes no directory, nor does a missing parent.
+    if (c.status == 2 && c.before.empty()) {
+      EXPECT_FALSE(PlatformIsDirectory("out"));
+    }
+    EXPECT_FALSE(PlatformIsDirectory("no"));
+  }
 }
 
 // A conversion that fails to write leaves the old output whole, and the

@@ -8,6 +8,17 @@
 #include "file_platform_win32.h"
 #include "tool_entry.h"
 
+// cmd, unlike a POSIX shell, hands "*.srt" to the program as it was typed.
+// MinGW-w64's wide startup passes this flag to msvcrt's __wgetmainargs,
+// which then replaces each argument with * or ? in its last part by the
+// names it matches, in the order the directory lists them (a pattern that
+// matches nothing stays as typed), before wmain sees them: so
+// `subconv --out-dir out *.srt` works from cmd as from a shell. Wine's
+// msvcrt does the same.
+extern "C" {
+int _dowildcard = -1;
+}
+
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<size_t>(argc));

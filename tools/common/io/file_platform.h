@@ -43,6 +43,13 @@ FILE* PlatformOpenForReading(const char* path);
 // Removes the file `path`.
 bool PlatformRemove(const char* path);
 
+// Whether `path` names a directory, following links.
+bool PlatformIsDirectory(const char* path);
+
+// Makes the directory `path`, not its parents; false with errno set (ENOENT
+// for a parent that is missing, EEXIST for a name that is taken).
+bool PlatformMakeDirectory(const char* path);
+
 // Creates `path` for writing in binary; null when it exists already or
 // cannot be made. A file that replaces `like` (null: none) takes its
 // permissions where the platform has them.

@@ -12,6 +12,8 @@ namespace {
 
 // rw for all, less the umask: what fopen would give a new file.
 const mode_t kNewFileMode = 0666;
+// rwx for all, less the umask: what mkdir(1) gives a new directory.
+const mode_t kNewDirectoryMode = 0777;
 
 }  // namespace
 
@@ -50,6 +52,13 @@ FILE* PlatformOpenForReading(const char* path) {
 }
 
 bool PlatformRemove(const char* path) { return remove(path) == 0; }
+
+bool PlatformIsDirectory(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PlatformMakeDirectory(const char* path) { return mkdir(path, kNewDirectoryMode) == 0; }
 
 bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {
   struct stat st;

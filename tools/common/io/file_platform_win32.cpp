@@ -4,6 +4,7 @@
 // best fit makes of it.
 #include "file_platform_win32.h"
 
+#include <direct.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
@@ -61,7 +62,10 @@ PathKind InspectPath(const char* path, FileIdentity& identity) {
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kPathMissing : kPathOther;
+    // A name no file can have ("*.vtt", a pattern that matched nothing)
+    // names nothing either; its reading then says why.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ? kPathMissing
+                                                                                                         : kPathOther;
   }
   PathKind kind = kPathOther;
   BY_HANDLE_FILE_INFORMATION info;
@@ -93,6 +97,19 @@ FILE* PlatformOpenForReading(const char* path) {
 bool PlatformRemove(const char* path) {
   std::wstring wide;
   return WidePath(path, wide) && _wremove(wide.c_str()) == 0;
+}
+
+bool PlatformIsDirectory(const char* path) {
+  std::wstring wide;
+  if (!WidePath(path, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// _wmkdir, unlike CreateDirectoryW, sets errno as the POSIX call does.
+bool PlatformMakeDirectory(const char* path) {
+  std::wstring wide;
+  return WidePath(path, wide) && _wmkdir(wide.c_str()) == 0;
 }
 
 bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {

@@ -64,6 +64,23 @@ bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& 
   return true;
 }
 
+bool MakeOutputDirectory(const std::string& path, std::string& error) {
+  if (PlatformIsDirectory(path.c_str())) return true;
+  FileIdentity ignored;
+  if (InspectPath(path.c_str(), ignored) != kPathMissing) {
+    error = path + " is not a directory; nothing written";
+    return false;
+  }
+  errno = 0;
+  if (PlatformMakeDirectory(path.c_str())) return true;
+  // Made in the meantime, by another run: as good.
+  if (errno == EEXIST && PlatformIsDirectory(path.c_str())) return true;
+  error = path + " cannot be made" +
+          (errno == ENOENT ? std::string(": the directory it would be in does not exist") : Reason()) +
+          "; nothing written";
+  return false;
+}
+
 bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
                      std::string& error) {
   if (!CheckOutputTarget(path, inputs, error)) return false;

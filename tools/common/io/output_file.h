@@ -16,6 +16,13 @@ namespace zamo {
 // checks again.
 bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
 
+// Makes sure the directory `path` is there for outputs: true when it is a
+// directory or was made now (itself only: a missing parent is not made, as
+// a mistyped parent would otherwise scatter directories). False with a
+// one-line reason, naming the path, in `error` (no tool name, no newline)
+// when it names something else or cannot be made.
+bool MakeOutputDirectory(const std::string& path, std::string& error);
+
 // Writes `bytes` as the file `path`: into a new temporary file in the same
 // directory, flushed to the disk and closed, each step checked, then renamed
 // over `path` in one step. On any failure the temporary file is removed and

@@ -22,9 +22,20 @@ struct PageAlias {
   const char* name;
 };
 const PageAlias kAliases[] = {
-    {"sjis", "shift_jis"}, {"shift-jis", "shift_jis"}, {"cp932", "shift_jis"},     {"windows-31j", "shift_jis"},
-    {"gb2312", "gb18030"}, {"gbk", "gb18030"},         {"cp936", "gb18030"},       {"cp950", "big5"},
-    {"cp949", "euc-kr"},   {"uhc", "euc-kr"},          {"tis-620", "iso-8859-11"},
+    {"sjis", "shift_jis"},
+    {"shift-jis", "shift_jis"},
+    {"cp932", "shift_jis"},
+    {"windows-31j", "shift_jis"},
+    {"gb2312", "gb18030"},
+    {"gbk", "gb18030"},
+    {"cp936", "gb18030"},
+    {"cp950", "big5"},
+    {"cp949", "euc-kr"},
+    {"uhc", "euc-kr"},
+    {"tis-620", "iso-8859-11"},
+    {"iso2022jp", "iso-2022-jp"},
+    {"csiso2022jp", "iso-2022-jp"},
+    {"jis", "iso-2022-jp"},
 };
 
 // GB18030's four-byte sequences: a first and third byte from 0x81 to 0xFE,
@@ -34,6 +45,47 @@ const unsigned char kFirstFourByteLead = 0x81, kLastFourByteLead = 0xFE;
 const uint32_t kFourByteDigits = 10, kFourByteLeads = 126;
 const size_t kFourByteLength = 4;
 const unsigned char kFirstNonAsciiByte = 0x80;
+
+// ISO-2022-JP's one-byte characters are ASCII's; the rest it reads by its
+// escape sequences' state.
+constexpr CodePage MakeIso2022JpPage() {
+  CodePage page{"iso-2022-jp", "Japanese", nullptr, {}};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    page.to_unicode[byte] = static_cast<uint16_t>(byte < kFirstNonAsciiByte ? byte : unsigned(kNoCharacter));
+  return page;
+}
+constexpr CodePage kIso2022Jp = MakeIso2022JpPage();
+
+struct Iso2022JpEscape {
+  const char* bytes;
+  size_t length;
+  Iso2022JpSet set;
+  bool chooses;  // false: a sequence that leaves the set as it is
+};
+const Iso2022JpEscape kIso2022JpEscapes[] = {
+    {"\x1B(B", 3, kIso2022JpAscii, true},
+    {"\x1B(J", 3, kIso2022JpRoman, true},
+    {"\x1B(I", 3, kIso2022JpKana, true},
+    {"\x1B$@", 3, kIso2022Jp0208, true},
+    {"\x1B$B", 3, kIso2022Jp0208, true},
+    {"\x1B$(@", 4, kIso2022Jp0208, true},
+    {"\x1B$(B", 4, kIso2022Jp0208, true},
+    {"\x1B$(D", 4, kIso2022Jp0212, true},
+    // Announces JIS X 0208's 1990 edition before its ESC $ B.
+    {"\x1B&@", 3, kIso2022JpAscii, false},
+};
+const unsigned char kEscape = 0x1B;
+// A two-byte set's bytes, and JIS X 0201's kana in their 7-bit form.
+const unsigned char kFirstSetByte = 0x21, kLastSetByte = 0x7E, kLastKanaByte = 0x5F;
+const char32_t kFirstHalfwidthKana = 0xFF61;
+// JIS X 0201 Roman differs from ASCII in two bytes.
+const unsigned char kRomanYenByte = 0x5C, kRomanOverlineByte = 0x7E;
+const char32_t kYenSign = 0x00A5, kOverline = 0x203E;
+// EUC-JP holds the same sets: JIS X 0208 as its bytes with the high bit set,
+// JIS X 0212 after the byte 0x8F.
+const unsigned char kEucHighBit = 0x80, kEuc0212Lead = 0x8F;
+
+bool IsSetByte(unsigned char byte) { return byte >= kFirstSetByte && byte <= kLastSetByte; }
 
 bool SameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -48,7 +100,7 @@ const CodePage* FindInputOnlyPage(const char* name) {
   for (size_t i = 0; i < kInputPageTotal; ++i) {
     if (SameIgnoringCase(name, kInputPageList[i]->page.name)) return &kInputPageList[i]->page;
   }
-  return nullptr;
+  return SameIgnoringCase(name, kIso2022Jp.name) ? &kIso2022Jp : nullptr;
 }
 
 const InputCodePage* InputPageOf(const CodePage& page) {
@@ -104,19 +156,83 @@ const CodePage* FindInputCodePage(const char* name) {
   return nullptr;
 }
 
-bool IsInputOnlyPage(const CodePage& page) { return InputPageOf(page) != nullptr; }
+bool IsInputOnlyPage(const CodePage& page) { return InputPageOf(page) != nullptr || &page == &kIso2022Jp; }
 
-size_t InputOnlyPageCount() { return kInputPageTotal; }
+// The generated pages, then ISO-2022-JP.
+size_t InputOnlyPageCount() { return kInputPageTotal + 1; }
 
-const CodePage& InputOnlyPageAt(size_t index) { return kInputPageList[index]->page; }
+const CodePage& InputOnlyPageAt(size_t index) {
+  return index < kInputPageTotal ? kInputPageList[index]->page : kIso2022Jp;
+}
 
 const char* InputCodePageNames() {
   static std::string names;
   if (names.empty()) {
     names = CodePageNames();
-    for (size_t i = 0; i < kInputPageTotal; ++i) names += std::string(", ") + kInputPageList[i]->page.name;
+    for (size_t i = 0; i < InputOnlyPageCount(); ++i) names += std::string(", ") + InputOnlyPageAt(i).name;
   }
   return names.c_str();
+}
+
+const CodePage& Iso2022JpPage() { return kIso2022Jp; }
+
+bool LooksIso2022Jp(std::string_view bytes) {
+  for (unsigned char byte : bytes) {
+    if (byte >= kFirstNonAsciiByte) return false;
+  }
+  for (const Iso2022JpEscape& escape : kIso2022JpEscapes) {
+    const bool two_bytes = escape.set == kIso2022Jp0208 || escape.set == kIso2022Jp0212;
+    if (two_bytes && bytes.find(std::string_view(escape.bytes, escape.length)) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+size_t DecodeIso2022JpAt(std::string_view bytes, size_t at, Iso2022JpSet* set, char32_t* character) {
+  const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+  if (byte == kEscape) {
+    for (const Iso2022JpEscape& escape : kIso2022JpEscapes) {
+      if (bytes.compare(at, escape.length, escape.bytes, escape.length) != 0) continue;
+      if (escape.chooses) *set = escape.set;
+      *character = kSetChosen;
+      return escape.length;
+    }
+  }
+  *character = byte;
+  if (byte >= kFirstNonAsciiByte) {
+    *character = kUndecodable;
+    return 1;
+  }
+  if (byte == '\n' || byte == '\r') {
+    *set = kIso2022JpAscii;
+    return 1;
+  }
+  switch (*set) {
+    case kIso2022JpAscii: return 1;
+    case kIso2022JpRoman:
+      if (byte == kRomanYenByte) *character = kYenSign;
+      if (byte == kRomanOverlineByte) *character = kOverline;
+      return 1;
+    case kIso2022JpKana:
+      if (IsSetByte(byte))
+        *character = byte <= kLastKanaByte ? kFirstHalfwidthKana + (byte - kFirstSetByte) : kUndecodable;
+      return 1;
+    case kIso2022Jp0208:
+    case kIso2022Jp0212: break;
+  }
+  // A control or a space between the pairs is itself.
+  if (!IsSetByte(byte)) return 1;
+  if (at + 1 >= bytes.size() || !IsSetByte(static_cast<unsigned char>(bytes[at + 1]))) {
+    *character = kUndecodable;
+    return 1;
+  }
+  static const CodePage* const euc_jp = FindInputOnlyPage("euc-jp");
+  char euc[3];
+  size_t length = 0;
+  if (*set == kIso2022Jp0212) euc[length++] = static_cast<char>(kEuc0212Lead);
+  euc[length++] = static_cast<char>(byte | kEucHighBit);
+  euc[length++] = static_cast<char>(static_cast<unsigned char>(bytes[at + 1]) | kEucHighBit);
+  if (DecodeInPageAt(*euc_jp, std::string_view(euc, length), 0, character) != length) *character = kUndecodable;
+  return 2;
 }
 
 bool IsMultiBytePage(const CodePage& page) {

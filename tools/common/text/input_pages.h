@@ -1,9 +1,10 @@
 // The code pages that the authoring tools read but never write: the Hebrew,
-// Arabic and Thai pages, and the multi-byte pages of Chinese, Japanese and
-// Korean. The overlay draws one
+// Arabic and Thai pages, the multi-byte pages of Chinese, Japanese and
+// Korean, and ISO-2022-JP. The overlay draws one
 // byte a glyph, left to right, without joining letters, so no --codepage
 // takes these; they are for reading input into UTF-8. The tables are
-// generated from the platform's converters (see generated/) and committed.
+// generated from the platform's converters (see generated/) and committed;
+// ISO-2022-JP reads its two-byte sets through EUC-JP's table.
 #pragma once
 
 #include <stddef.h>
@@ -59,8 +60,37 @@ const CodePage& InputOnlyPageAt(size_t index);
 // The names of all pages input may be in, separated by ", ".
 const char* InputCodePageNames();
 
-// Whether `page` reads some characters from sequences of more than one byte.
+// Whether `page` reads some characters from sequences of more than one byte
+// by DecodeInPageAt (not ISO-2022-JP, which reads them by its state).
 bool IsMultiBytePage(const CodePage& page);
+
+// ISO-2022-JP, the 7-bit form of Japanese mail and old subtitle files: ASCII
+// whose escape sequences switch to the two-byte set JIS X 0208 (ESC $ B,
+// ESC $ @), to JIS X 0212 (ESC $ ( D), to JIS X 0201's kana (ESC ( I) or
+// Roman letters (ESC ( J), and back to ASCII (ESC ( B). Its bytes are read
+// with the state of the last escape sequence, by DecodeIso2022JpAt, never one
+// by one nor by DecodeInPageAt; its page's table holds ASCII alone.
+const CodePage& Iso2022JpPage();
+
+// Whether `bytes` is ISO-2022-JP as files are found: 7-bit throughout and
+// holding an escape sequence to a two-byte set of it, which no other text
+// has (ASCII and UTF-8 text has none).
+bool LooksIso2022Jp(std::string_view bytes);
+
+// The set that ISO-2022-JP's last escape sequence chose; a line starts in
+// ASCII, as each line of such a file must end there.
+enum Iso2022JpSet : uint8_t { kIso2022JpAscii, kIso2022JpRoman, kIso2022JpKana, kIso2022Jp0208, kIso2022Jp0212 };
+
+// What DecodeIso2022JpAt gives for an escape sequence that chose a set.
+const char32_t kSetChosen = 0xFFFFFFFE;
+
+// Reads what begins at bytes[at] (at < bytes.size()) in ISO-2022-JP from
+// the set `*set`: an escape sequence that chooses a set (it changes `*set`
+// and gives kSetChosen), or a character (kUndecodable for a byte or pair that
+// stands for none, a byte beyond 0x7F among them). A line end, which ends a
+// line in any set, goes back to ASCII. Returns the bytes it took (at least
+// one); ESC that begins no sequence of the page is itself.
+size_t DecodeIso2022JpAt(std::string_view bytes, size_t at, Iso2022JpSet* set, char32_t* character);
 
 // Reads the character that begins at bytes[at] (at < bytes.size()) in
 // `page`: stores it in `*character`, kUndecodable for a byte or sequence that

@@ -85,6 +85,15 @@ void Utf32Characters(const std::string& bytes, size_t at, bool big_endian, std::
 // the page defines none.
 template <typename Emit>
 void PageCharacters(std::string_view bytes, const CodePage& page, Emit emit) {
+  if (&page == &Iso2022JpPage()) {
+    Iso2022JpSet set = kIso2022JpAscii;
+    for (size_t at = 0; at < bytes.size();) {
+      char32_t c;
+      at += DecodeIso2022JpAt(bytes, at, &set, &c);
+      if (c != kSetChosen) emit(c);
+    }
+    return;
+  }
   if (IsMultiBytePage(page)) {
     for (size_t at = 0; at < bytes.size();) {
       char32_t c;
@@ -122,6 +131,13 @@ std::string DetectionSample(const std::string& bytes) {
     begin = end;
   }
   return sample;
+}
+
+bool LooksSevenBit(const std::string& bytes) {
+  for (unsigned char byte : bytes) {
+    if (byte >= kFirstNonAsciiByte) return false;
+  }
+  return true;
 }
 
 bool HasC1Bytes(const std::string& bytes) {
@@ -203,6 +219,8 @@ bool DecodeMixedLines(const std::string& bytes, const CodePage* input_page, Deco
 }  // namespace
 
 const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_name) {
+  // Its escape sequences tell it for sure, which uchardet's guess may not.
+  if (LooksIso2022Jp(bytes)) return &Iso2022JpPage();
   const CodePage* fallback = FindCodePage(kFallbackPage);
   uchardet_t detector = uchardet_new();
   if (!detector) return fallback;
@@ -270,14 +288,18 @@ bool DecodeSubtitleTextToUtf8(std::string& bytes, const CodePage* input_page, De
       out.encoding = kTextUtf8WithBom;
       bytes.erase(0, kUtf8ByteOrderMarkBytes);
     }
-    if (IsValidUtf8(bytes)) {
+    // ISO-2022-JP is 7-bit, so valid UTF-8 too; its escape sequences tell it.
+    const CodePage& iso_2022_jp = Iso2022JpPage();
+    const bool japanese_7_bit =
+        input_page == &iso_2022_jp ? LooksSevenBit(bytes) : !input_page && LooksIso2022Jp(bytes);
+    if (!japanese_7_bit && IsValidUtf8(bytes)) {
       out.text.swap(bytes);
-    } else if (IsMostlyUtf8(bytes)) {
+    } else if (!japanese_7_bit && IsMostlyUtf8(bytes)) {
       if (!DecodeMixedLines(bytes, input_page, out)) return false;
     } else {
       out.encoding = kText8Bit;
       out.page_detected = input_page == nullptr;
-      out.page = input_page ? input_page : DetectCodePage(bytes, &out.unknown_page);
+      out.page = input_page ? input_page : japanese_7_bit ? &iso_2022_jp : DetectCodePage(bytes, &out.unknown_page);
       // Sized first: most bytes of a Cyrillic or Greek text take two in
       // UTF-8, and a growing string would hold its old and new copy at once.
       size_t length = 0;

@@ -26,7 +26,9 @@ enum TextEncoding {
 // Decodes `bytes` into UTF-8: UTF-32 LE or BE and UTF-16 LE or BE after
 // their byte-order marks,
 // UTF-8 (after its byte-order mark or without one) where all of it is valid
-// UTF-8, and otherwise a code page (8-bit or, of those only read, multi-byte;
+// UTF-8 and it is not ISO-2022-JP (7-bit text with that page's escape
+// sequences to a Japanese two-byte set, or any 7-bit text when `input_page`
+// is ISO-2022-JP), and otherwise a code page (8-bit or, of those only read, multi-byte;
 // see input_pages.h): `input_page`, or when that is null the one
 // DetectCodePage finds. What decodes to no character (a byte or sequence
 // that the page leaves undefined, a lone UTF-16 surrogate) becomes
@@ -71,7 +73,8 @@ bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, De
 // The code page that the text `bytes` (not UTF) is most likely in, by
 // uchardet (shown, of a file beyond a megabyte, its first megabyte of lines
 // that hold bytes beyond ASCII): a page the tools write, or one they only
-// read (FindInputCodePage). Where uchardet names an ISO 8859 page (or KOI8)
+// read (FindInputCodePage); ISO-2022-JP for 7-bit text that holds its escape
+// sequences to a Japanese two-byte set. Where uchardet names an ISO 8859 page (or KOI8)
 // and the bytes hold any of 0x80 to 0x9F, which those pages leave to control
 // codes, the Windows page of the same script is taken, whose punctuation
 // those bytes are. windows-1252 when uchardet knows no answer, and when it

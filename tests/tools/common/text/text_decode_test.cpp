@@ -422,6 +422,12 @@ TEST(DecodeSubtitleText, AMultiBytePageReadsEachSequenceOrMarksIt) {
       {"gb18030", "\xC4\xE3\x81\x30\x81\x30\x81\x39\xEF\x30\x84\x31\xA4\x39!", U"\u4F60\u0080\u3401" + X + U"!"},
       {"big5", "\xA7\x41\xA6\x6E", U"\u4F60\u597D"},
       {"euc-kr", "\xBE\xC8\x81\x41", U"\uC548\uAC02"},  // KS X 1001 and a syllable of its Windows form
+      // ISO-2022-JP by its sets: JIS X 0208, JIS X 0201 Roman and kana, JIS X 0212, ASCII again.
+      {"iso-2022-jp", "\x1B$B$\"\x1B(J\\~\x1B(I1\x1B$(D0!\x1B(B\\~", U"\u3042\u00A5\u203E\uFF71\u4E02\\~"},
+      // A line end goes back to ASCII; the 1990 announcer keeps the set; a half pair and a byte beyond 0x7F
+      // stand for nothing; an escape of no set is itself.
+      {"iso-2022-jp", "\x1B$B$\"\n$\"\x1B&@\x1B$B$\"$", U"\u3042\n$\"\u3042" + X},
+      {"iso-2022-jp", "\x1B(Z\x1B$B\xA4\xA2", U"\x1B(Z" + X + X},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
