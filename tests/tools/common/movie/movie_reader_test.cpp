@@ -39,6 +39,22 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
   }
 }
 
+// A stream without a container has neither a rate nor a count: its frames
+// are counted, its size comes from its codec's headers, its rate is none.
+TEST(MovieReader, AStreamWithoutAContainerHasNoRate) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string path, error;
+  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), path, error)) << error;
+  MovieInfo info;
+  ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+  EXPECT_EQ(0, info.rate.denominator);
+  EXPECT_EQ(kMovieWithoutRate.frames, info.frames);
+  EXPECT_TRUE(info.frames_counted);
+  EXPECT_EQ(kMovieWithoutRate.width, info.width);
+  EXPECT_EQ(kMovieWithoutRate.height, info.height);
+}
+
 // The bytes in memory are read as the file is.
 TEST(MovieReader, ReadsAMovieInMemoryAsItsFile) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
