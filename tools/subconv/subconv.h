@@ -64,8 +64,10 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
                                std::string& report);
 
-// The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
-// [--input-codepage CP] [--all] IN OUT`, or with `--out-dir DIR IN...` each
+// The command line `subconv [--fps N | --fps-of MOVIE] [--input-fps N]
+// [--codepage CP] [--input-codepage CP] [--all] IN OUT` (--fps-of, which
+// takes --fps exactly from a movie's header, only where the build reads
+// movies), or with `--out-dir DIR IN...` each
 // IN to DIR/<its name, extension replaced by .bis>, without the program
 // name; what goes to standard output (--help, --version) is appended to
 // `out`, the report and any other message handed to `err` (with --out-dir

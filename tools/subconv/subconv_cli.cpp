@@ -10,8 +10,10 @@
 #include "cli.h"
 #include "file_platform.h"
 #include "input_pages.h"
+#include "movie_support.h"
 #include "output_file.h"
 #include "read_file.h"
+#include "string_format.h"
 #include "subconv.h"
 
 namespace zamo::subconv {
@@ -34,6 +36,7 @@ struct CommandLine {
   std::vector<std::string> inputs;  // IN, or with --out-dir every IN
   std::string out;                  // OUT; empty with --out-dir
   std::string out_dir;              // --out-dir
+  std::string fps_of;               // --fps-of: the movie whose frame rate is taken; empty: none
 };
 
 // One file to convert, and where to.
@@ -66,6 +69,10 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
   app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
   app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
+  // Without the movie reader (a build without FFmpeg) the option is unknown.
+  if (MovieReaderBuilt()) {
+    app.add_option("--fps-of", line.fps_of, "the movie whose frame rate --fps takes, exactly (instead of --fps)");
+  }
   bool all = false;
   app.add_flag("--all", all, "list every change, not the first three of each kind");
   CLI::Option* out_dir =
@@ -84,6 +91,10 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   if (!go_on) return false;
   line.options = {{0, 0}, nullptr, nullptr, {0, 0}, all};
   exit_status = kConvertFailed;
+  if (!fps.empty() && !line.fps_of.empty()) {
+    AddLine(messages, "subconv: --fps and --fps-of both give the frame rate; give one of them");
+    return false;
+  }
   if (out_dir->count() && line.out_dir.empty()) {
     AddLine(messages, "subconv: --out-dir names no directory; see subconv --help");
     return false;
@@ -102,6 +113,30 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
          ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
          FindPage(output_page, false, line.options.output_page, messages) &&
          (input_page.empty() || FindPage(input_page, true, line.options.input_page, messages));
+}
+
+// The frame rate of the movie --fps-of names, as --fps. False, with one
+// line naming the movie, when it can't be read or has no rate.
+bool TakeMovieRate(const std::string& path, FrameRate& rate, const MessageSink& messages) {
+  MovieInfo movie;
+  std::string error;
+  if (!ReadMovieInfoIfBuilt(path, movie, error)) {
+    AddLine(messages, "subconv: --fps-of: " + error);
+    return false;
+  }
+  if (!movie.rate.denominator) {
+    AddLine(messages, "subconv: --fps-of: " + path + ": the movie gives no frame rate; give it with --fps");
+    return false;
+  }
+  rate = movie.rate;
+  // To the thousandth of a frame a second, as a player shows it: 23.976, 15.
+  std::string fps = StringFormat("%.3f", FramesPerSecond(rate));
+  while (fps.back() == '0') fps.pop_back();
+  if (fps.back() == '.') fps.pop_back();
+  AddLine(messages, StringFormat("frame rate %lld/%lld (%s fps) from ", static_cast<long long>(rate.numerator),
+                                 static_cast<long long>(rate.denominator), fps.c_str()) +
+                        path);
+  return true;
 }
 
 // DIR/<IN's last name, its extension from its last dot replaced by .bis>; a
@@ -176,11 +211,12 @@ int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<
   }
 }
 
-int Convert(const CommandLine& line, const MessageSink& messages) {
+int Convert(CommandLine& line, const MessageSink& messages) {
   const std::vector<Job> jobs = Jobs(line);
   // An output that would be refused is refused before any input is read or
   // any directory made, so the refusals are the run's only lines.
   if (!CheckOutputs(jobs, line.inputs, messages)) return kConvertFailed;
+  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, messages)) return kConvertFailed;
   std::string error;
   if (!line.out_dir.empty() && !MakeOutputDirectory(line.out_dir, error)) {
     AddLine(messages, "subconv: " + error);
