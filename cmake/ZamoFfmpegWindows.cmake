@@ -132,7 +132,8 @@ ExternalProject_Add(libvpx_windows
 
 # FFmpeg: LGPL only, the formats and codecs of the video library's movies and
 # of common test movies, the encoders of the preview's output. Kept in a list:
-# packaging quotes it in the licence notice, as avutil_configuration() does.
+# packaging quotes it in the licence notice, as avutil_configuration() does;
+# no list is longer than a line of that notice.
 set(ffmpeg_configure_args
   --prefix=/usr
   --enable-cross-compile --target-os=mingw32 --arch=x86 --cpu=i686
@@ -145,13 +146,23 @@ set(ffmpeg_configure_args
   --disable-everything
   --enable-protocol=file
   --enable-demuxer=bink,binka,avi,matroska,mov,ogg,wav
-  --enable-decoder=bink,binkaudio_rdft,binkaudio_dct,ffv1,mpeg4,h264,vp8,vp9,flac,aac,opus,vorbis,mp3
-  --enable-decoder=pcm_s16le,pcm_u8,pcm_f32le,rawvideo
+  --enable-decoder=bink,binkaudio_rdft,binkaudio_dct
+  --enable-decoder=ffv1,mpeg4,h264,vp8,vp9,rawvideo
+  --enable-decoder=flac,aac,opus,vorbis,mp3,pcm_s16le,pcm_u8,pcm_f32le
   --enable-encoder=ffv1,flac,libvpx_vp8,libopus,mpeg4,aac
   --enable-muxer=matroska,webm,mp4
-  --enable-parser=h264,mpeg4video,vp8,vp9,aac,flac,opus,vorbis,mpegaudio
+  --enable-parser=h264,mpeg4video,vp8,vp9
+  --enable-parser=aac,flac,opus,vorbis,mpegaudio
   --enable-libvpx --enable-libopus)
-list(JOIN ffmpeg_configure_args " " ZAMO_FFMPEG_CONFIGURE_LINE)
+# As configure quotes a value with a character other than A-Z a-z 0-9 _ / . + -
+set(ZAMO_FFMPEG_CONFIGURE_LINE "")
+foreach(arg ${ffmpeg_configure_args})
+  if(arg MATCHES "^([^=]*=)(.*[^-A-Za-z0-9_/.+].*)$")
+    set(arg "${CMAKE_MATCH_1}'${CMAKE_MATCH_2}'")
+  endif()
+  string(APPEND ZAMO_FFMPEG_CONFIGURE_LINE " ${arg}")
+endforeach()
+string(STRIP "${ZAMO_FFMPEG_CONFIGURE_LINE}" ZAMO_FFMPEG_CONFIGURE_LINE)
 foreach(path ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${sources_real})
   string(FIND "${ZAMO_FFMPEG_CONFIGURE_LINE}" "${path}" at)
   if(at GREATER_EQUAL 0)

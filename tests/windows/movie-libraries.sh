@@ -2,15 +2,17 @@
 # The Windows build's FFmpeg, libvpx, opus and SDL2 under Wine: the probe
 # program opens one movie of each container and codec pair that the build
 # decodes, made here with the host's ffmpeg, then encodes a VP8 and an Opus
-# frame and draws an SDL texture (movie_libraries_probe.cpp).
+# frame and draws an SDL texture (movie_libraries_probe.cpp). FFmpeg must
+# report the configure line that the licence notice quotes.
 #
-#   movie-libraries.sh <wine-test.sh> <state file> <probe.exe> <work dir>
+#   movie-libraries.sh <wine-test.sh> <state file> <probe.exe> <work dir> <configure line>
 set -e
-[ $# -eq 4 ] || { echo "usage: $0 <wine-test.sh> <state file> <probe.exe> <work dir>" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 <wine-test.sh> <state file> <probe.exe> <work dir> <configure line>" >&2; exit 2; }
 wine_test=$1
 state=$2
 probe=$3
 work=$4
+configure_line=$5
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -40,6 +42,14 @@ sh "$wine_test" run "$state" "$probe" $files > "$work/probe.out" 2>&1 || status=
 cat "$work/probe.out"
 [ $status -eq 0 ] || { echo "FAIL: the probe ended with status $status"; exit 1; }
 grep -qx "probe: ok" "$work/probe.out" || { echo "FAIL: the probe did not say ok"; exit 1; }
+reported=$(sed -n 's/^ffmpeg configuration: //p' "$work/probe.out")
+if [ "$reported" != "$configure_line" ]; then
+  echo "FAIL: FFmpeg reports the configure line"
+  echo "  $reported"
+  echo "not the one the licence notice quotes:"
+  echo "  $configure_line"
+  exit 1
+fi
 # Each movie gave its picture and its sound, none of them skipped.
 echo "$movies" | while read -r file options; do
   [ -n "$file" ] || continue

@@ -3,7 +3,8 @@
 // converted to RGBA, the first audio frame decoded and resampled; then one
 // VP8 and one Opus frame encoded, and a streaming texture drawn by SDL's
 // software renderer. Prints one line per step and "probe: ok" when all
-// worked; exit status 0 then, 1 when a step failed.
+// worked; exit status 0 then, 1 when a step failed. Its first lines are
+// FFmpeg's version and configure line, as the library reports them.
 //
 //   movie_libraries_probe <movie>...
 #include <cstdint>
@@ -306,6 +307,7 @@ bool ProbeSdl() {
 int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
   std::printf("ffmpeg: %s\n", av_version_info());
+  std::printf("ffmpeg configuration: %s\n", avutil_configuration());
   bool ok = argc > 1;
   for (int i = 1; i < argc; ++i) ok = ProbeMovie(argv[i]) && ok;
   ok = EncodeVp8() && ok;
