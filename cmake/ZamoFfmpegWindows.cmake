@@ -32,8 +32,8 @@
 # environment instead: the compiler flags in CFLAGS, the headers and
 # libraries of libvpx and opus through pkg-config's PKG_CONFIG_LIBDIR and
 # PKG_CONFIG_SYSROOT_DIR. All four install under the prefix /usr into the
-# stage folder (DESTDIR), so that prefix, the only one compiled into FFmpeg
-# (its data folder, which the libraries don't read), names no build folder.
+# stage folder (DESTDIR), so the prefix, which configure lines and FFmpeg's
+# programs (not built) hold, names no build folder.
 include(ExternalProject)
 
 set(ZAMO_SOURCES_DIR ${PROJECT_SOURCE_DIR}/third_party/sources CACHE PATH
