@@ -88,47 +88,46 @@ if(CMAKE_GENERATOR MATCHES "Makefiles")
 else()
   set(make make)
 endif()
+# Reuse across build trees, when ZAMO_MOVIE_LIBRARIES_CACHE (a cache
+# variable, by default the environment variable of that name) names a
+# folder: the installed stage is kept there under a key of all that decides
+# its bytes (the four Debian versions, those of MinGW's compiler, binutils
+# and headers, the compiler flags without their path maps, this file and the
+# toolchain files), and a build tree that finds its key there links that
+# stage instead of building the four libraries. Their archives hold no build
+# path, so they are the bytes a build in this tree would make; what a reuse
+# no longer shows is that they still build here and come out the same.
+set(ZAMO_MOVIE_LIBRARIES_CACHE "$ENV{ZAMO_MOVIE_LIBRARIES_CACHE}" CACHE PATH
+    "A folder where the Windows build keeps its FFmpeg, SDL2, libvpx and opus for other build trees (empty: none)")
+set(movie_cached "")
+if(ZAMO_MOVIE_LIBRARIES_CACHE)
+  set(key_text "")
+  foreach(package gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev)
+    execute_process(COMMAND dpkg-query -W -f=\${Version} ${package} OUTPUT_VARIABLE version ERROR_QUIET)
+    string(APPEND key_text "${package} ${version}\n")
+  endforeach()
+  string(REGEX REPLACE "-ffile-prefix-map=[^ ]*" "" flags_without_paths "${movie_c_flags}")
+  string(APPEND key_text "${ZAMO_FFMPEG_DEBIAN_VERSION} ${ZAMO_SDL2_DEBIAN_VERSION} ${ZAMO_LIBVPX_DEBIAN_VERSION} "
+    "${ZAMO_OPUS_DEBIAN_VERSION}\n${flags_without_paths}\n")
+  foreach(file ${CMAKE_CURRENT_LIST_FILE} ${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake
+          ${CMAKE_CURRENT_LIST_DIR}/mingw-i686-rules.cmake)
+    file(SHA256 ${file} hash)
+    string(APPEND key_text "${hash}\n")
+  endforeach()
+  string(SHA256 key "${key_text}")
+  string(SUBSTRING ${key} 0 16 key)
+  set(movie_cache_entry ${ZAMO_MOVIE_LIBRARIES_CACHE}/${key})
+  if(EXISTS ${movie_cache_entry}/complete)
+    set(movie_cached ${movie_cache_entry})
+    set(stage ${movie_cached})
+    set(ZAMO_MOVIE_LIBRARIES_STAGE ${stage})
+    set(stage_lib ${stage}/usr/lib)
+    message(STATUS "FFmpeg, SDL2, libvpx and opus: reused from ${movie_cached}")
+  endif()
+endif()
+
 set(cross ${ZAMO_MINGW_PREFIX}-)
 set(install_to_stage ${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install <BINARY_DIR>)
-
-# opus: the library alone, floating point, without its SSE/SSE2/SSE4.1/AVX
-# variants and their run-time dispatch; no stack protector and no
-# _FORTIFY_SOURCE, which its configure adds unless it is defined already:
-# both would need MinGW's libssp. Its autotools build, as its CMake files of this version
-# are incomplete (they include a file the release lacks); maintainer mode off,
-# so make never regenerates anything in the read-only source.
-set(opus_library ${stage_lib}/libopus.a)
-ExternalProject_Add(opus_windows
-  SOURCE_DIR ${ZAMO_OPUS_SOURCE_DIR}
-  PREFIX ${movie_dir}/opus
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env "CFLAGS=-O2 ${movie_c_flags}" CPPFLAGS=-D_FORTIFY_SOURCE=0
-      <SOURCE_DIR>/configure --host=${ZAMO_MINGW_PREFIX} CC=${CMAKE_C_COMPILER} --prefix=/usr
-      --disable-shared --enable-static --disable-maintainer-mode --disable-dependency-tracking
-      --disable-doc --disable-extra-programs
-      --disable-asm --disable-intrinsics --disable-rtcd --disable-stack-protector
-  BUILD_COMMAND ${make}
-  INSTALL_COMMAND ${make} install DESTDIR=${stage}
-  BUILD_BYPRODUCTS ${opus_library}
-  LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
-
-# libvpx: the VP8 encoder alone (FFmpeg decodes VP8 itself), in C: the
-# generic target has no assembler or SIMD code.
-set(libvpx_library ${stage_lib}/libvpx.a)
-ExternalProject_Add(libvpx_windows
-  SOURCE_DIR ${ZAMO_LIBVPX_SOURCE_DIR}
-  PREFIX ${movie_dir}/libvpx
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
-      CROSS=${cross} CC=${CMAKE_C_COMPILER} CXX=${CMAKE_CXX_COMPILER} "CFLAGS=${movie_c_flags}"
-      <SOURCE_DIR>/configure --target=generic-gnu --prefix=/usr
-      --disable-shared --enable-static
-      --disable-vp9 --disable-vp8-decoder --enable-vp8-encoder
-      --disable-examples --disable-tools --disable-docs --disable-unit-tests
-      --disable-install-docs --disable-install-bins --disable-install-srcs
-      --disable-webm-io --disable-libyuv --disable-debug --disable-dependency-tracking
-  BUILD_COMMAND ${make}
-  INSTALL_COMMAND ${make} install DESTDIR=${stage}
-  BUILD_BYPRODUCTS ${libvpx_library}
-  LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
 # FFmpeg: LGPL only, the formats and codecs of the video library's movies and
 # of common test movies, the encoders of the preview's output. Kept in a list:
@@ -170,57 +169,118 @@ foreach(path ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${sources_real})
   endif()
 endforeach()
 
+set(opus_library ${stage_lib}/libopus.a)
+set(libvpx_library ${stage_lib}/libvpx.a)
+set(sdl2_library ${stage_lib}/libSDL2.a)
 set(ffmpeg_names avformat avcodec swscale swresample avutil)
 set(ffmpeg_libraries "")
 foreach(name ${ffmpeg_names})
   list(APPEND ffmpeg_libraries ${stage_lib}/lib${name}.a)
 endforeach()
-ExternalProject_Add(ffmpeg_windows
-  SOURCE_DIR ${ZAMO_FFMPEG_SOURCE_DIR}
-  PREFIX ${movie_dir}/ffmpeg
-  DEPENDS libvpx_windows opus_windows
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
-      "CFLAGS=${movie_c_flags}"
-      PKG_CONFIG_LIBDIR=${stage_lib}/pkgconfig PKG_CONFIG_SYSROOT_DIR=${stage} PKG_CONFIG_PATH=
-      <SOURCE_DIR>/configure ${ffmpeg_configure_args}
-  BUILD_COMMAND ${make}
-  INSTALL_COMMAND ${make} install DESTDIR=${stage}
-  BUILD_BYPRODUCTS ${ffmpeg_libraries}
-  LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-# SDL2: a window with a streaming texture, audio, events and timers, through
-# Windows' own drivers (WASAPI, DirectSound and winmm audio; Windows video; the
-# software and Direct3D renderers). Joysticks, haptics, sensors, OpenGL and
-# Vulkan are left out; so is SDL2main, whose WinMain the tools don't use.
-set(sdl2_library ${stage_lib}/libSDL2.a)
-ExternalProject_Add(sdl2_windows
-  SOURCE_DIR ${ZAMO_SDL2_SOURCE_DIR}
-  PREFIX ${movie_dir}/sdl2
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
-    -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_C_FLAGS=${movie_c_flags}
-    -DCMAKE_INSTALL_PREFIX=/usr
-    -DCMAKE_INSTALL_LIBDIR=lib
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
-    -DSDL_ASSEMBLY=OFF -DSDL_SSEMATH=OFF -DSDL_CCACHE=OFF
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
-    -DSDL_XINPUT=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF
-    -DSDL_DISKAUDIO=OFF
-  INSTALL_COMMAND ${install_to_stage}
-  BUILD_BYPRODUCTS ${sdl2_library}
-  LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+if(NOT movie_cached)
+  # opus: the library alone, floating point, without its SSE/SSE2/SSE4.1/AVX
+  # variants and their run-time dispatch; no stack protector and no
+  # _FORTIFY_SOURCE, which its configure adds unless it is defined already:
+  # both would need MinGW's libssp. Its autotools build, as its CMake files
+  # of this version are incomplete (they include a file the release lacks);
+  # maintainer mode off, so make never regenerates anything in the
+  # read-only source.
+  ExternalProject_Add(opus_windows
+    SOURCE_DIR ${ZAMO_OPUS_SOURCE_DIR}
+    PREFIX ${movie_dir}/opus
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env "CFLAGS=-O2 ${movie_c_flags}" CPPFLAGS=-D_FORTIFY_SOURCE=0
+        <SOURCE_DIR>/configure --host=${ZAMO_MINGW_PREFIX} CC=${CMAKE_C_COMPILER} --prefix=/usr
+        --disable-shared --enable-static --disable-maintainer-mode --disable-dependency-tracking
+        --disable-doc --disable-extra-programs
+        --disable-asm --disable-intrinsics --disable-rtcd --disable-stack-protector
+    BUILD_COMMAND ${make}
+    INSTALL_COMMAND ${make} install DESTDIR=${stage}
+    BUILD_BYPRODUCTS ${opus_library}
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-# Built again only when scripts/setup has fetched another version.
-foreach(name opus libvpx ffmpeg libsdl2)
-  set(project ${name}_windows)
-  if(name STREQUAL "libsdl2")
-    set(project sdl2_windows)
+  # libvpx: the VP8 encoder alone (FFmpeg decodes VP8 itself), in C: the
+  # generic target has no assembler or SIMD code.
+  ExternalProject_Add(libvpx_windows
+    SOURCE_DIR ${ZAMO_LIBVPX_SOURCE_DIR}
+    PREFIX ${movie_dir}/libvpx
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
+        CROSS=${cross} CC=${CMAKE_C_COMPILER} CXX=${CMAKE_CXX_COMPILER} "CFLAGS=${movie_c_flags}"
+        <SOURCE_DIR>/configure --target=generic-gnu --prefix=/usr
+        --disable-shared --enable-static
+        --disable-vp9 --disable-vp8-decoder --enable-vp8-encoder
+        --disable-examples --disable-tools --disable-docs --disable-unit-tests
+        --disable-install-docs --disable-install-bins --disable-install-srcs
+        --disable-webm-io --disable-libyuv --disable-debug --disable-dependency-tracking
+    BUILD_COMMAND ${make}
+    INSTALL_COMMAND ${make} install DESTDIR=${stage}
+    BUILD_BYPRODUCTS ${libvpx_library}
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
+  ExternalProject_Add(ffmpeg_windows
+    SOURCE_DIR ${ZAMO_FFMPEG_SOURCE_DIR}
+    PREFIX ${movie_dir}/ffmpeg
+    DEPENDS libvpx_windows opus_windows
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
+        "CFLAGS=${movie_c_flags}"
+        PKG_CONFIG_LIBDIR=${stage_lib}/pkgconfig PKG_CONFIG_SYSROOT_DIR=${stage} PKG_CONFIG_PATH=
+        <SOURCE_DIR>/configure ${ffmpeg_configure_args}
+    BUILD_COMMAND ${make}
+    INSTALL_COMMAND ${make} install DESTDIR=${stage}
+    BUILD_BYPRODUCTS ${ffmpeg_libraries}
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
+  # SDL2: a window with a streaming texture, audio, events and timers, through
+  # Windows' own drivers (WASAPI, DirectSound and winmm audio; Windows video; the
+  # software and Direct3D renderers). Joysticks, haptics, sensors, OpenGL and
+  # Vulkan are left out; so is SDL2main, whose WinMain the tools don't use.
+  ExternalProject_Add(sdl2_windows
+    SOURCE_DIR ${ZAMO_SDL2_SOURCE_DIR}
+    PREFIX ${movie_dir}/sdl2
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_C_FLAGS=${movie_c_flags}
+      -DCMAKE_INSTALL_PREFIX=/usr
+      -DCMAKE_INSTALL_LIBDIR=lib
+      -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+      -DSDL_ASSEMBLY=OFF -DSDL_SSEMATH=OFF -DSDL_CCACHE=OFF
+      -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF
+      -DSDL_XINPUT=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF
+      -DSDL_DISKAUDIO=OFF
+    INSTALL_COMMAND ${install_to_stage}
+    BUILD_BYPRODUCTS ${sdl2_library}
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
+  # Built again only when scripts/setup has fetched another version.
+  foreach(name opus libvpx ffmpeg libsdl2)
+    set(project ${name}_windows)
+    if(name STREQUAL "libsdl2")
+      set(project sdl2_windows)
+    endif()
+    ExternalProject_Add_StepDependencies(${project} configure ${ZAMO_SOURCES_DIR}/${name}.version)
+  endforeach()
+
+  # Kept for other build trees once all four are installed.
+  if(ZAMO_MOVIE_LIBRARIES_CACHE)
+    set(store ${movie_dir}/store-in-cache.cmake)
+    file(WRITE ${store} [=[
+# Copies the stage to the cache entry, whole or not at all.
+if(NOT EXISTS "${to}/complete")
+  file(REMOVE_RECURSE "${to}.partial")
+  file(COPY "${from}/" DESTINATION "${to}.partial")
+  file(TOUCH "${to}.partial/complete")
+  file(REMOVE_RECURSE "${to}")
+  file(RENAME "${to}.partial" "${to}")
+endif()
+]=])
+    add_custom_target(movie_libraries_in_cache ALL
+      COMMAND ${CMAKE_COMMAND} -Dfrom=${stage} -Dto=${movie_cache_entry} -P ${store}
+      COMMENT "FFmpeg, SDL2, libvpx and opus kept in ${movie_cache_entry}")
+    add_dependencies(movie_libraries_in_cache ffmpeg_windows sdl2_windows)
   endif()
-  ExternalProject_Add_StepDependencies(${project} configure ${ZAMO_SOURCES_DIR}/${name}.version)
-endforeach()
-
-file(MAKE_DIRECTORY ${stage}/usr/include/SDL2)
+  file(MAKE_DIRECTORY ${stage}/usr/include/SDL2)
+endif()
 
 # FFmpeg's and opus's archives call KERNEL32 and msvcrt (FFmpeg's w32threads
 # and once-initialisation are Windows Vista's calls) and, for
@@ -229,14 +289,22 @@ file(MAKE_DIRECTORY ${stage}/usr/include/SDL2)
 add_library(zamo_ffmpeg INTERFACE)
 target_include_directories(zamo_ffmpeg SYSTEM INTERFACE ${stage}/usr/include)
 target_link_libraries(zamo_ffmpeg INTERFACE ${ffmpeg_libraries} ${libvpx_library} ${opus_library} bcrypt pthread)
-add_dependencies(zamo_ffmpeg ffmpeg_windows)
+if(NOT movie_cached)
+  add_dependencies(zamo_ffmpeg ffmpeg_windows)
+endif()
 
 add_library(zamo_sdl2 INTERFACE)
 target_include_directories(zamo_sdl2 SYSTEM INTERFACE ${stage}/usr/include/SDL2)
 target_compile_definitions(zamo_sdl2 INTERFACE SDL_MAIN_HANDLED)
 target_link_libraries(zamo_sdl2 INTERFACE ${sdl2_library}
   kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
-add_dependencies(zamo_sdl2 sdl2_windows)
+if(NOT movie_cached)
+  add_dependencies(zamo_sdl2 sdl2_windows)
+endif()
+if(TARGET movie_libraries_in_cache)
+  add_dependencies(zamo_ffmpeg movie_libraries_in_cache)
+  add_dependencies(zamo_sdl2 movie_libraries_in_cache)
+endif()
 
 set(ZAMO_MOVIE_LIBRARIES_ARCHIVES ${ffmpeg_libraries} ${libvpx_library} ${opus_library} ${sdl2_library})
 set(ZAMO_HAVE_FFMPEG ON)
