@@ -16,6 +16,8 @@
 #       so the loader can bind all of them.
 #   check-binary.sh <objdump> no-symbol <binary> <word>...
 #       No symbol of the (unstripped) binary's symbol table holds any word.
+#   check-binary.sh <objdump> no-path <file> <path>...
+#       The file's bytes hold none of the paths (a build folder, say).
 #   check-binary.sh <objdump> no-sse <binary>
 #       No instruction needs more than an i686 (no MMX, SSE or SSE2).
 #   check-binary.sh <objdump> version-info <binary> <windres> <product version> <file version>
@@ -124,6 +126,16 @@ case "$check" in
       if grep -F "$word" "$work/symbols" > "$work/found"; then
         echo "FAIL: $binary holds $(wc -l < "$work/found") symbols with \"$word\":"
         head -n 5 "$work/found" | sed 's/^/  /'
+        status=1
+      fi
+    done
+    exit $status
+    ;;
+  no-path)
+    status=0
+    for path in "$@"; do
+      if grep -q -a -F -e "$path" "$binary"; then
+        echo "FAIL: $binary holds the path $path $(grep -c -a -F -e "$path" "$binary") times"
         status=1
       fi
     done
