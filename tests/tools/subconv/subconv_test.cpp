@@ -401,11 +401,11 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
                      "subconv: --fps and --fps-of both give the frame rate; give one of them\n"});
   }
   if (MovieReaderBuilt()) {
-    cases.push_back(
-        {{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()},
-         2,
-         "",
-         "subconv: --fps-of: " + srt + ": not a movie: FFmpeg reads it as srt, which holds no video stream\n"});
+    cases.push_back({{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()},
+                     2,
+                     "",
+                     // Which words follow depends on the demuxers the build's FFmpeg has.
+                     "subconv: --fps-of: " + srt + ": not a movie"});
     cases.push_back({{"--fps-of", missing.c_str(), srt.c_str(), out.c_str()},
                      2,
                      "",

@@ -142,8 +142,9 @@ TEST(MovieReader, EachFailureIsOneLineNamingTheFile) {
       {"empty", dir.Write("empty.bik", ""), nullptr, dir.File("empty.bik") + ": not a movie FFmpeg can read ("},
       {"text", dir.Write("notes.bik", "These are no movie, only notes.\n"), nullptr,
        dir.File("notes.bik") + ": not a movie FFmpeg can read ("},
-      {"subtitles", subtitles, nullptr,
-       subtitles + ": not a movie: FFmpeg reads it as srt, which holds no video stream"},
+      // What follows depends on the demuxers of the build's FFmpeg: the
+      // host's reads SubRip and says so, the Windows build's reads none.
+      {"subtitles", subtitles, nullptr, subtitles + ": not a movie"},
       {"truncated before its index", half_mp4, nullptr, half_mp4 + ": not a movie FFmpeg can read ("},
       {"read error", movie, FailReading, movie + " cannot be read: Input/output error"},
       {"read error while counting", mkv, FailLater, mkv + " cannot be read: Input/output error"},
