@@ -53,7 +53,39 @@ bool RunSubtitleBytes(const PipelineOptions& options, std::string& bytes, bool& 
   return ReadWholeFile(path, bytes, error);
 }
 
+struct LineCount {
+  std::vector<uint32_t>* lines;
+  uint32_t line;  // of the piece being visited, from 1
+};
+
+// A piece is a cue line when the overlay's reader takes a cue from it alone.
+void CountPiece(void* context, const char* piece, size_t length) {
+  LineCount* count = static_cast<LineCount*>(context);
+  const std::string alone(piece, length);
+  const std::string* outer = g_cue_bytes;
+  g_cue_bytes = &alone;
+  const CueFileIo io = {OpenCueBytes, ReadCueBytes, CloseCueBytes, kStdioCueFileIo.allocate};
+  CueTable* table = LoadCueFile("", &io);
+  g_cue_bytes = outer;
+  if (table && table->count > 0) count->lines->push_back(count->line);
+  FreeCueTable(table);
+  if (length > 0 && piece[length - 1] == '\n') ++count->line;
+}
+
 }  // namespace
+
+std::vector<uint32_t> RunCueLines(const PipelineOptions& options) {
+  std::string bytes, error;
+  bool found = false;
+  std::vector<uint32_t> lines(1, 0);
+  if (!RunSubtitleBytes(options, bytes, found, error) || !found) return {};
+  const CueFileIo io = {OpenCueBytes, ReadCueBytes, CloseCueBytes, kStdioCueFileIo.allocate};
+  LineCount count{&lines, 1};
+  g_cue_bytes = &bytes;
+  const bool read = ReadCueFilePieces("", CountPiece, &count, &io);
+  g_cue_bytes = nullptr;
+  return read ? lines : std::vector<uint32_t>();
+}
 
 bool LoadRunCues(OverlayState& s, const PipelineOptions& options, std::string& error) {
   std::string bytes;

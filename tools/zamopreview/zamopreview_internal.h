@@ -40,6 +40,11 @@ std::vector<uint8_t> WidenToBgr0(const PipelineGeometry& geometry, const uint8_t
 // read is, named in `error`. The one place that says where the cues come from.
 bool LoadRunCues(OverlayState& s, const PipelineOptions& options, std::string& error);
 
+// The line of the run's subtitle file that each cue stands on, by the
+// overlay's own reader: entry i for cue i (entry 0 unused); empty when the
+// file can't be read.
+std::vector<uint32_t> RunCueLines(const PipelineOptions& options);
+
 // --- option texts (options.cpp)
 
 // "WxH", "X,Y" and "30,45,100-110": false when the text is not one.
