@@ -17,6 +17,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "overlay.h"
 #include "preview_pipeline.h"
 #include "test_movies.h"
@@ -516,6 +517,46 @@ TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
   const std::string expected = ReadFileBytes(raw);
   EXPECT_GT(expected.size(), 0u);
   EXPECT_TRUE(samples == expected) << samples.size() << " bytes, expected " << expected.size();
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's writes, failing once the output has more than a few blocks.
+size_t g_bytes_before_failure = 0;
+bool FailingWrite(FILE* file, const char* bytes, size_t count) {
+  if (count > g_bytes_before_failure) return false;
+  g_bytes_before_failure -= count;
+  return zamo::PlatformFileIo().write(file, bytes, count);
+}
+
+TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont();
+  const std::string old = dir.Write("old.mkv", "the earlier preview\n");
+  zamo::FileIo io = zamo::PlatformFileIo();
+  io.write = FailingWrite;
+  for (const std::string& output : {dir.File("new.mkv"), old}) {
+    SCOPED_TRACE(output);
+    g_bytes_before_failure = 200000;
+    zamo::SetFileIoForTesting(&io);
+    const int status = RunPreview({"--font", font, movie, "-o", output}, out, err);
+    zamo::SetFileIoForTesting(nullptr);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find(output), std::string::npos) << err;
+    EXPECT_EQ(ReadFileBytes(output), output == old ? "the earlier preview\n" : "");
+    // Nothing but the movie, the font and the old preview: no temporary file is left.
+    int files = 0;
+    for (const char* name : {"ffv1-15fps.mkv", "subfont.ttf", "old.mkv"})
+      files += !ReadFileBytes(dir.File(name)).empty();
+    EXPECT_EQ(files, 3);
+    EXPECT_EQ(RunProgram({"sh", "-c", "test $(ls -A " + dir.path() + " | wc -l) -eq 3"}), 0);
+  }
 }
 
 }  // namespace
