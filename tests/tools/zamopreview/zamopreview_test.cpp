@@ -421,14 +421,23 @@ void StraightRun(PreviewPipeline* p, std::vector<std::vector<uint8_t>>& buffers,
   }
 }
 
-TEST(ZamopreviewPipeline, SeekGivesTheBufferAndCueOfAStraightRun) {
+// Sought from a key frame (MP4, WebM: every packet has its time) or from the
+// start (AVI: none has).
+class ZamopreviewSeek : public testing::TestWithParam<const char*> {};
+
+TEST_P(ZamopreviewSeek, SeekGivesTheBufferAndCueOfAStraightRun) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
   ScopedTempDir dir;
   std::string movie, error;
-  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-23.976fps.avi"), dir.path(), movie, error)) << error;
+  const TestMovie& row = *FindTestMovie(GetParam());
+  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
   PipelineOptions options = DefaultPipelineOptions();
   options.movie = movie;
-  options.subtitles = dir.Write("dialogue.sub", kSubtitles);
+  options.subtitles = dir.Write("dialogue.sub", std::string(kSubtitles) +
+                                                    "{30}{33}In the fourth group of pictures\n"
+                                                    "{21}{20}Ends before it starts\n"
+                                                    "{34}{40}Two cues of one start\n"
+                                                    "{34}{36}The second of them\n");
   options.font = dir.CopyFont();
   // Part of the band inside the movie, part outside: both keep their history.
   options.at_given = true;
@@ -443,9 +452,11 @@ TEST(ZamopreviewPipeline, SeekGivesTheBufferAndCueOfAStraightRun) {
     std::vector<std::vector<uint8_t>> buffers;
     std::vector<uint32_t> cues;
     StraightRun(p.get(), buffers, cues);
-    ASSERT_EQ(buffers.size(), 36u);
+    ASSERT_EQ(int64_t(buffers.size()), row.frames);
     EXPECT_EQ(PipelineError(p.get()), "");
-    for (int64_t frame : {13, 1, 4, 9, 10, 36, 18}) {
+    EXPECT_EQ(PipelineFrameCount(p.get()), row.frames);
+    for (int64_t frame : {int64_t(31), int64_t(13), int64_t(1), int64_t(4), int64_t(9), int64_t(10), row.frames,
+                          int64_t(18), int64_t(24), int64_t(25), int64_t(12)}) {
       SCOPED_TRACE(frame);
       ASSERT_TRUE(SeekPipeline(p.get(), frame)) << PipelineError(p.get());
       EXPECT_EQ(PipelineFrame(p.get()), frame);
@@ -453,13 +464,24 @@ TEST(ZamopreviewPipeline, SeekGivesTheBufferAndCueOfAStraightRun) {
       EXPECT_TRUE(Buffer(p.get()) == buffers[size_t(frame - 1)]);
     }
     // From a seek the run goes on as a straight one does.
-    ASSERT_TRUE(SeekPipeline(p.get(), 16));
+    ASSERT_TRUE(SeekPipeline(p.get(), 26));
     ASSERT_TRUE(NextFrame(p.get()));
-    EXPECT_TRUE(Buffer(p.get()) == buffers[16]);
-    EXPECT_FALSE(SeekPipeline(p.get(), 37));
+    EXPECT_EQ(PipelineFrame(p.get()), 27);
+    EXPECT_TRUE(Buffer(p.get()) == buffers[26]);
+    EXPECT_FALSE(SeekPipeline(p.get(), row.frames + 1));
     EXPECT_NE(PipelineError(p.get()).find(movie), std::string::npos);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewSeek,
+                         testing::Values("h264-23.976fps.avi", "mpeg4-23.976fps.mp4", "vp8-23.976fps.webm",
+                                         "ffv1-23.976fps-silent.mkv"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
