@@ -20,7 +20,9 @@
 // a few packets after it (as the container interleaves them), so a player
 // that keeps a few hundred milliseconds queued takes it after each NextFrame;
 // after NextFrame returns false the rest of the track is held. A seek drops
-// what is held and the audio before the frame sought.
+// what is held and the audio before the frame sought: exact to the sample
+// when the container counts time finer than samples, else to within its
+// unit (a millisecond in Matroska and WebM).
 //
 // Not thread-safe: one caller, one thread per pipeline.
 #pragma once

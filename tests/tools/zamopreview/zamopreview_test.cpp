@@ -11,6 +11,7 @@ extern "C" {
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -544,6 +545,21 @@ TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
   const std::string expected = ReadFileBytes(raw);
   EXPECT_GT(expected.size(), 0u);
   EXPECT_TRUE(samples == expected) << samples.size() << " bytes, expected " << expected.size();
+  // After a seek the audio starts at the frame sought (frame 16 at 15 fps is
+  // 1 s in), to within the millisecond that Matroska's times count in.
+  for (int64_t frame : {16, 4}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(SeekPipeline(p.get(), frame)) << PipelineError(p.get());
+    // The audio comes with the packets demuxed for the frames: a few frames on, there is more.
+    std::string taken;
+    for (int more = 0; more < 8 && taken.size() < 2048; ++more) {
+      while (size_t got = TakeAudio(p.get(), chunk, 1024)) taken.append(reinterpret_cast<const char*>(chunk), got * 2);
+      NextFrame(p.get());
+    }
+    ASSERT_GE(taken.size(), 2048u);
+    const int64_t wanted = 22050 * (frame - 1) / 15, found = int64_t(expected.find(taken.substr(0, 2048)) / 2);
+    EXPECT_LE(std::abs(found - wanted), 22050 / 1000 / 2 + 1) << "found at sample " << found << ", not " << wanted;
+  }
 }
 
 }  // namespace
