@@ -497,7 +497,6 @@ void ClosePipeline(PreviewPipeline* p) {
 }
 
 bool NextFrame(PreviewPipeline* p) {
-  p->error.clear();
   if (!DecodeVideoFrame(p)) return false;
   ++p->frame_number;
   p->frame_time = FrameTime(p);

@@ -137,7 +137,8 @@ uint32_t PipelineAudioChannels(const PreviewPipeline* p);
 // held audio into `samples`; returns how many it moved.
 size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames);
 
-// Why the last call failed, one line naming the file; empty when none did.
+// Why a call failed last (a read error stays, though the frames decoded
+// before it still come), one line naming the file; empty when none did.
 const std::string& PipelineError(const PreviewPipeline* p);
 
 }  // namespace zamo::zamopreview
