@@ -597,6 +597,7 @@ size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames) {
   const size_t held_frames = (p->audio_held.size() - p->audio_start) / p->audio_channels;
   const size_t frames = std::min(held_frames, max_frames);
   const size_t count = frames * p->audio_channels;
+  if (count == 0) return 0;
   memcpy(samples, p->audio_held.data() + p->audio_start, count * sizeof(int16_t));
   p->audio_start += count;
   if (p->audio_first_sample >= 0) p->audio_first_sample += int64_t(frames);
