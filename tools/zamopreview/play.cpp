@@ -17,11 +17,15 @@
 namespace zamo::zamopreview {
 namespace {
 
-const double kSeekSeconds = 10.0;           // s, page up and page down
-const uint32_t kWatchIntervalMs = 500;      // ms between looks at the subtitle file
-const uint32_t kLongestWaitMs = 10;         // ms the loop waits for an event at most
-const uint16_t kAudioDeviceSamples = 1024;  // samples per channel the device takes at once
-const uint32_t kBytesPerSample = 2;         // signed 16-bit
+const double kSeekSeconds = 10.0;       // s, page up and page down
+const uint32_t kWatchIntervalMs = 500;  // ms between looks at the subtitle file
+const uint32_t kLongestWaitMs = 10;     // ms the loop waits for an event at most
+// The device takes the sound in pieces of at most this many seconds (as a
+// power of two of samples per channel): the clock that times the pictures
+// moves in such steps.
+const double kAudioPieceSeconds = 0.025;  // s
+const uint16_t kMostAudioPieceSamples = 4096;
+const uint32_t kBytesPerSample = 2;  // signed 16-bit
 
 using Sink = std::function<void(const std::string& lines)>;
 
@@ -230,7 +234,8 @@ void OpenSound(Player& p) {
     want.freq = format.sample_rate;
     want.format = AUDIO_S16SYS;
     want.channels = uint8_t(format.channels);
-    want.samples = kAudioDeviceSamples;
+    want.samples = kMostAudioPieceSamples;
+    while (want.samples > 16 && want.samples > format.sample_rate * kAudioPieceSeconds) want.samples /= 2;
     // No changes allowed: SDL converts the source's sound for the device.
     p.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!p.audio) reason = SDL_GetError();

@@ -394,6 +394,56 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
   EXPECT_GE(takes, 6);
 }
 
+// SDL's disk driver plays into a file, in real time, so the sound that
+// reached the "speakers" can be read back.
+TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
+  ScopedTempDir dir;
+  const std::string heard = dir.File("heard.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  const int32_t fps = 25, rate = 8000, per_frame = rate / fps;
+  MadeUpMovie movie = MakeMovie(16, 16, 16, 20, fps, "");
+  PlaySource source = SourceOf(movie);
+  source.audio = {rate, 1};
+  // Each frame's sound is a level of its own: 100 for frame 0, 200 for 1...
+  int64_t sound_of = -1;
+  source.take_audio = [&](std::vector<int16_t>& samples) {
+    if (sound_of == movie.current) return;
+    sound_of = movie.current;
+    samples.insert(samples.end(), size_t(per_frame), int16_t(100 * (movie.current + 1)));
+  };
+  std::vector<Seen> seen;
+  PlayOptions options;
+  options.observe = [&](const PlayShown& shown) {
+    seen.push_back(Look(shown));
+    if (shown.frame_number == 9) PushKey(SDLK_q);
+  };
+  Watchdog watchdog(10);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_EQ("", err_);
+  ASSERT_EQ(10u, seen.size());
+  // Ten frames take nine frame periods of sound at least.
+  EXPECT_GE(seen[9].at - seen[0].at, std::chrono::milliseconds(9 * 1000 / fps - 5));
+  // What was heard: the frames' levels in order, each whole but the last.
+  const std::string bytes = ReadFileBytes(heard);
+  std::vector<std::pair<int16_t, int>> runs;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t level = int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    if (level == 0) continue;  // silence when the queue ran dry
+    if (runs.empty() || runs.back().first != level) runs.push_back({level, 0});
+    ++runs.back().second;
+  }
+  ASSERT_GE(runs.size(), 5u) << bytes.size() << " bytes heard";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(100 * int(i + 1), runs[i].first) << "run " << i;
+    if (i + 1 < runs.size()) {
+      EXPECT_EQ(per_frame, runs[i].second) << "run " << i;
+    }
+  }
+}
+
 TEST(PlayWithoutDisplay, FailsWithOneLine) {
   const char* had = getenv("SDL_VIDEODRIVER");
   const std::string previous = had ? had : "";
