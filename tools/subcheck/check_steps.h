@@ -8,16 +8,14 @@
 #include <vector>
 #include FT_FREETYPE_H
 
+#include "font_face.h"
 #include "overlay.h"
 #include "start_index.h"
 #include "subcheck_internal.h"
 
 namespace zamo::subcheck {
 
-// The overlay's font open (OverlaySetFaceOpener) through the tools' open:
-// the face of the font at `path`, read as FreeType reads a file, until the
-// face is done. Nonzero, no face made, when it can't be opened or isn't a font.
-FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face);
+using zamo::OpenFontFace;
 
 // The page that the font at `path` records it was made for by subfont, or
 // null (an ordinary font, or none that opens).

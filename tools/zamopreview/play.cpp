@@ -1,31 +1,41 @@
 // The --play window: SDL2's window, renderer, streaming texture and audio
-// queue around a PlaySource, and the loop that times the frames.
+// queue around a PlaySource, the loop that times the frames, and the
+// pipeline as a source (PlayPreview, the tool's --play).
 //
-// Timing: frame f is due when the clock has run (f - origin) frame periods
-// since the origin, the point where playing last began (start, resume, step,
-// seek). With sound the clock is the sound played, so the picture follows
-// the speakers; without it, the wall clock. The source runs one frame ahead
-// of the window while it plays, so that each frame's sound is queued before
-// its picture is due.
+// Timing: a frame is shown when the clock reaches its time. With sound the
+// clock is the sound played, so the picture follows the speakers: the time
+// of the first sample queued since the last seek, plus what the device has
+// taken since. Without it, the wall clock, restarted from the shown frame's
+// time at each start, resume, step and seek. While it plays, the loop
+// decodes ahead into copies of the frames until a few hundred milliseconds
+// of sound are queued, as the sound of a frame comes out of the demuxer a
+// few packets after its picture.
 #include "play.h"
 
 #include <SDL.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <deque>
+
 #include "read_file.h"
+#include "utf8.h"
+#include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
 namespace {
 
-const double kSeekSeconds = 10.0;       // s, page up and page down
-const uint32_t kWatchIntervalMs = 500;  // ms between looks at the subtitle file
-const uint32_t kLongestWaitMs = 10;     // ms the loop waits for an event at most
+const double kSeekSeconds = 10.0;         // s, page up and page down
+const uint32_t kWatchIntervalMs = 500;    // ms between looks at the subtitle file
+const uint32_t kLongestWaitMs = 10;       // ms the loop waits for an event at most
+const uint32_t kBytesPerSample = 2;       // signed 16-bit
+const double kSoundAheadSeconds = 0.3;    // s of sound kept queued while playing
+const size_t kMostBytesAhead = 64 << 20;  // bytes of frames decoded ahead at most
 // The device takes the sound in pieces of at most this many seconds (as a
 // power of two of samples per channel): the clock that times the pictures
 // moves in such steps.
 const double kAudioPieceSeconds = 0.025;  // s
 const uint16_t kMostAudioPieceSamples = 4096;
-const uint32_t kBytesPerSample = 2;  // signed 16-bit
 
 using Sink = std::function<void(const std::string& lines)>;
 
@@ -48,54 +58,73 @@ bool LookAgain(FileWatch& watch) {
   return changed;
 }
 
+// A frame decoded, kept until it is shown: the source's buffer is
+// overwritten by the next decode.
+struct Frame {
+  std::vector<uint8_t> pixels;
+  PlayPicture picture;  // its pixels point into `pixels`
+  int64_t number;
+  double time;
+  uint32_t cue;
+  std::string cue_text;
+};
+
 struct Player {
   PlaySource* source;
-  Sink err;
+  Sink notes;
   SDL_Window* window;
   SDL_Renderer* renderer;
   SDL_Texture* texture;
   uint32_t texture_format;
   uint32_t width, height;
+  double frame_seconds;
+  size_t most_ahead;  // frames
+
   SDL_AudioDeviceID audio;  // 0: no sound
   uint32_t audio_bytes_per_second;
-  double frame_seconds;
-
-  bool paused;
-  bool at_end;
-  bool ahead;  // the source holds the frame after the shown one
-  int64_t shown_frame;
-  int64_t origin_frame;         // due when the clock stands at the origin
-  uint64_t origin_counter;      // the wall clock at the origin
-  uint64_t queued_audio_bytes;  // since the origin
+  double queue_time;            // s: the time of the first sample queued since the last seek
+  uint64_t queued_audio_bytes;  // since then
   // The wall clock when the queue was first seen empty, 0 while it holds
   // sound: a movie whose sound ends before its pictures goes on by the wall
   // clock from there.
   uint64_t starved_counter;
-  double starved_seconds;
+  double starved_time;
+
+  double wall_time;  // s: the time of the wall clock's start, without sound
+  uint64_t wall_counter;
+
+  bool paused;
+  bool source_ended;  // the source has no frame after those decoded
+  std::deque<Frame> ahead;
+  Frame shown;
   std::vector<int16_t> samples;
   std::string title;
 };
 
 double CounterSeconds(uint64_t from, uint64_t to) { return double(to - from) / double(SDL_GetPerformanceFrequency()); }
 
-// Seconds of playing since the origin.
 double ClockSeconds(Player& p) {
   const uint64_t now = SDL_GetPerformanceCounter();
-  if (!p.audio) return CounterSeconds(p.origin_counter, now);
+  if (!p.audio) return p.wall_time + CounterSeconds(p.wall_counter, now);
   const uint32_t waiting = SDL_GetQueuedAudioSize(p.audio);
-  const double played = double(p.queued_audio_bytes - waiting) / p.audio_bytes_per_second;
-  if (waiting != 0) {
+  const double played = p.queue_time + double(p.queued_audio_bytes - waiting) / p.audio_bytes_per_second;
+  if (waiting != 0 || p.paused) {
     p.starved_counter = 0;
     return played;
   }
   if (p.starved_counter == 0) {
     p.starved_counter = now;
-    p.starved_seconds = played;
+    p.starved_time = played;
   }
-  return p.starved_seconds + CounterSeconds(p.starved_counter, now);
+  return p.starved_time + CounterSeconds(p.starved_counter, now);
 }
 
-void QueueSound(Player& p) {
+void RestartWallClock(Player& p) {
+  p.wall_time = p.shown.time;
+  p.wall_counter = SDL_GetPerformanceCounter();
+}
+
+void TakeSound(Player& p) {
   if (!p.source->take_audio) return;
   p.samples.clear();
   p.source->take_audio(p.samples);
@@ -104,18 +133,30 @@ void QueueSound(Player& p) {
   if (SDL_QueueAudio(p.audio, p.samples.data(), bytes) == 0) p.queued_audio_bytes += bytes;
 }
 
-// Playing begins anew from the frame after the shown one: the sound of the
-// old timeline, queued or still with the source, is dropped.
-void Rebase(Player& p) {
+// After a seek the source's sound starts anew at its current frame.
+void RestartSound(Player& p) {
   if (p.audio) SDL_ClearQueuedAudio(p.audio);
-  if (p.source->take_audio) {
-    p.samples.clear();
-    p.source->take_audio(p.samples);
-  }
+  p.queue_time = p.source->frame_time();
   p.queued_audio_bytes = 0;
   p.starved_counter = 0;
-  p.origin_frame = p.shown_frame + 1;
-  p.origin_counter = SDL_GetPerformanceCounter();
+}
+
+double SoundQueuedSeconds(const Player& p) {
+  return p.audio ? double(SDL_GetQueuedAudioSize(p.audio)) / p.audio_bytes_per_second : 0.0;
+}
+
+// A copy of the source's current frame.
+Frame Decoded(const PlaySource& source) {
+  Frame f;
+  f.picture = source.picture();
+  if (f.picture.pixels)
+    f.pixels.assign(f.picture.pixels, f.picture.pixels + size_t(f.picture.pitch) * f.picture.height);
+  f.picture.pixels = f.pixels.empty() ? nullptr : f.pixels.data();
+  f.number = source.frame_number();
+  f.time = source.frame_time ? source.frame_time() : double(f.number - source.first_frame);
+  f.cue = source.cue_number ? source.cue_number() : 0;
+  if (f.cue && source.cue_text) f.cue_text = source.cue_text();
+  return f;
 }
 
 bool MakeTexture(Player& p, const PlayPicture& picture) {
@@ -127,70 +168,90 @@ bool MakeTexture(Player& p, const PlayPicture& picture) {
   p.texture =
       SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, int(picture.width), int(picture.height));
   p.texture_format = format;
-  if (picture.width != p.width || picture.height != p.height) {
+  if (picture.width != p.width || picture.height != p.height)
     SDL_SetWindowSize(p.window, int(picture.width), int(picture.height));
-    SDL_RenderSetLogicalSize(p.renderer, 0, 0);
-  }
   p.width = picture.width;
   p.height = picture.height;
   return p.texture != nullptr;
 }
 
-// Shows the source's current frame.
-bool Draw(Player& p, const PlayOptions& options) {
-  const PlayPicture picture = p.source->picture();
-  if (!picture.pixels || !MakeTexture(p, picture)) return false;
+void Show(Player& p, Frame frame, const PlayOptions& options) {
+  p.shown = std::move(frame);
+  const PlayPicture& picture = p.shown.picture;
+  if (!picture.pixels || !MakeTexture(p, picture)) return;
   SDL_UpdateTexture(p.texture, nullptr, picture.pixels, int(picture.pitch));
   SDL_RenderClear(p.renderer);
   SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-  p.shown_frame = p.source->frame_number();
-  p.ahead = false;
-  const uint32_t cue = p.source->cue_number ? p.source->cue_number() : 0;
-  p.title = PlayTitle(p.shown_frame, cue, cue && p.source->cue_text ? p.source->cue_text() : std::string());
+  p.title = PlayTitle(p.shown.number, p.shown.cue, p.shown.cue_text);
   SDL_SetWindowTitle(p.window, p.title.c_str());
-  if (options.observe) options.observe({p.renderer, picture, p.shown_frame, cue, p.paused, p.title.c_str()});
+  if (options.observe) options.observe({p.renderer, picture, p.shown.number, p.shown.cue, p.paused, p.title.c_str()});
   SDL_RenderPresent(p.renderer);
+}
+
+// Shows the source's current frame, with nothing decoded ahead.
+void ShowCurrent(Player& p, const PlayOptions& options) {
+  p.ahead.clear();
+  Show(p, Decoded(*p.source), options);
+  RestartWallClock(p);
+}
+
+// Decodes one frame more into `ahead`; false at the source's end.
+bool DecodeAhead(Player& p) {
+  if (p.source_ended) return false;
+  if (!p.source->next()) {
+    p.source_ended = true;
+    TakeSound(p);  // the rest of the track
+    return false;
+  }
+  p.ahead.push_back(Decoded(*p.source));
+  TakeSound(p);
   return true;
 }
 
-// The source back on the shown frame, when it ran ahead.
-void BackToShown(Player& p) {
-  if (p.ahead && p.source->seek(p.shown_frame)) p.ahead = false;
-}
-
 void SeekTo(Player& p, int64_t frame, const PlayOptions& options) {
-  if (frame < 0) frame = 0;
-  if (!p.source->seek(frame)) return;
-  p.at_end = false;
-  Draw(p, options);
-  Rebase(p);
+  if (frame < p.source->first_frame) frame = p.source->first_frame;
+  if (frame == p.shown.number && p.ahead.empty()) return;
+  p.source_ended = false;
+  if (p.source->seek(frame)) {
+    RestartSound(p);
+    ShowCurrent(p, options);
+    return;
+  }
+  // Past the end: the window stays on its frame, and the source goes back to it.
+  p.ahead.clear();
+  if (p.source->seek(p.shown.number)) RestartSound(p);
 }
 
 void StepOn(Player& p, const PlayOptions& options) {
-  if (!p.ahead && !p.source->next()) {
-    p.at_end = true;
-    return;
-  }
-  Draw(p, options);
-  Rebase(p);
+  if (p.ahead.empty() && !DecodeAhead(p)) return;
+  Frame next = std::move(p.ahead.front());
+  p.ahead.pop_front();
+  Show(p, std::move(next), options);
+  RestartWallClock(p);
 }
 
 void Reload(Player& p, const PlayOptions& options) {
   if (!p.source->reload) return;
   std::string error;
   if (!p.source->reload(error)) {
-    p.err("zamopreview: " + error + "\n");
+    p.notes("zamopreview: " + error + "\n");
     return;
   }
-  if (!p.paused) return;  // the frame ahead has the new file; it shows next
-  if (p.ahead) BackToShown(p);
-  Draw(p, options);
+  // Playing, the frames already decoded show the old cues for a moment;
+  // paused, the shown frame is drawn again with the new ones.
+  if (!p.paused) return;
+  if (!p.ahead.empty() || p.source_ended) {
+    p.source_ended = false;
+    if (!p.source->seek(p.shown.number)) return;
+    RestartSound(p);
+  }
+  ShowCurrent(p, options);
 }
 
 void SetPaused(Player& p, bool paused) {
   p.paused = paused;
   if (p.audio) SDL_PauseAudioDevice(p.audio, paused ? 1 : 0);
-  if (!paused) Rebase(p);
+  if (!paused) RestartWallClock(p);
 }
 
 // False when the player quits.
@@ -208,10 +269,10 @@ bool HandleEvent(Player& p, const SDL_Event& event, const PlayOptions& options) 
     case SDLK_SPACE: SetPaused(p, !p.paused); break;
     case SDLK_RIGHT: StepOn(p, options); break;
     case SDLK_LEFT:
-      if (p.shown_frame > 0) SeekTo(p, p.shown_frame - 1, options);
+      if (p.shown.number > p.source->first_frame) SeekTo(p, p.shown.number - 1, options);
       break;
-    case SDLK_PAGEUP: SeekTo(p, p.shown_frame + seek_frames, options); break;
-    case SDLK_PAGEDOWN: SeekTo(p, p.shown_frame - seek_frames, options); break;
+    case SDLK_PAGEUP: SeekTo(p, p.shown.number + seek_frames, options); break;
+    case SDLK_PAGEDOWN: SeekTo(p, p.shown.number - seek_frames, options); break;
     case SDLK_r: Reload(p, options); break;
     default: break;
   }
@@ -241,7 +302,7 @@ void OpenSound(Player& p) {
     if (!p.audio) reason = SDL_GetError();
   }
   if (!p.audio) {
-    p.err("zamopreview: no sound device (" + reason + "); playing without sound\n");
+    p.notes("zamopreview: no sound device (" + reason + "); playing without sound\n");
     return;
   }
   p.audio_bytes_per_second = uint32_t(format.sample_rate) * uint32_t(format.channels) * kBytesPerSample;
@@ -256,10 +317,33 @@ void ClosePlayer(Player& p) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-PlayStatus Fail(Player& p, const std::string& what) {
-  p.err("zamopreview: " + what + "\n");
+PlayStatus Fail(Player& p, const std::string& what, std::string& error) {
+  error = what;
   ClosePlayer(p);
   return kPlayFailed;
+}
+
+// While playing: decodes ahead and shows what is due.
+void PlayOn(Player& p, const PlayOptions& options) {
+  while (p.ahead.size() < p.most_ahead &&
+         (p.ahead.empty() || (p.audio && SoundQueuedSeconds(p) < kSoundAheadSeconds)) && DecodeAhead(p)) {
+  }
+  if (p.ahead.empty()) return;
+  const double now = ClockSeconds(p);
+  if (now < p.ahead.front().time) return;
+  // A frame whose successor is due too is late: the picture catches up with
+  // the sound by leaving it out.
+  while (p.ahead.size() > 1 && now >= p.ahead[1].time) p.ahead.pop_front();
+  Frame next = std::move(p.ahead.front());
+  p.ahead.pop_front();
+  Show(p, std::move(next), options);
+}
+
+uint32_t WaitMs(Player& p) {
+  if (p.paused || p.ahead.empty()) return kLongestWaitMs;
+  const double early = p.ahead.front().time - ClockSeconds(p);
+  if (early <= 0) return 0;
+  return early * 1000.0 < kLongestWaitMs ? uint32_t(early * 1000.0) : kLongestWaitMs;
 }
 
 }  // namespace
@@ -273,35 +357,55 @@ std::string PlayTitle(int64_t frame_number, uint32_t cue_number, const std::stri
   return title;
 }
 
-PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sink& err) {
+std::string CueTextToUtf8(const std::string& text, const CodePage* page) {
+  if (!page) {
+    bool utf8 = true;
+    for (size_t at = 0; at < text.size() && utf8;) {
+      char32_t c;
+      const size_t length = DecodeUtf8At(text, at, &c);
+      utf8 = length != 0;
+      at += length;
+    }
+    if (utf8) return text;
+    page = FindCodePage("iso-8859-1");
+  }
+  std::string out;
+  for (unsigned char byte : text) {
+    const uint16_t c = page->to_unicode[byte];
+    AppendUtf8(out, c == kNoCharacter ? U'\uFFFD' : char32_t(c));
+  }
+  return out;
+}
+
+PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sink& notes, std::string& error) {
   Player p{};
   p.source = &source;
-  p.err = err;
+  p.notes = notes;
   if (source.rate_numerator <= 0 || source.rate_denominator <= 0) {
-    err("zamopreview: the movie has no frame rate to play it at\n");
+    error = "the movie has no frame rate to play it at";
     return kPlayFailed;
   }
   p.frame_seconds = double(source.rate_denominator) / source.rate_numerator;
   SDL_SetMainReady();  // the program's own main, not SDL's
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(p, std::string("no display: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(p, std::string("no display: ") + SDL_GetError(), error);
   const PlayPicture first = source.picture();
-  if (!first.pixels || first.width == 0 || first.height == 0) return Fail(p, "the movie has no frame to show");
+  if (!first.pixels || first.width == 0 || first.height == 0) return Fail(p, "the movie has no frame to show", error);
+  p.most_ahead = kMostBytesAhead / (size_t(first.pitch) * first.height + 1);
+  if (p.most_ahead == 0) p.most_ahead = 1;
   p.window = SDL_CreateWindow("zamopreview", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, int(first.width),
                               int(first.height), 0);
-  if (!p.window) return Fail(p, std::string("no window: ") + SDL_GetError());
+  if (!p.window) return Fail(p, std::string("no window: ") + SDL_GetError(), error);
   p.renderer = SDL_CreateRenderer(p.window, -1, 0);
-  if (!p.renderer) return Fail(p, std::string("no renderer: ") + SDL_GetError());
-  if (!MakeTexture(p, first)) return Fail(p, std::string("no texture: ") + SDL_GetError());
+  if (!p.renderer) return Fail(p, std::string("no renderer: ") + SDL_GetError(), error);
+  if (!MakeTexture(p, first)) return Fail(p, std::string("no texture: ") + SDL_GetError(), error);
   OpenSound(p);
   p.paused = options.start_paused;
   FileWatch watch{source.subtitle_path, false, std::string(), SDL_GetTicks() + kWatchIntervalMs};
   if (!watch.path.empty()) LookAgain(watch);
 
-  Draw(p, options);
-  // The first frame is shown at the origin, with its sound.
-  p.origin_frame = p.shown_frame;
-  p.origin_counter = SDL_GetPerformanceCounter();
-  QueueSound(p);
+  RestartSound(p);
+  ShowCurrent(p, options);
+  TakeSound(p);
   if (p.audio && !p.paused) SDL_PauseAudioDevice(p.audio, 0);
 
   bool running = true;
@@ -309,12 +413,7 @@ PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sin
     // Every event waiting is handled before the clock is read, so that a
     // key pushed while a frame was shown acts before the next frame.
     SDL_Event event;
-    uint32_t wait_ms = kLongestWaitMs;
-    if (!p.paused && !p.at_end && p.ahead) {
-      const double late = ClockSeconds(p) - double(p.shown_frame + 1 - p.origin_frame) * p.frame_seconds;
-      wait_ms = late >= 0 ? 0 : uint32_t(-late * 1000.0) < kLongestWaitMs ? uint32_t(-late * 1000.0) : wait_ms;
-    }
-    if (SDL_WaitEventTimeout(&event, int(wait_ms))) {
+    if (SDL_WaitEventTimeout(&event, int(WaitMs(p)))) {
       running = HandleEvent(p, event, options);
       while (running && SDL_PollEvent(&event)) running = HandleEvent(p, event, options);
       if (!running) break;
@@ -323,20 +422,66 @@ PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sin
       watch.next_look_ms = SDL_GetTicks() + kWatchIntervalMs;
       if (LookAgain(watch)) Reload(p, options);
     }
-    if (p.paused || p.at_end) continue;
-    if (!p.ahead) {
-      if (!p.source->next()) {
-        p.at_end = true;
-        continue;
-      }
-      p.ahead = true;
-      QueueSound(p);
-    }
-    const double due = double(p.shown_frame + 1 - p.origin_frame) * p.frame_seconds;
-    if (ClockSeconds(p) >= due) Draw(p, options);
+    if (!p.paused) PlayOn(p, options);
   }
   ClosePlayer(p);
   return kPlayEnded;
+}
+
+PlaySource PlaySourceOf(PreviewPipeline* pipeline, const std::string& subtitles, const CodePage* page) {
+  const PipelineGeometry g = PipelineGeometryOf(pipeline);
+  PlaySource s;
+  s.rate_numerator = g.rate_numerator;
+  s.rate_denominator = g.rate_denominator;
+  s.first_frame = 1;
+  s.audio = {int32_t(PipelineAudioRate(pipeline)), int32_t(PipelineAudioChannels(pipeline))};
+  s.next = [pipeline] { return NextFrame(pipeline); };
+  s.seek = [pipeline](int64_t frame) { return SeekPipeline(pipeline, frame); };
+  s.picture = [pipeline] {
+    const PipelineGeometry now = PipelineGeometryOf(pipeline);
+    return PlayPicture{PipelineBuffer(pipeline), now.width, now.height, now.pitch, now.bits};
+  };
+  s.frame_number = [pipeline] { return PipelineFrame(pipeline); };
+  s.frame_time = [pipeline] { return PipelineFrameTime(pipeline); };
+  s.cue_number = [pipeline] { return PipelineCue(pipeline); };
+  s.cue_text = [pipeline, page] { return CueTextToUtf8(PipelineCueText(pipeline), page); };
+  s.subtitle_path = subtitles;
+  s.reload = [pipeline](std::string& error) { return ReloadPipelineCues(pipeline, error); };
+  if (s.audio.sample_rate > 0 && s.audio.channels > 0) {
+    const size_t channels = size_t(s.audio.channels);
+    s.take_audio = [pipeline, channels](std::vector<int16_t>& samples) {
+      const size_t kPieceFrames = 4096;  // sample frames moved at a time
+      for (;;) {
+        const size_t had = samples.size();
+        samples.resize(had + kPieceFrames * channels);
+        const size_t moved = TakeAudio(pipeline, samples.data() + had, kPieceFrames);
+        samples.resize(had + moved * channels);
+        if (moved < kPieceFrames) return;
+      }
+    };
+  }
+  return s;
+}
+
+int PlayPreview(const PipelineOptions& options, std::string& error) {
+  PipelineOptions playing = options;
+  playing.audio = true;
+  PreviewPipeline* pipeline = OpenPipeline(playing, error);
+  if (!pipeline) return kPlayFailed;
+  if (!NextFrame(pipeline)) {
+    error = PipelineError(pipeline).empty() ? options.movie + ": no frame to show" : PipelineError(pipeline);
+    ClosePipeline(pipeline);
+    return kPlayFailed;
+  }
+  char own[kSubtitlePathBytes];
+  MakeSubtitlePath(options.movie.c_str(), own);
+  PlaySource source =
+      PlaySourceOf(pipeline, options.subtitles.empty() ? std::string(own) : options.subtitles, options.code_page);
+  // What the window says while it plays is said at once, not when it closes.
+  const PlayStatus status = RunPlayLoop(
+      source, PlayOptions(), [](const std::string& lines) { fputs(lines.c_str(), stderr); }, error);
+  ClosePipeline(pipeline);
+  return status;
 }
 
 }  // namespace zamo::zamopreview

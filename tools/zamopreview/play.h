@@ -14,6 +14,9 @@
 // back; r reloads the subtitle file, which also reloads by itself when the
 // file changes; q, or closing the window, quits. Stepping and seeking keep
 // the player paused if it was; at the movie's end it holds the last frame.
+//
+// PlayPreview (zamopreview_internal.h), the tool's --play, opens the frame
+// pipeline and plays it through PlaySourceOf.
 #pragma once
 
 #include <stddef.h>
@@ -22,6 +25,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "code_pages.h"
+#include "preview_pipeline.h"
 
 struct SDL_Renderer;
 
@@ -44,21 +50,24 @@ struct PlayAudioFormat {
   int32_t channels;
 };
 
-// What the window plays. Every function is called from the loop's thread
-// only, and each may be empty where the source lacks it (no `reload`, no
-// `take_audio`).
+// What the window plays. It stands on a frame when the loop starts. Every
+// function is called from the loop's thread only, and `reload` and
+// `take_audio` may be empty where the source lacks them.
 struct PlaySource {
   // The movie's frame rate, frames per second = numerator / denominator.
   int32_t rate_numerator, rate_denominator;
+  int64_t first_frame;  // the number of the movie's first frame
   PlayAudioFormat audio;
   // Moves to the next frame; false at the end, the current frame kept.
   std::function<bool()> next;
-  // Moves to exactly frame `frame` (0 is the first); false when there is no
-  // such frame, the current frame kept.
+  // Moves to exactly frame `frame`. False when there is no such frame, and
+  // the source may then stand anywhere: the loop seeks back.
   std::function<bool(int64_t frame)> seek;
   // The current frame, valid until the next call on the source.
   std::function<PlayPicture()> picture;
   std::function<int64_t()> frame_number;
+  // The current frame's time in seconds from the movie's start.
+  std::function<double()> frame_time;
   // The active cue's number (0: none) and its text in UTF-8.
   std::function<uint32_t()> cue_number;
   std::function<std::string()> cue_text;
@@ -67,13 +76,22 @@ struct PlaySource {
   // Reads the subtitle file again and draws the current frame with it; false
   // with a message (one line, no newline) when the file can't be read.
   std::function<bool(std::string& error)> reload;
-  // Appends the sound decoded since the last call (or since a seek, which
-  // drops what was pending) to `samples`.
+  // Appends the sound decoded and not yet taken to `samples`. The first
+  // sample after the start or a seek is that of the current frame's time;
+  // the rest follow on without a gap.
   std::function<void(std::vector<int16_t>& samples)> take_audio;
 };
 
+// The pipeline as a PlaySource, standing on its current frame. `subtitles`
+// is the file to watch, `page` the page of its cue texts (null: shown as
+// they are when they are UTF-8, else as ISO-8859-1). The pipeline must
+// outlive the source.
+PlaySource PlaySourceOf(PreviewPipeline* pipeline, const std::string& subtitles, const CodePage* page);
+
 // What the loop hands its observer: the frame just drawn, which the renderer
-// holds until it is presented (SDL_RenderReadPixels reads it).
+// holds until it is presented (SDL_RenderReadPixels reads it). `picture` is
+// the source's picture as it was when decoded; while paused the loop decodes
+// nothing ahead, so it is then also what the source holds.
 struct PlayShown {
   SDL_Renderer* renderer;
   PlayPicture picture;
@@ -92,16 +110,20 @@ struct PlayOptions {
 
 enum PlayStatus {
   kPlayEnded = 0,   // quit by q or by closing the window
-  kPlayFailed = 2,  // no display, no window, or a source without a first frame
+  kPlayFailed = 2,  // no display, no window, or a source without a picture
 };
 
 // Opens the window at the source's frame size and plays until quit. SDL's
 // video subsystem is initialised and quit here; SDL's audio too when the
-// source has sound. Messages (one line each, a newline after it) go to
-// `err`: the failure, a subtitle file that can't be reloaded, and once that
-// the movie plays without sound when no sound device opens.
+// source has sound. What it says while it plays goes to `notes`, one line
+// each with a newline: a subtitle file that can't be reloaded, and once
+// that the movie plays without sound when no sound device opens. A failure
+// is kPlayFailed with one line, without a newline, in `error`.
 PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options,
-                       const std::function<void(const std::string& lines)>& err);
+                       const std::function<void(const std::string& lines)>& notes, std::string& error);
+
+// Text in `page` (null: UTF-8 kept, anything else read as ISO-8859-1) as UTF-8.
+std::string CueTextToUtf8(const std::string& text, const CodePage* page);
 
 // The window's title for a frame and its cue:
 // "zamopreview — frame 123 — cue 4: Where are you going?", or "... — no cue".

@@ -93,6 +93,7 @@ PlaySource SourceOf(MadeUpMovie& m) {
   PlaySource s{};
   s.rate_numerator = m.fps;
   s.rate_denominator = 1;
+  s.first_frame = 0;
   s.audio = {0, 0};
   Paint(m);
   s.next = [&m] {
@@ -111,6 +112,7 @@ PlaySource SourceOf(MadeUpMovie& m) {
     return PlayPicture{m.buffer.data(), m.width, m.height, m.width * BytesPerPixel(m), m.bits_per_pixel};
   };
   s.frame_number = [&m] { return m.current; };
+  s.frame_time = [&m] { return double(m.current) / m.fps; };
   s.cue_number = [&m] { return m.cues.empty() ? 0u : 1u; };
   s.cue_text = [&m] { return m.cues; };
   s.subtitle_path = m.subtitle_path;
@@ -217,7 +219,7 @@ class PlayWindow : public ::testing::Test {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  std::string err_;
+  std::string err_, error_;
   std::function<void(const std::string&)> Sink() {
     return [this](const std::string& lines) { err_ += lines; };
   }
@@ -244,7 +246,7 @@ TEST_F(PlayWindow, EachFrameDrawnIsTheBufferPixelForPixel) {
       PushKey(seen.size() < 4 ? SDLK_RIGHT : SDLK_q);
     };
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3}), Frames(seen));
     for (const Seen& s : seen)
@@ -281,7 +283,7 @@ TEST_F(PlayWindow, KeysStepExactFramesAndSeekTenSeconds) {
       PushKey(seen.size() <= c.keys.size() ? c.keys[seen.size() - 1] : SDLK_q);
     };
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ(c.frames, Frames(seen));
     for (const Seen& s : seen) {
@@ -312,7 +314,7 @@ TEST_F(PlayWindow, PlaysByTheClockAndPauseHoldsTheFrame) {
     if (shown.frame_number == 5) PushKey(SDLK_q);
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
   if (later.joinable()) later.join();
   EXPECT_FALSE(watchdog.fired());
   ASSERT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), Frames(seen));
@@ -353,7 +355,7 @@ TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
     }
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
   EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
   ASSERT_EQ(3u, seen.size());
   const std::string want[] = {"{1}{9}Where are you going?\n", edits[0], edits[1]};
@@ -387,7 +389,7 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
   };
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), frames);
   EXPECT_EQ("zamopreview: no sound device (the audio driver is SDL's dummy); playing without sound\n", err_);
@@ -419,7 +421,7 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
     if (shown.frame_number == 9) PushKey(SDLK_q);
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink()));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
@@ -450,13 +452,15 @@ TEST(PlayWithoutDisplay, FailsWithOneLine) {
   setenv("SDL_VIDEODRIVER", "no-such-display", 1);
   MadeUpMovie movie = MakeMovie(16, 16, 32, 2, 25, "");
   PlaySource source = SourceOf(movie);
-  std::string err;
-  const PlayStatus status = RunPlayLoop(source, PlayOptions(), [&err](const std::string& lines) { err += lines; });
+  std::string notes, error;
+  const PlayStatus status = RunPlayLoop(
+      source, PlayOptions(), [&notes](const std::string& lines) { notes += lines; }, error);
   if (had) setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
   else unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(kPlayFailed, status);
-  EXPECT_EQ(0u, err.rfind("zamopreview: no display: ", 0)) << err;
-  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+  EXPECT_EQ(0u, error.rfind("no display: ", 0)) << error;
+  EXPECT_EQ(0, std::count(error.begin(), error.end(), '\n')) << error;
+  EXPECT_EQ("", notes);
 }
 
 TEST(PlayTitle, NamesTheFrameAndTheCue) {

@@ -1,0 +1,15 @@
+// zamopreview [options] MOVIE [SUBTITLES] (-o OUT | --stills DIR | --sheet FILE | --play), or --info MOVIE
+#include <string>
+
+#include "finish_tool.h"
+#include "tool_entry.h"
+#include "zamopreview.h"
+
+using namespace zamo;
+using namespace zamo::zamopreview;
+
+int ToolMain(int argc, const char* const* argv) {
+  std::string out, err;
+  const int status = RunZamopreview(argc - 1, argv + 1, out, err);
+  return FinishTool("zamopreview", out, err, status);
+}

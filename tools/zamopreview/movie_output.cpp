@@ -1,0 +1,349 @@
+// -o OUT: the movie as shown, encoded by FFmpeg's libraries into memory and
+// written as every output is.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <string.h>
+
+#include <algorithm>
+#include <new>
+
+#include "output_file.h"
+#include "zamopreview_internal.h"
+
+namespace zamo::zamopreview {
+
+namespace {
+
+// Opus is made at 48 kHz alone.
+const uint32_t kOpusRate = 48000;  // Hz
+// Lossy outputs are for looking at, not for keeping: bit rates that keep
+// the text readable.
+const int64_t kVp8BitRate = 4000000;        // bits a second
+const int kMpeg4Quantiser = 3;              // MPEG-4's quality scale, 1 (best) to 31
+const int64_t kLossyAudioBitRate = 128000;  // bits a second
+// Bytes of the in-memory output's I/O buffer.
+const int kIoBufferBytes = 65536;
+// Sample frames of an audio frame for an encoder that takes any number.
+const int kDefaultAudioFrameSamples = 4096;
+
+struct KindCodecs {
+  MovieKind kind;
+  const char* extension;
+  const char* muxer;
+  const char* video_encoder;
+  const char* audio_encoder;
+};
+
+const KindCodecs kKinds[] = {
+    {kMovieLossless, ".mkv", "matroska", "ffv1", "flac"},
+    {kMovieWeb, ".webm", "webm", "libvpx", "libopus"},
+    {kMovieMp4, ".mp4", "mp4", "mpeg4", "aac"},
+};
+
+const KindCodecs* CodecsOf(MovieKind kind) {
+  for (const KindCodecs& codecs : kKinds)
+    if (codecs.kind == kind) return &codecs;
+  return nullptr;
+}
+
+// The output, held whole in memory until it is written: the muxers of mp4
+// and Matroska go back to fill in sizes and indexes.
+struct MemoryOutput {
+  std::string bytes;
+  size_t position = 0;
+};
+
+int WriteToMemory(void* opaque, uint8_t* data, int size) {
+  MemoryOutput* out = static_cast<MemoryOutput*>(opaque);
+  try {
+    if (out->position + size_t(size) > out->bytes.size()) out->bytes.resize(out->position + size_t(size));
+  } catch (const std::bad_alloc&) {
+    return AVERROR(ENOMEM);
+  }
+  memcpy(&out->bytes[out->position], data, size_t(size));
+  out->position += size_t(size);
+  return size;
+}
+
+int64_t SeekInMemory(void* opaque, int64_t offset, int whence) {
+  MemoryOutput* out = static_cast<MemoryOutput*>(opaque);
+  int64_t target = offset;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return int64_t(out->bytes.size());
+    case SEEK_SET: break;
+    case SEEK_CUR: target += int64_t(out->position); break;
+    case SEEK_END: target += int64_t(out->bytes.size()); break;
+    default: return AVERROR(EINVAL);
+  }
+  if (target < 0) return AVERROR(EINVAL);
+  out->position = size_t(target);
+  return target;
+}
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+struct MovieWriter {
+  std::string path;
+  PipelineGeometry geometry;
+  MemoryOutput memory;
+  AVIOContext* io = nullptr;
+  AVFormatContext* muxer = nullptr;
+  bool header_written = false;
+
+  AVCodecContext* video = nullptr;
+  AVStream* video_stream = nullptr;
+  AVFrame* video_frame = nullptr;
+  SwsContext* scaler = nullptr;  // bgr0 to the encoder's format, when it isn't bgr0
+  int64_t video_pts = 0;
+
+  AVCodecContext* audio = nullptr;
+  AVStream* audio_stream = nullptr;
+  AVFrame* audio_frame = nullptr;
+  SwrContext* resampler = nullptr;  // interleaved 16-bit to the encoder's sample format
+  AVAudioFifo* fifo = nullptr;
+  uint32_t audio_channels = 0;
+  int64_t audio_pts = 0;
+
+  AVPacket* packet = nullptr;
+};
+
+namespace {
+
+bool Fail(const MovieWriter* w, const std::string& what, int code, std::string& error) {
+  error = w->path + " cannot be written: " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  return false;
+}
+
+// Sends `frame` (null: the end) and writes every packet the encoder gives.
+bool Encode(MovieWriter* w, AVCodecContext* encoder, AVStream* stream, AVFrame* frame, std::string& error) {
+  int code = avcodec_send_frame(encoder, frame);
+  if (code < 0) return Fail(w, "encoding failed", code, error);
+  for (;;) {
+    code = avcodec_receive_packet(encoder, w->packet);
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+    if (code < 0) return Fail(w, "encoding failed", code, error);
+    av_packet_rescale_ts(w->packet, encoder->time_base, stream->time_base);
+    w->packet->stream_index = stream->index;
+    code = av_interleaved_write_frame(w->muxer, w->packet);
+    if (code < 0) return Fail(w, "muxing failed", code, error);
+  }
+}
+
+bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(codecs.video_encoder);
+  if (!codec) return Fail(w, std::string("this FFmpeg has no ") + codecs.video_encoder + " encoder", 0, error);
+  w->video = avcodec_alloc_context3(codec);
+  w->video_stream = avformat_new_stream(w->muxer, nullptr);
+  w->video_frame = av_frame_alloc();
+  if (!w->video || !w->video_stream || !w->video_frame) return Fail(w, "not enough memory", 0, error);
+  const PipelineGeometry& g = w->geometry;
+  w->video->width = int(g.width);
+  w->video->height = int(g.height);
+  w->video->time_base = AVRational{g.rate_denominator, g.rate_numerator};
+  w->video->framerate = AVRational{g.rate_numerator, g.rate_denominator};
+  w->video->sample_aspect_ratio = AVRational{1, 1};
+  w->video->thread_count = 1;
+  if (codecs.kind == kMovieLossless) {
+    w->video->pix_fmt = AV_PIX_FMT_BGR0;
+  } else {
+    w->video->pix_fmt = AV_PIX_FMT_YUV420P;
+    w->scaler =
+        sws_getContext(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height), AV_PIX_FMT_YUV420P,
+                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    if (!w->scaler) return Fail(w, "the frames can't be converted for " + std::string(codecs.video_encoder), 0, error);
+  }
+  if (codecs.kind == kMovieWeb) w->video->bit_rate = kVp8BitRate;
+  if (codecs.kind == kMovieMp4) {
+    w->video->flags |= AV_CODEC_FLAG_QSCALE;
+    w->video->global_quality = FF_QP2LAMBDA * kMpeg4Quantiser;
+  }
+  if (w->muxer->oformat->flags & AVFMT_GLOBALHEADER) w->video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int code = avcodec_open2(w->video, codec, nullptr);
+  if (code < 0) return Fail(w, std::string("the ") + codecs.video_encoder + " encoder can't be opened", code, error);
+  code = avcodec_parameters_from_context(w->video_stream->codecpar, w->video);
+  w->video_stream->time_base = w->video->time_base;
+  w->video_stream->avg_frame_rate = w->video->framerate;
+  w->video_frame->format = w->video->pix_fmt;
+  w->video_frame->width = w->video->width;
+  w->video_frame->height = w->video->height;
+  if (code < 0 || av_frame_get_buffer(w->video_frame, 0) < 0) return Fail(w, "not enough memory", code, error);
+  return true;
+}
+
+bool OpenAudio(MovieWriter* w, const KindCodecs& codecs, uint32_t rate, std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(codecs.audio_encoder);
+  if (!codec) return Fail(w, std::string("this FFmpeg has no ") + codecs.audio_encoder + " encoder", 0, error);
+  w->audio = avcodec_alloc_context3(codec);
+  w->audio_stream = avformat_new_stream(w->muxer, nullptr);
+  w->audio_frame = av_frame_alloc();
+  if (!w->audio || !w->audio_stream || !w->audio_frame) return Fail(w, "not enough memory", 0, error);
+  // The encoder's first sample format: 16 bits for FLAC and Opus, planar floats for AAC.
+  w->audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+  w->audio->sample_rate = int(rate);
+  av_channel_layout_default(&w->audio->ch_layout, int(w->audio_channels));
+  w->audio->time_base = AVRational{1, int(rate)};
+  if (codecs.kind != kMovieLossless) w->audio->bit_rate = kLossyAudioBitRate;
+  if (w->muxer->oformat->flags & AVFMT_GLOBALHEADER) w->audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int code = avcodec_open2(w->audio, codec, nullptr);
+  if (code < 0) return Fail(w, std::string("the ") + codecs.audio_encoder + " encoder can't be opened", code, error);
+  code = avcodec_parameters_from_context(w->audio_stream->codecpar, w->audio);
+  w->audio_stream->time_base = w->audio->time_base;
+  if (code < 0) return Fail(w, "not enough memory", code, error);
+  AVChannelLayout in_layout;
+  av_channel_layout_default(&in_layout, int(w->audio_channels));
+  code = swr_alloc_set_opts2(&w->resampler, &w->audio->ch_layout, w->audio->sample_fmt, int(rate), &in_layout,
+                             AV_SAMPLE_FMT_S16, int(rate), 0, nullptr);
+  av_channel_layout_uninit(&in_layout);
+  if (code < 0 || swr_init(w->resampler) < 0) return Fail(w, "the audio can't be converted", code, error);
+  w->fifo = av_audio_fifo_alloc(w->audio->sample_fmt, int(w->audio_channels), kDefaultAudioFrameSamples);
+  if (!w->fifo) return Fail(w, "not enough memory", 0, error);
+  return true;
+}
+
+// Encodes whole frames from the FIFO; at the end (`last`), the rest too.
+bool DrainAudio(MovieWriter* w, bool last, std::string& error) {
+  const int frame_samples = w->audio->frame_size > 0 ? w->audio->frame_size : kDefaultAudioFrameSamples;
+  while (av_audio_fifo_size(w->fifo) >= frame_samples || (last && av_audio_fifo_size(w->fifo) > 0)) {
+    const int samples = std::min(frame_samples, av_audio_fifo_size(w->fifo));
+    av_frame_unref(w->audio_frame);
+    w->audio_frame->nb_samples = samples;
+    w->audio_frame->format = w->audio->sample_fmt;
+    w->audio_frame->sample_rate = w->audio->sample_rate;
+    if (av_channel_layout_copy(&w->audio_frame->ch_layout, &w->audio->ch_layout) < 0 ||
+        av_frame_get_buffer(w->audio_frame, 0) < 0)
+      return Fail(w, "not enough memory", 0, error);
+    av_audio_fifo_read(w->fifo, reinterpret_cast<void**>(w->audio_frame->data), samples);
+    w->audio_frame->pts = w->audio_pts;
+    w->audio_pts += samples;
+    if (!Encode(w, w->audio, w->audio_stream, w->audio_frame, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+MovieKind MovieKindOf(const std::string& path) {
+  for (const KindCodecs& codecs : kKinds) {
+    const size_t length = strlen(codecs.extension);
+    if (path.size() > length) {
+      std::string tail = path.substr(path.size() - length);
+      std::transform(tail.begin(), tail.end(), tail.begin(),
+                     [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+      if (tail == codecs.extension) return codecs.kind;
+    }
+  }
+  return kMovieNone;
+}
+
+uint32_t AudioRateFor(MovieKind kind, uint32_t rate) { return kind == kMovieWeb ? kOpusRate : rate; }
+
+MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const PipelineGeometry& geometry,
+                             uint32_t audio_rate, uint32_t audio_channels, std::string& error) {
+  const KindCodecs* codecs = CodecsOf(kind);
+  MovieWriter* w = codecs ? new (std::nothrow) MovieWriter() : nullptr;
+  if (!w) {
+    error = path + " cannot be written: " + (codecs ? "not enough memory" : "its extension names no kind of movie");
+    return nullptr;
+  }
+  w->path = path;
+  w->geometry = geometry;
+  w->audio_channels = audio_channels;
+  bool ok = avformat_alloc_output_context2(&w->muxer, nullptr, codecs->muxer, nullptr) >= 0 && w->muxer;
+  uint8_t* io_buffer = ok ? static_cast<uint8_t*>(av_malloc(kIoBufferBytes)) : nullptr;
+  if (io_buffer)
+    w->io = avio_alloc_context(io_buffer, kIoBufferBytes, 1, &w->memory, nullptr, WriteToMemory, SeekInMemory);
+  if (!w->io) av_free(io_buffer);
+  w->packet = av_packet_alloc();
+  ok = ok && w->io && w->packet;
+  if (!ok) Fail(w, "not enough memory", 0, error);
+  if (ok) {
+    w->muxer->pb = w->io;
+    // The same frames make the same file: no encoder's version or date in it.
+    w->muxer->flags |= AVFMT_FLAG_BITEXACT;
+    ok = OpenVideo(w, *codecs, error) && (!audio_channels || OpenAudio(w, *codecs, audio_rate, error));
+  }
+  if (ok) {
+    const int code = avformat_write_header(w->muxer, nullptr);
+    ok = code >= 0 || Fail(w, "its header can't be made", code, error);
+    w->header_written = ok;
+  }
+  if (!ok) {
+    CloseMovieWriter(w);
+    return nullptr;
+  }
+  return w;
+}
+
+bool WriteMovieFrame(MovieWriter* w, const uint8_t* buffer, std::string& error) {
+  if (av_frame_make_writable(w->video_frame) < 0) return Fail(w, "not enough memory", 0, error);
+  const std::vector<uint8_t> bgr0 = WidenToBgr0(w->geometry, buffer);
+  const int row_bytes = int(w->geometry.width * 4);
+  if (w->scaler) {
+    const uint8_t* planes[4] = {bgr0.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {row_bytes, 0, 0, 0};
+    sws_scale(w->scaler, planes, strides, 0, int(w->geometry.height), w->video_frame->data, w->video_frame->linesize);
+  } else {
+    for (uint32_t y = 0; y < w->geometry.height; ++y)
+      memcpy(w->video_frame->data[0] + ptrdiff_t(y) * w->video_frame->linesize[0], bgr0.data() + size_t(y) * row_bytes,
+             size_t(row_bytes));
+  }
+  w->video_frame->pts = w->video_pts++;
+  return Encode(w, w->video, w->video_stream, w->video_frame, error);
+}
+
+bool WriteMovieAudio(MovieWriter* w, const int16_t* samples, size_t frames, std::string& error) {
+  if (!w->audio || frames == 0) return true;
+  uint8_t** converted = nullptr;
+  const int count = int(frames);
+  if (av_samples_alloc_array_and_samples(&converted, nullptr, int(w->audio_channels), count, w->audio->sample_fmt, 0) <
+      0)
+    return Fail(w, "not enough memory", 0, error);
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(samples);
+  const int got = swr_convert(w->resampler, converted, count, &in, count);
+  const bool ok = got >= 0 && av_audio_fifo_write(w->fifo, reinterpret_cast<void**>(converted), got) == got;
+  av_freep(&converted[0]);
+  av_freep(&converted);
+  if (!ok) return Fail(w, "the audio can't be converted", 0, error);
+  return DrainAudio(w, false, error);
+}
+
+bool FinishMovie(MovieWriter* w, const std::vector<std::string>& inputs, std::string& error) {
+  if (!Encode(w, w->video, w->video_stream, nullptr, error)) return false;
+  if (w->audio && !(DrainAudio(w, true, error) && Encode(w, w->audio, w->audio_stream, nullptr, error))) return false;
+  const int code = av_write_trailer(w->muxer);
+  w->header_written = false;
+  if (code < 0) return Fail(w, "its index can't be made", code, error);
+  avio_flush(w->io);
+  return WriteOutputFile(w->path, w->memory.bytes, inputs, error);
+}
+
+void CloseMovieWriter(MovieWriter* w) {
+  if (!w) return;
+  avcodec_free_context(&w->video);
+  avcodec_free_context(&w->audio);
+  av_frame_free(&w->video_frame);
+  av_frame_free(&w->audio_frame);
+  av_packet_free(&w->packet);
+  sws_freeContext(w->scaler);
+  swr_free(&w->resampler);
+  if (w->fifo) av_audio_fifo_free(w->fifo);
+  avformat_free_context(w->muxer);
+  if (w->io) av_freep(&w->io->buffer);
+  avio_context_free(&w->io);
+  delete w;
+}
+
+}  // namespace zamo::zamopreview

@@ -1,0 +1,476 @@
+// The frame pipeline: decode, the overlay's copy call, paint.
+#include "preview_pipeline.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <string.h>
+
+#include <new>
+#include <vector>
+
+#include "font_face.h"
+#include "movie_reader.h"
+#include "overlay.h"
+#include "zamopreview_internal.h"
+
+namespace zamo::zamopreview {
+
+namespace {
+
+// 32-bit words of the movie record handed to the copy call: enough to hold
+// the frame number's word.
+const size_t kMovieRecordWords = kMovieFrameWordIndex + 1;
+
+// At most this many channels go to the audio held: a preview plays on
+// ordinary speakers, and every encoder of the outputs takes one or two.
+const int kMaxAudioChannels = 2;
+
+// swscale's flags for every conversion of a frame into the buffer: with the
+// bit-exact and accurate rounding the host and Windows builds give the same
+// bytes.
+const int kPreviewScaleFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT;
+
+}  // namespace
+
+struct PreviewPipeline {
+  PipelineOptions options;
+  std::string error;
+
+  MovieFile* movie = nullptr;
+  AVFormatContext* format = nullptr;  // the movie's
+  int video_stream = -1;
+  AVCodecContext* video = nullptr;
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  bool demux_done = false;            // every packet read; the decoders are flushed
+  bool video_done = false;            // the video decoder gave its last frame
+  std::vector<uint8_t> frame_pixels;  // the frame in the buffer's format, movie_width x movie_height
+  int64_t frame_number = 0;
+  double frame_time = 0;
+
+  int audio_stream = -1;
+  AVCodecContext* audio = nullptr;
+  SwrContext* resampler = nullptr;
+  AVFrame* audio_frame = nullptr;
+  uint32_t audio_rate = 0, audio_channels = 0;
+  std::vector<int16_t> audio_held;  // interleaved, from audio_start on
+  size_t audio_start = 0;
+  double audio_held_time = -1;  // seconds of the first sample held; < 0: none held yet
+
+  OverlayState* overlay = nullptr;
+  uint32_t movie_record[kMovieRecordWords];
+  std::vector<uint8_t> buffer;
+  PipelineGeometry geometry;
+};
+
+namespace {
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+bool Fail(PreviewPipeline* p, const std::string& error) {
+  p->error = error;
+  return false;
+}
+
+AVCodecContext* OpenDecoder(AVStream* stream, bool simple_idct) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return nullptr;
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (!context) return nullptr;
+  AVDictionary* settings = nullptr;
+  // The simple IDCT and one thread make every build decode the same pixels:
+  // the others pick code by the processor they run on.
+  if (simple_idct) av_dict_set(&settings, "idct", "simple", 0);
+  av_dict_set(&settings, "threads", "1", 0);
+  const bool ok =
+      avcodec_parameters_to_context(context, stream->codecpar) >= 0 && avcodec_open2(context, codec, &settings) >= 0;
+  av_dict_free(&settings);
+  if (!ok) avcodec_free_context(&context);
+  return context;
+}
+
+bool OpenAudio(PreviewPipeline* p) {
+  p->audio_stream = av_find_best_stream(p->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (p->audio_stream < 0) {
+    p->audio_stream = -1;
+    return true;
+  }
+  AVStream* stream = p->format->streams[p->audio_stream];
+  p->audio = OpenDecoder(stream, false);
+  if (!p->audio) return Fail(p, p->options.movie + ": its audio can't be decoded");
+  const int channels = p->audio->ch_layout.nb_channels > 1 ? kMaxAudioChannels : 1;
+  p->audio_channels = static_cast<uint32_t>(channels);
+  p->audio_rate = p->options.audio_rate ? p->options.audio_rate : static_cast<uint32_t>(p->audio->sample_rate);
+  AVChannelLayout out_layout;
+  av_channel_layout_default(&out_layout, channels);
+  const int made = swr_alloc_set_opts2(&p->resampler, &out_layout, AV_SAMPLE_FMT_S16, static_cast<int>(p->audio_rate),
+                                       &p->audio->ch_layout, p->audio->sample_fmt, p->audio->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&out_layout);
+  p->audio_frame = av_frame_alloc();
+  if (made < 0 || !p->resampler || swr_init(p->resampler) < 0 || !p->audio_frame)
+    return Fail(p, p->options.movie + ": its audio can't be converted");
+  return true;
+}
+
+// The converted samples of the decoded audio frame, appended to what is held.
+void HoldAudio(PreviewPipeline* p, const AVFrame* decoded) {
+  const int room = swr_get_out_samples(p->resampler, decoded ? decoded->nb_samples : 0);
+  if (room <= 0) return;
+  const size_t held = p->audio_held.size();
+  p->audio_held.resize(held + size_t(room) * p->audio_channels);
+  uint8_t* out = reinterpret_cast<uint8_t*>(p->audio_held.data() + held);
+  const int got =
+      swr_convert(p->resampler, &out, room, decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
+                  decoded ? decoded->nb_samples : 0);
+  p->audio_held.resize(held + size_t(got > 0 ? got : 0) * p->audio_channels);
+  if (p->audio_held_time < 0 && decoded && decoded->best_effort_timestamp != AV_NOPTS_VALUE) {
+    const AVStream* stream = p->format->streams[p->audio_stream];
+    const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    p->audio_held_time = double(decoded->best_effort_timestamp - start) * av_q2d(stream->time_base);
+  }
+}
+
+void DecodeAudio(PreviewPipeline* p, const AVPacket* packet) {
+  if (!p->audio || !p->options.audio) return;
+  if (avcodec_send_packet(p->audio, packet) < 0) return;
+  while (avcodec_receive_frame(p->audio, p->audio_frame) >= 0) {
+    HoldAudio(p, p->audio_frame);
+    av_frame_unref(p->audio_frame);
+  }
+  if (!packet) HoldAudio(p, nullptr);
+}
+
+// Decodes the next video frame into p->frame, reading packets as the decoder
+// needs them and decoding the audio packets met on the way.
+bool DecodeVideoFrame(PreviewPipeline* p) {
+  if (p->video_done) return false;
+  for (;;) {
+    av_frame_unref(p->frame);
+    const int received = avcodec_receive_frame(p->video, p->frame);
+    if (received >= 0) return true;
+    if (received == AVERROR_EOF) {
+      p->video_done = true;
+      return false;
+    }
+    if (received != AVERROR(EAGAIN)) {
+      p->video_done = true;
+      return Fail(p, p->options.movie + ": frame " + std::to_string(p->frame_number + 1) +
+                         " can't be decoded: " + AvError(received));
+    }
+    const int read = av_read_frame(p->format, p->packet);
+    if (read < 0) {
+      if (read != AVERROR_EOF) p->error = p->options.movie + ": can't be read further: " + AvError(read);
+      p->demux_done = true;
+      avcodec_send_packet(p->video, nullptr);
+      DecodeAudio(p, nullptr);
+      continue;
+    }
+    if (p->packet->stream_index == p->video_stream) {
+      const int sent = avcodec_send_packet(p->video, p->packet);
+      av_packet_unref(p->packet);
+      // A damaged packet costs its frame alone, as a player shows the rest.
+      if (sent < 0 && sent != AVERROR_INVALIDDATA) {
+        p->video_done = true;
+        return Fail(p, p->options.movie + ": can't be decoded: " + AvError(sent));
+      }
+    } else {
+      if (p->packet->stream_index == p->audio_stream) DecodeAudio(p, p->packet);
+      av_packet_unref(p->packet);
+    }
+  }
+}
+
+// The decoded frame converted into frame_pixels, in the buffer's format.
+bool ConvertFrame(PreviewPipeline* p) {
+  const PipelineGeometry& g = p->geometry;
+  const AVPixelFormat target = g.bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
+  p->scaler = sws_getCachedContext(p->scaler, p->frame->width, p->frame->height,
+                                   static_cast<AVPixelFormat>(p->frame->format), int(g.movie_width),
+                                   int(g.movie_height), target, kPreviewScaleFlags, nullptr, nullptr, nullptr);
+  if (!p->scaler) return Fail(p, p->options.movie + ": its frames can't be converted");
+  uint8_t* planes[4] = {p->frame_pixels.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {int(g.movie_width * g.bits / 8), 0, 0, 0};
+  sws_scale(p->scaler, p->frame->data, p->frame->linesize, 0, p->frame->height, planes, strides);
+  if (g.bits == 32) ClearTopBytes(p->frame_pixels.data(), p->frame_pixels.size());
+  return true;
+}
+
+void RunOverlayCopy(PreviewPipeline* p) {
+  p->movie_record[kMovieFrameWordIndex] = static_cast<uint32_t>(p->frame_number);
+  OverlayCopy(*p->overlay, p->movie_record, p->buffer.data(), p->geometry.pitch, p->geometry.height);
+}
+
+void Paint(PreviewPipeline* p) { PasteFrame(p->geometry, p->frame_pixels.data(), p->buffer.data()); }
+
+bool LoadCues(PreviewPipeline* p, std::string& error) { return LoadRunCues(*p->overlay, p->options, error); }
+
+// The overlay as an open leaves it: font open, the run's cues, no layout.
+bool OpenOverlay(PreviewPipeline* p, std::string& error) {
+  OverlayOpen(*p->overlay, nullptr);
+  if (!LoadCues(p, error)) return false;
+  const CueTable* cues = OverlayCues(*p->overlay);
+  if (cues && cues->count > 0 && !OverlayFontFace(*p->overlay)) {
+    error = std::string(OverlayFontPath(*p->overlay)) + ": cannot be opened as a font";
+    return false;
+  }
+  return true;
+}
+
+bool Rewind(PreviewPipeline* p) {
+  const int64_t start = p->format->start_time == AV_NOPTS_VALUE ? 0 : p->format->start_time;
+  if (avformat_seek_file(p->format, -1, INT64_MIN, start, start, 0) < 0 &&
+      av_seek_frame(p->format, p->video_stream, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE) < 0)
+    return Fail(p, p->options.movie + ": can't be read again from its start");
+  avcodec_flush_buffers(p->video);
+  if (p->audio) {
+    avcodec_flush_buffers(p->audio);
+    swr_close(p->resampler);
+    swr_init(p->resampler);
+  }
+  p->demux_done = p->video_done = false;
+  p->frame_number = 0;
+  p->frame_time = 0;
+  p->audio_held.clear();
+  p->audio_start = 0;
+  p->audio_held_time = -1;
+  return true;
+}
+
+double FrameTime(const PreviewPipeline* p) {
+  const AVStream* stream = p->format->streams[p->video_stream];
+  if (p->frame->best_effort_timestamp == AV_NOPTS_VALUE) {
+    const AVRational rate = av_guess_frame_rate(p->format, const_cast<AVStream*>(stream), nullptr);
+    return rate.num ? double(p->frame_number - 1) * rate.den / rate.num : 0;
+  }
+  const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  return double(p->frame->best_effort_timestamp - start) * av_q2d(stream->time_base);
+}
+
+}  // namespace
+
+PipelineOptions DefaultPipelineOptions() {
+  PipelineOptions options;
+  options.code_page = nullptr;
+  options.buffer_width = options.buffer_height = 0;
+  options.at_given = false;
+  options.at_x = options.at_y = 0;
+  options.bits = 32;
+  options.audio = true;
+  options.audio_rate = 0;
+  return options;
+}
+
+PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error) {
+  PreviewPipeline* p = new (std::nothrow) PreviewPipeline();
+  if (!p) {
+    error = options.movie + ": not enough memory to preview it";
+    return nullptr;
+  }
+  p->options = options;
+  memset(p->movie_record, 0, sizeof p->movie_record);
+  p->movie = OpenMovie(options.movie, error);
+  p->format = p->movie ? MovieFormat(p->movie) : nullptr;
+  bool ok = p->format != nullptr;
+  if (ok && avformat_find_stream_info(p->format, nullptr) < 0) {
+    error = options.movie + ": not a movie FFmpeg can read";
+    ok = false;
+  }
+  if (ok) {
+    p->video_stream = av_find_best_stream(p->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (p->video_stream < 0) {
+      error = options.movie + ": holds no video";
+      ok = false;
+    }
+  }
+  if (ok) {
+    AVStream* stream = p->format->streams[p->video_stream];
+    p->video = OpenDecoder(stream, true);
+    if (!p->video) {
+      error = options.movie + ": its video can't be decoded";
+      ok = false;
+    }
+  }
+  if (ok) {
+    AVStream* stream = p->format->streams[p->video_stream];
+    const AVRational rate = av_guess_frame_rate(p->format, stream, nullptr);
+    ok = MakeGeometry(options, uint32_t(p->video->width), uint32_t(p->video->height), p->geometry, error);
+    p->geometry.rate_numerator = rate.num;
+    p->geometry.rate_denominator = rate.den;
+    p->geometry.frame_count = stream->nb_frames;
+  }
+  if (ok && options.audio && !OpenAudio(p)) {
+    error = p->error;
+    ok = false;
+  }
+  if (ok) {
+    p->packet = av_packet_alloc();
+    p->frame = av_frame_alloc();
+    p->overlay = OverlayCreate();
+    ok = p->packet && p->frame && p->overlay;
+    if (!ok) error = options.movie + ": not enough memory to preview it";
+  }
+  if (ok) {
+    p->buffer.assign(size_t(p->geometry.pitch) * p->geometry.height, 0);
+    p->frame_pixels.assign(size_t(p->geometry.movie_width) * p->geometry.movie_height * p->geometry.bits / 8, 0);
+    OverlayAttach(*p->overlay);
+    if (!options.font.empty() && !OverlaySetFontPath(*p->overlay, options.font.c_str())) {
+      error = options.font + ": the font's path is too long for the overlay";
+      ok = false;
+    }
+  }
+  if (ok) {
+    OverlaySetFaceOpener(*p->overlay, OpenFontFace);
+    ok = OpenOverlay(p, error);
+  }
+  if (!ok) {
+    ClosePipeline(p);
+    return nullptr;
+  }
+  return p;
+}
+
+void ClosePipeline(PreviewPipeline* p) {
+  if (!p) return;
+  OverlayDestroy(p->overlay);
+  sws_freeContext(p->scaler);
+  swr_free(&p->resampler);
+  av_frame_free(&p->frame);
+  av_frame_free(&p->audio_frame);
+  av_packet_free(&p->packet);
+  avcodec_free_context(&p->video);
+  avcodec_free_context(&p->audio);
+  CloseMovie(p->movie);
+  delete p;
+}
+
+bool NextFrame(PreviewPipeline* p) {
+  p->error.clear();
+  if (!DecodeVideoFrame(p)) return false;
+  ++p->frame_number;
+  p->frame_time = FrameTime(p);
+  // The order of the real chain: the overlay draws, then the frame is copied over it.
+  RunOverlayCopy(p);
+  if (!ConvertFrame(p)) return false;
+  Paint(p);
+  return true;
+}
+
+bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
+  p->error.clear();
+  if (frame < 1) return Fail(p, p->options.movie + ": there is no frame " + std::to_string(frame));
+  if (!Rewind(p)) return false;
+  // The schedule and the buffer start as a straight run's do; the copy calls
+  // of the frames before keep the overlay's drawing outside the movie's
+  // rectangle as they left it, and the frame paints over the rest.
+  OverlayClose(*p->overlay);
+  std::string error;
+  if (!OpenOverlay(p, error)) return Fail(p, error);
+  std::fill(p->buffer.begin(), p->buffer.end(), 0);
+  while (p->frame_number + 1 < frame) {
+    if (!DecodeVideoFrame(p)) {
+      if (p->error.empty()) p->error = p->options.movie + ": there is no frame " + std::to_string(frame);
+      return false;
+    }
+    ++p->frame_number;
+    RunOverlayCopy(p);
+  }
+  if (!NextFrame(p)) {
+    if (p->error.empty()) p->error = p->options.movie + ": there is no frame " + std::to_string(frame);
+    return false;
+  }
+  // The audio before the frame sought is not played.
+  if (p->audio_channels && p->audio_held_time >= 0 && p->frame_time > p->audio_held_time) {
+    const size_t drop = size_t((p->frame_time - p->audio_held_time) * p->audio_rate) * p->audio_channels;
+    p->audio_start = std::min(p->audio_held.size(), drop);
+    p->audio_held_time = p->frame_time;
+  }
+  return true;
+}
+
+const uint8_t* PipelineBuffer(const PreviewPipeline* p) { return p->buffer.data(); }
+PipelineGeometry PipelineGeometryOf(const PreviewPipeline* p) { return p->geometry; }
+int64_t PipelineFrame(const PreviewPipeline* p) { return p->frame_number; }
+double PipelineFrameTime(const PreviewPipeline* p) { return p->frame_time; }
+
+uint32_t PipelineCue(const PreviewPipeline* p) { return ViewOverlay(*p->overlay).active_cue; }
+
+std::string PipelineCueText(const PreviewPipeline* p) {
+  const OverlayView view = ViewOverlay(*p->overlay);
+  return view.cue && view.cue->text ? view.cue->text : "";
+}
+
+std::string PipelineCueLines(const PreviewPipeline* p) {
+  const OverlayView view = ViewOverlay(*p->overlay);
+  std::string joined;
+  for (uint32_t i = 0; i < view.line_count; ++i) joined += (i ? "\n" : "") + std::string(view.lines[i]);
+  return joined;
+}
+
+uint32_t PipelineCueCount(const PreviewPipeline* p) {
+  const CueTable* cues = OverlayCues(*p->overlay);
+  return cues ? cues->count : 0;
+}
+
+bool PipelineCueFrames(const PreviewPipeline* p, uint32_t index, int32_t& start, int32_t& end) {
+  const CueTable* cues = OverlayCues(*p->overlay);
+  if (!cues || index < 1 || index > cues->count) return false;
+  start = cues->entries[index].start_frame;
+  end = cues->entries[index].end_frame;
+  return true;
+}
+
+bool ReloadPipelineCues(PreviewPipeline* p, std::string& error) {
+  // Read first, so that a file that can't be read leaves the run as it was.
+  OverlayState* trial = OverlayCreate();
+  if (!trial) {
+    error = p->options.movie + ": not enough memory to read the cues again";
+    return false;
+  }
+  const bool readable = LoadRunCues(*trial, p->options, error);
+  OverlayDestroy(trial);
+  if (!readable) return false;
+  const int64_t current = p->frame_number;
+  if (current == 0) {
+    OverlayClose(*p->overlay);
+    return OpenOverlay(p, error);
+  }
+  if (!SeekPipeline(p, current)) {
+    error = p->error;
+    return false;
+  }
+  return true;
+}
+
+uint32_t PipelineAudioRate(const PreviewPipeline* p) { return p->audio_rate; }
+uint32_t PipelineAudioChannels(const PreviewPipeline* p) { return p->audio_channels; }
+
+size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames) {
+  if (!p->audio_channels) return 0;
+  const size_t held_frames = (p->audio_held.size() - p->audio_start) / p->audio_channels;
+  const size_t frames = std::min(held_frames, max_frames);
+  const size_t count = frames * p->audio_channels;
+  memcpy(samples, p->audio_held.data() + p->audio_start, count * sizeof(int16_t));
+  p->audio_start += count;
+  if (p->audio_held_time >= 0) p->audio_held_time += double(frames) / p->audio_rate;
+  // What was taken goes once it is most of what is held, so holding stays cheap.
+  if (p->audio_start * 2 > p->audio_held.size()) {
+    p->audio_held.erase(p->audio_held.begin(), p->audio_held.begin() + std::ptrdiff_t(p->audio_start));
+    p->audio_start = 0;
+  }
+  return frames;
+}
+
+const std::string& PipelineError(const PreviewPipeline* p) { return p->error; }
+
+}  // namespace zamo::zamopreview

@@ -1,0 +1,132 @@
+// The preview's frame pipeline: a movie decoded frame by frame and shown as
+// the software shows it. For each frame, in the order of the real chain:
+//   1. decode   the next frame in decode/output order; frame n is the n-th
+//               the decoder gives, counted from 1 (as the video library counts)
+//   2. overlay  the overlay's own copy call (OverlayCopy) on the buffer, with
+//               a movie record whose fifth word is the frame number: it draws
+//               the active cue into the band
+//   3. paint    the frame, converted by swscale straight into the buffer's
+//               format, copied into its rectangle at X,Y, clipped to the
+//               buffer: it covers what the overlay drew where they overlap
+// The buffer starts all zero and persists from frame to frame, as the
+// software's does. The command line (-o, --stills, --sheet) and the window
+// (--play) all run on this API and nothing else of the tool.
+//
+// Audio: the pipeline decodes the movie's first audio track as it demuxes
+// the video and holds it as interleaved signed 16-bit samples at
+// PipelineAudioRate() Hz and PipelineAudioChannels() channels (1 or 2; the
+// track's own rate unless PipelineOptions::audio_rate asks for another).
+// TakeAudio hands over what is held. The audio of a frame comes out at most
+// a few packets after it (as the container interleaves them), so a player
+// that keeps a few hundred milliseconds queued takes it after each NextFrame;
+// after NextFrame returns false the rest of the track is held. A seek drops
+// what is held and the audio before the frame sought.
+//
+// Not thread-safe: one caller, one thread per pipeline.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+#include "code_pages.h"
+
+namespace zamo::zamopreview {
+
+// The buffer the software shows its movie in.
+const uint32_t kDefaultBufferWidth = 640;  // pixels, when the movie fits in it
+const uint32_t kDefaultBufferHeight = 480;
+
+struct PipelineOptions {
+  std::string movie;
+  // The subtitle file; empty: the movie's own, found by the overlay's rule
+  // (its path with the last character replaced by 's'). No file there: no cues.
+  std::string subtitles;
+  std::string font;           // the overlay's font path; empty: subfont.ttf in the working directory
+  const CodePage* code_page;  // the page the subtitles are written in; null: the overlay's file as it is
+  uint32_t buffer_width;      // 0 (with height 0): 640x480 when the movie fits, else the movie's size
+  uint32_t buffer_height;
+  bool at_given;        // false: the movie centred in the buffer
+  int32_t at_x, at_y;   // pixels: the movie's top left corner in the buffer
+  uint32_t bits;        // 16 (RGB565) or 32 (bgr0, top byte 0)
+  bool audio;           // decode the audio (TakeAudio); false: the audio packets are dropped
+  uint32_t audio_rate;  // Hz of TakeAudio's samples; 0: the track's own
+};
+
+// The options with every default: 32 bits, the buffer and position chosen
+// from the movie, audio decoded at its own rate.
+PipelineOptions DefaultPipelineOptions();
+
+// What the pipeline shows into. The movie's rectangle may stand partly or
+// wholly outside the buffer: only its part inside is painted.
+struct PipelineGeometry {
+  uint32_t width, height;  // pixels of the buffer
+  uint32_t pitch;          // bytes per row: width x bits / 8
+  uint32_t bits;           // 16 or 32
+  int32_t movie_x, movie_y;
+  uint32_t movie_width, movie_height;
+  int32_t rate_numerator, rate_denominator;  // the movie's frame rate
+  int64_t frame_count;                       // frames the movie holds, 0 when not known in advance
+};
+
+struct PreviewPipeline;
+
+// Opens the movie, its decoders, the overlay (font and cues, OverlayOpen
+// then the run's cues) and the buffer, all zero. No frame is decoded yet:
+// PipelineFrame() is 0. Null with a one-line reason naming the file or the
+// option in `error`: a movie FFmpeg can't read or without a video track, a
+// buffer or position that can't be had.
+PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error);
+
+// Releases everything; null is allowed.
+void ClosePipeline(PreviewPipeline* p);
+
+// Decodes the next frame, runs the overlay's copy call and paints the frame:
+// the buffer then holds what the software shows on that frame. False at the
+// movie's end, or when the movie can't be decoded further (PipelineError
+// then says why); the buffer keeps the last frame.
+bool NextFrame(PreviewPipeline* p);
+
+// Makes frame `frame` (1 to the last) the current one, with the buffer and
+// the cue state exactly as a straight run from frame 1 leaves them: the
+// overlay's schedule is opened anew and run over the frames before it
+// without drawing, then the frame is drawn and painted. False (the pipeline
+// then stands at its end) when the movie has fewer frames.
+bool SeekPipeline(PreviewPipeline* p, int64_t frame);
+
+const uint8_t* PipelineBuffer(const PreviewPipeline* p);
+PipelineGeometry PipelineGeometryOf(const PreviewPipeline* p);
+// The number of the frame the buffer shows; 0 before the first.
+int64_t PipelineFrame(const PreviewPipeline* p);
+// The frame's presentation time in seconds from the movie's start.
+double PipelineFrameTime(const PreviewPipeline* p);
+
+// The cue the overlay shows on the current frame: its index in the cue
+// table (1 to count; 0: none), its text as the file has it (in the file's
+// code page; empty when none), and the wrapped lines joined with "\n".
+uint32_t PipelineCue(const PreviewPipeline* p);
+std::string PipelineCueText(const PreviewPipeline* p);
+std::string PipelineCueLines(const PreviewPipeline* p);
+// The cue table's size and its entries' frames, for a sheet or a cue list.
+uint32_t PipelineCueCount(const PreviewPipeline* p);
+bool PipelineCueFrames(const PreviewPipeline* p, uint32_t index, int32_t& start, int32_t& end);
+
+// Reads the subtitles again (after the translator saved them) and brings
+// the overlay to the state a straight run to the current frame gives with
+// them, redrawing the current frame. False with `error` when they can't be
+// read: the old cues stay.
+bool ReloadPipelineCues(PreviewPipeline* p, std::string& error);
+
+// The audio as TakeAudio gives it: rate 0 and channels 0 when the movie has
+// no audio track (or audio wasn't asked for).
+uint32_t PipelineAudioRate(const PreviewPipeline* p);
+uint32_t PipelineAudioChannels(const PreviewPipeline* p);
+// Moves up to `max_frames` sample frames (each `channels` samples) of the
+// held audio into `samples`; returns how many it moved.
+size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames);
+
+// Why the last call failed, one line naming the file; empty when none did.
+const std::string& PipelineError(const PreviewPipeline* p);
+
+}  // namespace zamo::zamopreview

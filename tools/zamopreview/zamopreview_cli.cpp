@@ -1,0 +1,260 @@
+// zamopreview's command line: the options, the outputs checked, the run.
+#include <math.h>
+#include <stdio.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "destination_png.h"
+#include "file_platform.h"
+#include "movie_reader.h"
+#include "output_file.h"
+#include "zamopreview.h"
+#include "zamopreview_internal.h"
+
+namespace zamo::zamopreview {
+namespace {
+
+const char kTool[] = "zamopreview";
+const char kDescription[] =
+    "Shows MOVIE as the software shows it with its subtitles: each frame decoded by FFmpeg, the overlay's own "
+    "drawing of the frame's cue into a buffer of the software's geometry, the frame copied over it. SUBTITLES is "
+    "the overlay's subtitle file (default: the movie's own, its name with the last letter made 's').";
+
+// Sample frames moved from the pipeline to the movie's audio at a time.
+const size_t kAudioChunkFrames = 4096;
+
+struct CommandLine {
+  bool info = false;
+  PipelineOptions pipeline = DefaultPipelineOptions();
+  std::string output, stills, sheet;
+  bool play = false;
+  std::vector<FrameRange> frames;
+};
+
+bool Refuse(std::string& err, const std::string& line) {
+  err += std::string(kTool) + ": " + line + "\n";
+  return false;
+}
+
+// False when the tool ends now, with `exit_status`.
+bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out, std::string& err,
+                  int& exit_status) {
+  CLI::App app(kDescription, kTool);
+  std::string buffer, at, bits, codepage, frames;
+  app.add_flag("--info", line.info, "print what MOVIE holds: size, frame rate, frames, duration, audio tracks");
+  app.add_option("-o", line.output, "write the movie as shown: .mkv (lossless), .webm or .mp4, with its audio");
+  app.add_option("--stills", line.stills, "write DIR/frame-NNNNNN.png for each frame of --frames");
+  app.add_option("--sheet", line.sheet, "write one PNG with each cue's first shown frame, labelled");
+  app.add_flag("--play", line.play, "play it in a window");
+  app.add_option("--buffer", buffer, "the software's buffer, WxH (default 640x480 when the movie fits, else its size)");
+  app.add_option("--at", at, "the movie's top left corner in the buffer, X,Y (default centred)");
+  app.add_option("--bits", bits, "the buffer's bits per pixel: 16 or 32 (default 32)");
+  app.add_option("--font", line.pipeline.font, "the overlay's font (default subfont.ttf in the working directory)");
+  app.add_option("--codepage", codepage, "the code page the subtitles are written in");
+  app.add_option("--frames", frames, "the frames for --stills, e.g. 30,45,100-110 (default all)");
+  app.add_option("MOVIE", line.pipeline.movie, "the movie")->required();
+  app.add_option("SUBTITLES", line.pipeline.subtitles, "the overlay's subtitle file");
+  if (!ParseCommandLine(app, argc, argv, out, err, exit_status)) return false;
+  exit_status = kExitFailed;
+  PipelineOptions& p = line.pipeline;
+  if (!buffer.empty() && !ParseSize(buffer, p.buffer_width, p.buffer_height))
+    return Refuse(err, "--buffer " + buffer + ": not a size WxH such as 640x480");
+  if (!at.empty()) {
+    if (!ParsePosition(at, p.at_x, p.at_y)) return Refuse(err, "--at " + at + ": not a position X,Y such as 0,60");
+    p.at_given = true;
+    if (p.buffer_width && (uint32_t(p.at_x) >= p.buffer_width || uint32_t(p.at_y) >= p.buffer_height))
+      return Refuse(err, "--at " + at + ": outside the " + buffer + " buffer");
+  }
+  if (!bits.empty()) {
+    if (bits != "16" && bits != "32") return Refuse(err, "--bits " + bits + ": 16 or 32");
+    p.bits = bits == "16" ? 16 : 32;
+  }
+  if (!codepage.empty()) {
+    p.code_page = FindCodePage(codepage.c_str());
+    if (!p.code_page) return Refuse(err, "--codepage " + codepage + ": unknown; known are " + CodePageNames());
+  }
+  if (!frames.empty() && !ParseFrameList(frames, line.frames))
+    return Refuse(err, "--frames " + frames + ": not a list of frames such as 30,45,100-110");
+  if (line.info) return true;
+  if (line.output.empty() && line.stills.empty() && line.sheet.empty() && !line.play)
+    return Refuse(err, "nothing to make: give -o OUT, --stills DIR, --sheet FILE.png or --play");
+  return true;
+}
+
+std::string Decimal(double value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.3f", value);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
+}
+
+int PrintInfo(const std::string& movie, std::string& out, std::string& err) {
+  MovieInfo info;
+  std::string error;
+  if (!ReadMovieInfo(movie, info, error)) return Refuse(err, error), kExitFailed;
+  out += "size: " + std::to_string(info.width) + "x" + std::to_string(info.height) + "\n";
+  if (info.rate.denominator)
+    out += "frame rate: " + std::to_string(info.rate.numerator) + "/" + std::to_string(info.rate.denominator) + " (" +
+           Decimal(double(info.rate.numerator) / double(info.rate.denominator)) + " fps)\n";
+  else out += "frame rate: unknown\n";
+  out += "frames: " + std::to_string(info.frames) + "\n";
+  out += "duration: " + Decimal(double(info.duration_ms) / 1000) + " s\n";
+  out += "audio tracks: " + std::to_string(info.audio.size());
+  for (size_t i = 0; i < info.audio.size(); ++i) {
+    const MovieAudioTrack& track = info.audio[i];
+    out += std::string(i ? "; " : " (") + track.codec + " " + std::to_string(track.sample_rate) + " Hz " +
+           std::to_string(track.channels) + (track.channels == 1 ? " channel" : " channels");
+  }
+  out += info.audio.empty() ? "\n" : ")\n";
+  return kExitClean;
+}
+
+// Every input of the run, which no output may overwrite.
+std::vector<std::string> Inputs(const CommandLine& line) {
+  std::vector<std::string> inputs = {line.pipeline.movie};
+  if (!line.pipeline.subtitles.empty()) {
+    inputs.push_back(line.pipeline.subtitles);
+  } else {
+    char own[kSubtitlePathBytes];
+    MakeSubtitlePath(line.pipeline.movie.c_str(), own);
+    inputs.push_back(own);
+  }
+  inputs.push_back(line.pipeline.font.empty() ? "subfont.ttf" : line.pipeline.font);
+  return inputs;
+}
+
+// The outputs refused before a frame is decoded.
+bool CheckOutputs(const CommandLine& line, std::string& err) {
+  const std::vector<std::string> inputs = Inputs(line);
+  std::string error;
+  if (!line.output.empty()) {
+    if (MovieKindOf(line.output) == kMovieNone)
+      return Refuse(err, "-o " + line.output + ": the extension chooses the movie: .mkv, .webm or .mp4");
+    if (!CheckOutputTarget(line.output, inputs, error)) return Refuse(err, error);
+  }
+  if (!line.sheet.empty() && !CheckOutputTarget(line.sheet, inputs, error)) return Refuse(err, error);
+  if (!line.stills.empty()) {
+    FileIdentity identity;
+    if (InspectPath(line.stills.c_str(), identity) != kPathOther)
+      return Refuse(err, "--stills " + line.stills + ": not a directory");
+  }
+  return true;
+}
+
+bool MoveAudio(PreviewPipeline* p, MovieWriter* writer, std::string& error) {
+  const uint32_t channels = PipelineAudioChannels(p);
+  if (!channels) return true;
+  std::vector<int16_t> samples(kAudioChunkFrames * channels);
+  for (;;) {
+    const size_t frames = TakeAudio(p, samples.data(), kAudioChunkFrames);
+    if (frames == 0) return true;
+    if (!WriteMovieAudio(writer, samples.data(), frames, error)) return false;
+  }
+}
+
+struct Run {
+  const CommandLine& line;
+  PreviewPipeline* pipeline;
+  MovieWriter* writer;
+  std::vector<SheetTile> tiles;
+  int64_t last_still;  // the last frame --stills wants; 0: every one
+};
+
+bool TakeFrame(Run& run, std::string& error) {
+  PreviewPipeline* p = run.pipeline;
+  const PipelineGeometry g = PipelineGeometryOf(p);
+  const int64_t frame = PipelineFrame(p);
+  if (run.writer && !(WriteMovieFrame(run.writer, PipelineBuffer(p), error) && MoveAudio(p, run.writer, error)))
+    return false;
+  if (!run.line.stills.empty() && InFrameList(run.line.frames, frame)) {
+    const std::vector<uint8_t> bgr0 = WidenToBgr0(g, PipelineBuffer(p));
+    if (!WritePng(StillPath(run.line.stills, frame), DestinationToRgb(bgr0.data(), g.width, g.height, g.width * 4, 4),
+                  g.width, g.height, Inputs(run.line), error))
+      return false;
+  }
+  const uint32_t cue = PipelineCue(p);
+  if (!run.line.sheet.empty() && cue >= 1 && cue <= run.tiles.size() && run.tiles[cue - 1].shown_frame == 0) {
+    run.tiles[cue - 1].shown_frame = frame;
+    run.tiles[cue - 1].rgb = MakeThumbnail(g, PipelineBuffer(p));
+  }
+  return true;
+}
+
+std::vector<SheetTile> EmptyTiles(const CommandLine& line, const PreviewPipeline* p) {
+  std::vector<SheetTile> tiles;
+  const std::vector<uint32_t> lines = RunCueLines(line.pipeline);
+  for (uint32_t cue = 1; cue <= PipelineCueCount(p); ++cue) {
+    SheetTile tile{cue, cue < lines.size() ? lines[cue] : 0, 0, 0, 0, {}};
+    PipelineCueFrames(p, cue, tile.start_frame, tile.end_frame);
+    tiles.push_back(tile);
+  }
+  return tiles;
+}
+
+int Preview(CommandLine& line, std::string& err) {
+  if (!CheckOutputs(line, err)) return kExitFailed;
+  if (line.play) {
+    std::string error;
+    const int status = PlayPreview(line.pipeline, error);
+    if (status != kExitClean) Refuse(err, error);
+    if (status != kExitClean || (line.output.empty() && line.stills.empty() && line.sheet.empty())) return status;
+  }
+  const MovieKind kind = line.output.empty() ? kMovieNone : MovieKindOf(line.output);
+  line.pipeline.audio = kind != kMovieNone;
+  line.pipeline.audio_rate = AudioRateFor(kind, 0);
+  std::string error;
+  PreviewPipeline* p = OpenPipeline(line.pipeline, error);
+  if (!p) return Refuse(err, error), kExitFailed;
+  Run run{line, p, nullptr, {}, 0};
+  if (line.output.empty() && line.sheet.empty() && !line.frames.empty())
+    for (const FrameRange& range : line.frames) run.last_still = std::max(run.last_still, range.last);
+  if (!line.sheet.empty()) run.tiles = EmptyTiles(line, p);
+  if (!line.sheet.empty() && run.tiles.empty()) {
+    ClosePipeline(p);
+    return Refuse(err, line.sheet + " cannot be written: the subtitles hold no cue"), kExitFailed;
+  }
+  bool ok = true;
+  if (kind != kMovieNone) {
+    uint32_t rate = PipelineAudioRate(p);
+    run.writer = OpenMovieWriter(line.output, kind, PipelineGeometryOf(p), rate, PipelineAudioChannels(p), error);
+    ok = run.writer != nullptr;
+  }
+  while (ok && (run.last_still == 0 || PipelineFrame(p) < run.last_still) && NextFrame(p)) ok = TakeFrame(run, error);
+  if (ok && !PipelineError(p).empty()) {
+    error = PipelineError(p);
+    ok = false;
+  }
+  if (ok && run.writer) ok = MoveAudio(p, run.writer, error) && FinishMovie(run.writer, Inputs(line), error);
+  if (ok && !line.sheet.empty()) {
+    uint32_t width = 0, height = 0;
+    const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(p), run.tiles, width, height);
+    ok = WritePng(line.sheet, rgb, width, height, Inputs(line), error);
+  }
+  CloseMovieWriter(run.writer);
+  ClosePipeline(p);
+  if (!ok) return Refuse(err, error), kExitFailed;
+  return kExitClean;
+}
+
+}  // namespace
+
+int RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err) {
+  CommandLine line;
+  int exit_status = kExitClean;
+  try {
+    if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
+    if (line.info) return PrintInfo(line.pipeline.movie, out, err);
+    return Preview(line, err);
+  } catch (const std::bad_alloc&) {
+    Refuse(err, line.pipeline.movie.empty() ? "not enough memory to read the command line"
+                                            : line.pipeline.movie + ": not enough memory to preview it");
+    return kExitFailed;
+  }
+}
+
+}  // namespace zamo::zamopreview
