@@ -3,7 +3,7 @@
 # audio driver. One ctest test for the program, as each case would
 # otherwise start a display of its own. Without xvfb-run it is not run.
 add_executable(zamopreview_play_test ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp)
-target_link_libraries(zamopreview_play_test PRIVATE zamo_zamopreview zamo_test_support GTest::gtest
+target_link_libraries(zamopreview_play_test PRIVATE zamo_zamopreview zamo_test_support zamo_test_movies GTest::gtest
                       GTest::gtest_main)
 find_program(ZAMO_XVFB_RUN xvfb-run)
 if(ZAMO_XVFB_RUN)

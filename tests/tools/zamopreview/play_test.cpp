@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "preview_pipeline.h"
+#include "test_movies.h"
 #include "test_support.h"
+#include "zamopreview.h"
 
 using namespace zamo::zamopreview;
 
@@ -444,6 +447,194 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
       EXPECT_EQ(per_frame, runs[i].second) << "run " << i;
     }
   }
+}
+
+// --- On the frame pipeline, with a movie made by ffmpeg -------------------
+
+// A pipeline on a test movie with the committed font and the subtitle file
+// `subtitles`, stood on its first frame.
+struct MadeMovie {
+  std::string path, subtitles;
+  PipelineOptions options;
+};
+
+bool MakeMovie(const ScopedTempDir& dir, const std::string& cues, uint32_t width, uint32_t height, uint32_t bits,
+               MadeMovie& made) {
+  std::string error;
+  const TestMovie* movie = FindTestMovie("ffv1-15fps.mkv");
+  EXPECT_NE(nullptr, movie);
+  if (!movie || !MakeTestMovie(*movie, dir.path(), made.path, error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  made.subtitles = dir.Write("cues.bis", cues);
+  made.options = DefaultPipelineOptions();
+  made.options.movie = made.path;
+  made.options.subtitles = made.subtitles;
+  made.options.font = dir.CopyFont();
+  made.options.buffer_width = width;
+  made.options.buffer_height = height;
+  made.options.bits = bits;
+  return true;
+}
+
+PreviewPipeline* OpenAtFrame(const PipelineOptions& options, int64_t frame) {
+  std::string error;
+  PreviewPipeline* p = OpenPipeline(options, error);
+  EXPECT_NE(nullptr, p) << error;
+  if (p && !SeekPipeline(p, frame)) ADD_FAILURE() << PipelineError(p);
+  return p;
+}
+
+// The readback against `buffer`, a picture of the shown one's geometry.
+ReadbackDiff CompareReadbackWith(const PlayShown& shown, const uint8_t* buffer) {
+  PlayShown other = shown;
+  other.picture.pixels = buffer;
+  return CompareReadback(other);
+}
+
+TEST_F(PlayWindow, OnThePipelineEachFrameDrawnIsItsBufferAndLeftStepsBackExactly) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  for (uint32_t bits : {32u, 16u}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    ScopedTempDir dir;
+    MadeMovie made;
+    ASSERT_TRUE(MakeMovie(dir, "{1}{4}Where are you going?\n{4}{30}Home.\n", 320, 240, bits, made));
+    PreviewPipeline* p = OpenAtFrame(made.options, 1);
+    ASSERT_NE(nullptr, p);
+    PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+    const std::vector<SDL_Keycode> keys = {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT};
+    std::vector<Seen> seen;
+    std::vector<std::vector<uint8_t>> buffers;
+    PlayOptions options;
+    options.start_paused = true;
+    options.observe = [&](const PlayShown& shown) {
+      // Paused, the frame shown is the one the pipeline holds.
+      Seen look = Look(shown);
+      look.diff = CompareReadbackWith(shown, PipelineBuffer(p));
+      seen.push_back(look);
+      const PipelineGeometry g = PipelineGeometryOf(p);
+      buffers.emplace_back(PipelineBuffer(p), PipelineBuffer(p) + size_t(g.pitch) * g.height);
+      PushKey(seen.size() <= keys.size() ? keys[seen.size() - 1] : SDLK_q);
+    };
+    Watchdog watchdog(20);
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4, 3, 2}), Frames(seen));
+    for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+    ASSERT_EQ(6u, buffers.size());
+    // The frames a step back reached are those the steps on showed, byte for byte.
+    EXPECT_TRUE(buffers[4] == buffers[2]) << "frame 3 differs after a step back";
+    EXPECT_TRUE(buffers[5] == buffers[1]) << "frame 2 differs after a step back";
+    EXPECT_TRUE(buffers[0] != buffers[1]);
+    EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?"), seen[0].title);
+    EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."), seen[3].title);
+    ClosePipeline(p);
+  }
+}
+
+TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  MadeMovie made;
+  const std::string first = "{1}{30}Where are you going?\n";
+  const std::string edits[] = {"{1}{30}Home, and quickly!\n", "{1}{30}Not before the rain.\n"};
+  ASSERT_TRUE(MakeMovie(dir, first, 640, 480, 32, made));
+  PreviewPipeline* p = OpenAtFrame(made.options, 3);
+  ASSERT_NE(nullptr, p);
+  PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+  // What the overlay draws on frame 3 with each file, by a straight run.
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const std::string& cues : {first, edits[0], edits[1]}) {
+    ScopedTempDir other;
+    PipelineOptions options = made.options;
+    options.subtitles = other.Write("cues.bis", cues);
+    PreviewPipeline* straight = OpenAtFrame(options, 3);
+    ASSERT_NE(nullptr, straight);
+    const PipelineGeometry g = PipelineGeometryOf(straight);
+    drawn.emplace_back(PipelineBuffer(straight), PipelineBuffer(straight) + size_t(g.pitch) * g.height);
+    ClosePipeline(straight);
+  }
+  ASSERT_TRUE(drawn[0] != drawn[1] && drawn[1] != drawn[2]) << "the cues draw nothing to tell apart";
+  std::vector<Seen> seen;
+  PlayOptions options;
+  options.start_paused = true;
+  options.observe = [&](const PlayShown& shown) {
+    Seen look = Look(shown);
+    look.diff = CompareReadbackWith(shown, drawn[std::min<size_t>(seen.size(), 2)].data());
+    seen.push_back(look);
+    if (seen.size() == 1) {
+      dir.Write("cues.bis", edits[0]);
+      PushKey(SDLK_r);
+    } else if (seen.size() == 2) {
+      dir.Write("cues.bis", edits[1]);  // no key: the window sees the change
+    } else {
+      PushKey(SDLK_q);
+    }
+  };
+  Watchdog watchdog(20);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
+  ASSERT_EQ(3u, seen.size());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(3, seen[i].frame);
+    EXPECT_EQ(0u, seen[i].diff.count) << "showing " << i << ": " << seen[i].diff.count
+                                      << " pixels differ from the overlay's drawing:" << seen[i].diff.where;
+  }
+  EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 cue 1: Not before the rain."), seen[2].title);
+  ClosePipeline(p);
+}
+
+TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  MadeMovie made;
+  ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
+  const TestMovie* movie = FindTestMovie("ffv1-15fps.mkv");
+  PreviewPipeline* p = OpenAtFrame(made.options, 1);
+  ASSERT_NE(nullptr, p);
+  ASSERT_NE(0u, PipelineAudioRate(p));
+  PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+  const std::string heard = dir.File("heard.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  std::vector<Seen> seen;
+  PlayOptions options;
+  options.observe = [&](const PlayShown& shown) {
+    seen.push_back(Look(shown));
+    if (shown.frame_number == movie->frames) PushKey(SDLK_q);
+  };
+  Watchdog watchdog(20);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_EQ("", err_);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(movie->frames, seen.back().frame) << seen.size() << " frames shown";
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1].frame, seen[i].frame);
+  for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+  // The sound set the pace: the last frame came when its time had been heard.
+  const double seconds = double(movie->frames - 1) * movie->rate_denominator / movie->rate_numerator;
+  EXPECT_GE(seen.back().at - seen.front().at, std::chrono::milliseconds(int(seconds * 1000) - 50));
+  const double heard_seconds =
+      double(ReadFileBytes(heard).size()) / (2.0 * PipelineAudioRate(p) * PipelineAudioChannels(p));
+  EXPECT_GE(heard_seconds, seconds - 0.1);
+  ClosePipeline(p);
+}
+
+TEST_F(PlayWindow, ZamopreviewPlayWithoutADisplayExitsTwoWithOneLine) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  MadeMovie made;
+  ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
+  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+  const char* argv[] = {"--play", "--font", made.options.font.c_str(), made.path.c_str(), made.subtitles.c_str()};
+  std::string out, err;
+  const int status = RunZamopreview(5, argv, out, err);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(2, status);
+  EXPECT_EQ(0u, err.rfind("zamopreview: no display: ", 0)) << err;
+  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
 }
 
 TEST(PlayWithoutDisplay, FailsWithOneLine) {
