@@ -308,6 +308,16 @@ void OpenSound(Player& p) {
   p.audio_bytes_per_second = uint32_t(format.sample_rate) * uint32_t(format.channels) * kBytesPerSample;
 }
 
+// Without a display SDL falls back on a video driver that draws into memory
+// alone, and the window would play unseen until killed: taken only when
+// SDL_VIDEODRIVER asks for it.
+bool ShowsAnything() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0)) return true;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return asked && strstr(asked, driver);
+}
+
 void ClosePlayer(Player& p) {
   if (p.audio) SDL_CloseAudioDevice(p.audio);
   if (p.texture) SDL_DestroyTexture(p.texture);
@@ -388,6 +398,11 @@ PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sin
   p.frame_seconds = double(source.rate_denominator) / source.rate_numerator;
   SDL_SetMainReady();  // the program's own main, not SDL's
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(p, std::string("no display: ") + SDL_GetError(), error);
+  if (!ShowsAnything())
+    return Fail(p,
+                std::string("no display: SDL found only its ") + SDL_GetCurrentVideoDriver() +
+                    " video driver, which shows nothing",
+                error);
   const PlayPicture first = source.picture();
   if (!first.pixels || first.width == 0 || first.height == 0) return Fail(p, "the movie has no frame to show", error);
   p.most_ahead = kMostBytesAhead / (size_t(first.pitch) * first.height + 1);

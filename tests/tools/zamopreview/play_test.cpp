@@ -174,6 +174,27 @@ void PushKey(SDL_Keycode key) {
   SDL_PushEvent(&event);
 }
 
+// Sets an environment variable (null: unsets it) until the object goes.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* had = getenv(name);
+    had_ = had != nullptr;
+    if (had) previous_ = had;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(had_ ? previous_.c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+    if (value) setenv(name_, value, 1);
+    else unsetenv(name_);
+  }
+  const char* name_;
+  bool had_;
+  std::string previous_;
+};
+
 // A frame the window showed, with its readback compared against its picture.
 struct Seen {
   int64_t frame;
@@ -376,27 +397,38 @@ TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
 }
 
 TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
-  MadeUpMovie movie = MakeMovie(16, 16, 32, 6, 50, "");
-  PlaySource source = SourceOf(movie);
-  source.audio = {8000, 1};
-  int takes = 0;
-  source.take_audio = [&takes](std::vector<int16_t>& samples) {
-    ++takes;
-    samples.insert(samples.end(), 160, int16_t(1000));
+  const struct {
+    const char* driver;  // SDL_AUDIODRIVER
+    const char* reason;  // in the note's parentheses
+  } cases[] = {
+      {"dummy", "the audio driver is SDL's dummy"},
+      {"none", "Audio target 'none' not available"},  // SDL's own words: no such driver
   };
-  std::vector<int64_t> frames;
-  PlayOptions options;
-  options.observe = [&](const PlayShown& shown) {
-    frames.push_back(shown.frame_number);
-    if (shown.frame_number == 5) PushKey(SDLK_q);
-  };
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
-  EXPECT_FALSE(watchdog.fired());
-  EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), frames);
-  EXPECT_EQ("zamopreview: no sound device (the audio driver is SDL's dummy); playing without sound\n", err_);
-  EXPECT_GE(takes, 6);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    err_.clear();
+    MadeUpMovie movie = MakeMovie(16, 16, 32, 6, 50, "");
+    PlaySource source = SourceOf(movie);
+    source.audio = {8000, 1};
+    int takes = 0;
+    source.take_audio = [&takes](std::vector<int16_t>& samples) {
+      ++takes;
+      samples.insert(samples.end(), 160, int16_t(1000));
+    };
+    std::vector<int64_t> frames;
+    PlayOptions options;
+    options.observe = [&](const PlayShown& shown) {
+      frames.push_back(shown.frame_number);
+      if (shown.frame_number == 5) PushKey(SDLK_q);
+    };
+    ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+    Watchdog watchdog(10);
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), frames);
+    EXPECT_EQ(std::string("zamopreview: no sound device (") + c.reason + "); playing without sound\n", err_);
+    EXPECT_GE(takes, 6);
+  }
 }
 
 // SDL's disk driver plays into a file, in real time, so the sound that
@@ -404,8 +436,7 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
 TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
   ScopedTempDir dir;
   const std::string heard = dir.File("heard.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
   const int32_t fps = 25, rate = 8000, per_frame = rate / fps;
   MadeUpMovie movie = MakeMovie(16, 16, 16, 20, fps, "");
   PlaySource source = SourceOf(movie);
@@ -425,7 +456,6 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
   };
   Watchdog watchdog(10);
   EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
   ASSERT_EQ(10u, seen.size());
@@ -596,8 +626,7 @@ TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
   ASSERT_NE(0u, PipelineAudioRate(p));
   PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
   const std::string heard = dir.File("heard.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
   std::vector<Seen> seen;
   PlayOptions options;
   options.observe = [&](const PlayShown& shown) {
@@ -606,7 +635,6 @@ TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
   };
   Watchdog watchdog(20);
   EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
   ASSERT_FALSE(seen.empty());
@@ -627,31 +655,40 @@ TEST_F(PlayWindow, ZamopreviewPlayWithoutADisplayExitsTwoWithOneLine) {
   ScopedTempDir dir;
   MadeMovie made;
   ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
-  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+  ScopedEnv driver("SDL_VIDEODRIVER", "no-such-display");
   const char* argv[] = {"--play", "--font", made.options.font.c_str(), made.path.c_str(), made.subtitles.c_str()};
   std::string out, err;
   const int status = RunZamopreview(5, argv, out, err);
-  unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(2, status);
   EXPECT_EQ(0u, err.rfind("zamopreview: no display: ", 0)) << err;
   EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
 }
 
 TEST(PlayWithoutDisplay, FailsWithOneLine) {
-  const char* had = getenv("SDL_VIDEODRIVER");
-  const std::string previous = had ? had : "";
-  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
-  MadeUpMovie movie = MakeMovie(16, 16, 32, 2, 25, "");
-  PlaySource source = SourceOf(movie);
-  std::string notes, error;
-  const PlayStatus status = RunPlayLoop(
-      source, PlayOptions(), [&notes](const std::string& lines) { notes += lines; }, error);
-  if (had) setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
-  EXPECT_EQ(kPlayFailed, status);
-  EXPECT_EQ(0u, error.rfind("no display: ", 0)) << error;
-  EXPECT_EQ(0, std::count(error.begin(), error.end(), '\n')) << error;
-  EXPECT_EQ("", notes);
+  const struct {
+    const char* what;
+    const char* video_driver;  // SDL_VIDEODRIVER; null: unset
+    const char* display;       // DISPLAY; null: unset
+  } cases[] = {
+      {"a video driver SDL lacks", "no-such-display", ":0"},
+      {"no display at all: SDL would draw into memory, unseen", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv driver("SDL_VIDEODRIVER", c.video_driver), display("DISPLAY", c.display),
+        wayland("WAYLAND_DISPLAY", nullptr);
+    MadeUpMovie movie = MakeMovie(16, 16, 32, 2, 25, "");
+    PlaySource source = SourceOf(movie);
+    std::string notes, error;
+    Watchdog watchdog(5);
+    const PlayStatus status = RunPlayLoop(
+        source, PlayOptions(), [&notes](const std::string& lines) { notes += lines; }, error);
+    EXPECT_FALSE(watchdog.fired()) << "it played where nothing shows";
+    EXPECT_EQ(kPlayFailed, status);
+    EXPECT_EQ(0u, error.rfind("no display: ", 0)) << error;
+    EXPECT_EQ(0, std::count(error.begin(), error.end(), '\n')) << error;
+    EXPECT_EQ("", notes);
+  }
 }
 
 TEST(PlayTitle, NamesTheFrameAndTheCue) {
