@@ -33,3 +33,11 @@ endif()
 # at two sizes.
 add_executable(text_codec_bench ${CMAKE_CURRENT_LIST_DIR}/text_codec_bench.cpp)
 target_link_libraries(text_codec_bench PRIVATE zamo_text benchmark::benchmark benchmark::benchmark_main)
+
+# zamopreview_bench: the preview's time per frame of a 640x480 movie, and of
+# a seek near its end.
+if(TARGET zamo_preview_pipeline)
+  add_executable(zamopreview_bench ${CMAKE_CURRENT_LIST_DIR}/zamopreview_bench.cpp)
+  target_link_libraries(zamopreview_bench PRIVATE zamo_preview_pipeline zamo_bench_support benchmark::benchmark
+    benchmark::benchmark_main)
+endif()

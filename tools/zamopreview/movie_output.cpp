@@ -1,5 +1,6 @@
-// -o OUT: the movie as shown, encoded by FFmpeg's libraries into memory and
-// written as every output is.
+// -o OUT: the movie as shown, encoded by FFmpeg's libraries and written as
+// every output is, through a temporary file beside OUT, as it is made: a
+// movie is too large to hold.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -28,7 +29,7 @@ const uint32_t kOpusRate = 48000;  // Hz
 const int64_t kVp8BitRate = 4000000;        // bits a second
 const int kMpeg4Quantiser = 3;              // MPEG-4's quality scale, 1 (best) to 31
 const int64_t kLossyAudioBitRate = 128000;  // bits a second
-// Bytes of the in-memory output's I/O buffer.
+// Bytes of the buffer between the muxer and the output file.
 const int kIoBufferBytes = 65536;
 // Sample frames of an audio frame for an encoder that takes any number.
 const int kDefaultAudioFrameSamples = 4096;
@@ -53,37 +54,33 @@ const KindCodecs* CodecsOf(MovieKind kind) {
   return nullptr;
 }
 
-// The output, held whole in memory until it is written: the muxers of mp4
-// and Matroska go back to fill in sizes and indexes.
-struct MemoryOutput {
-  std::string bytes;
-  size_t position = 0;
+// The output file as the muxer sees it: written at once, in pieces, with
+// the muxers of MP4 and Matroska going back to fill in sizes and indexes.
+struct MovieFile {
+  OutputStream* stream;
+  uint64_t position, size;  // bytes
 };
 
-int WriteToMemory(void* opaque, uint8_t* data, int size) {
-  MemoryOutput* out = static_cast<MemoryOutput*>(opaque);
-  try {
-    if (out->position + size_t(size) > out->bytes.size()) out->bytes.resize(out->position + size_t(size));
-  } catch (const std::bad_alloc&) {
-    return AVERROR(ENOMEM);
-  }
-  memcpy(&out->bytes[out->position], data, size_t(size));
-  out->position += size_t(size);
+int WriteToFile(void* opaque, uint8_t* data, int size) {
+  MovieFile* file = static_cast<MovieFile*>(opaque);
+  if (!WriteOutputStream(file->stream, reinterpret_cast<const char*>(data), size_t(size))) return AVERROR(EIO);
+  file->position += uint64_t(size);
+  file->size = std::max(file->size, file->position);
   return size;
 }
 
-int64_t SeekInMemory(void* opaque, int64_t offset, int whence) {
-  MemoryOutput* out = static_cast<MemoryOutput*>(opaque);
+int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
+  MovieFile* file = static_cast<MovieFile*>(opaque);
   int64_t target = offset;
   switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return int64_t(out->bytes.size());
+    case AVSEEK_SIZE: return int64_t(file->size);
     case SEEK_SET: break;
-    case SEEK_CUR: target += int64_t(out->position); break;
-    case SEEK_END: target += int64_t(out->bytes.size()); break;
+    case SEEK_CUR: target += int64_t(file->position); break;
+    case SEEK_END: target += int64_t(file->size); break;
     default: return AVERROR(EINVAL);
   }
-  if (target < 0) return AVERROR(EINVAL);
-  out->position = size_t(target);
+  if (target < 0 || !SeekOutputStream(file->stream, uint64_t(target))) return AVERROR(EIO);
+  file->position = uint64_t(target);
   return target;
 }
 
@@ -98,7 +95,7 @@ std::string AvError(int code) {
 struct MovieWriter {
   std::string path;
   PipelineGeometry geometry;
-  MemoryOutput memory;
+  MovieFile file{nullptr, 0, 0};
   AVIOContext* io = nullptr;
   AVFormatContext* muxer = nullptr;
   bool header_written = false;
@@ -251,7 +248,8 @@ MovieKind MovieKindOf(const std::string& path) {
 uint32_t AudioRateFor(MovieKind kind, uint32_t rate) { return kind == kMovieWeb ? kOpusRate : rate; }
 
 MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const PipelineGeometry& geometry,
-                             uint32_t audio_rate, uint32_t audio_channels, std::string& error) {
+                             uint32_t audio_rate, uint32_t audio_channels, const std::vector<std::string>& inputs,
+                             std::string& error) {
   const KindCodecs* codecs = CodecsOf(kind);
   MovieWriter* w = codecs ? new (std::nothrow) MovieWriter() : nullptr;
   if (!w) {
@@ -261,10 +259,14 @@ MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const Pipe
   w->path = path;
   w->geometry = geometry;
   w->audio_channels = audio_channels;
+  w->file.stream = BeginOutputFile(path, inputs, error);
+  if (!w->file.stream) {
+    CloseMovieWriter(w);
+    return nullptr;
+  }
   bool ok = avformat_alloc_output_context2(&w->muxer, nullptr, codecs->muxer, nullptr) >= 0 && w->muxer;
   uint8_t* io_buffer = ok ? static_cast<uint8_t*>(av_malloc(kIoBufferBytes)) : nullptr;
-  if (io_buffer)
-    w->io = avio_alloc_context(io_buffer, kIoBufferBytes, 1, &w->memory, nullptr, WriteToMemory, SeekInMemory);
+  if (io_buffer) w->io = avio_alloc_context(io_buffer, kIoBufferBytes, 1, &w->file, nullptr, WriteToFile, SeekInFile);
   if (!w->io) av_free(io_buffer);
   w->packet = av_packet_alloc();
   ok = ok && w->io && w->packet;
@@ -320,14 +322,20 @@ bool WriteMovieAudio(MovieWriter* w, const int16_t* samples, size_t frames, std:
   return DrainAudio(w, false, error);
 }
 
-bool FinishMovie(MovieWriter* w, const std::vector<std::string>& inputs, std::string& error) {
+bool FinishMovie(MovieWriter* w, std::string& error) {
   if (!Encode(w, w->video, w->video_stream, nullptr, error)) return false;
   if (w->audio && !(DrainAudio(w, true, error) && Encode(w, w->audio, w->audio_stream, nullptr, error))) return false;
   const int code = av_write_trailer(w->muxer);
   w->header_written = false;
   if (code < 0) return Fail(w, "its index can't be made", code, error);
   avio_flush(w->io);
-  return WriteOutputFile(w->path, w->memory.bytes, inputs, error);
+  OutputStream* stream = w->file.stream;
+  w->file.stream = nullptr;
+  if (w->io->error < 0) {
+    AbandonOutputFile(stream);
+    return Fail(w, "the file's writing failed", w->io->error, error);
+  }
+  return FinishOutputFile(stream, error);
 }
 
 void CloseMovieWriter(MovieWriter* w) {
@@ -343,6 +351,7 @@ void CloseMovieWriter(MovieWriter* w) {
   avformat_free_context(w->muxer);
   if (w->io) av_freep(&w->io->buffer);
   avio_context_free(&w->io);
+  AbandonOutputFile(w->file.stream);
   delete w;
 }
 

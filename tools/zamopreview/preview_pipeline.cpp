@@ -11,6 +11,7 @@ extern "C" {
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -35,6 +36,10 @@ const int kMaxAudioChannels = 2;
 // bit-exact and accurate rounding the host and Windows builds give the same
 // bytes.
 const int kPreviewScaleFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT;
+
+// The most video packets indexed for seeking: some 20 hours at 60 frames a
+// second. A movie with more is sought by decoding from its start.
+const size_t kMaxIndexedFrames = 4320000;
 
 }  // namespace
 
@@ -63,6 +68,13 @@ struct PreviewPipeline {
   std::vector<int16_t> audio_held;  // interleaved, from audio_start on
   size_t audio_start = 0;
   double audio_held_time = -1;  // seconds of the first sample held; < 0: none held yet
+
+  // The video's presentation times in order, frame n's at [n - 1], and its
+  // key frames', made at the first seek; `indexed` false: not made yet.
+  bool indexed = false;
+  bool index_usable = false;  // every video packet had a time, each one its own
+  std::vector<int64_t> frame_times;
+  std::vector<int64_t> key_times;
 
   OverlayState* overlay = nullptr;
   uint32_t movie_record[kMovieRecordWords];
@@ -257,6 +269,110 @@ double FrameTime(const PreviewPipeline* p) {
   return double(p->frame->best_effort_timestamp - start) * av_q2d(stream->time_base);
 }
 
+// The index of presentation times, read from every video packet without
+// decoding, then back to where the pipeline stood: its start.
+bool MakeIndex(PreviewPipeline* p) {
+  if (!Rewind(p)) return false;
+  p->indexed = true;
+  p->index_usable = true;
+  p->frame_times.clear();
+  p->key_times.clear();
+  while (p->index_usable && av_read_frame(p->format, p->packet) >= 0) {
+    if (p->packet->stream_index == p->video_stream) {
+      if (p->packet->pts == AV_NOPTS_VALUE || p->frame_times.size() >= kMaxIndexedFrames) {
+        p->index_usable = false;
+      } else {
+        p->frame_times.push_back(p->packet->pts);
+        if (p->packet->flags & AV_PKT_FLAG_KEY) p->key_times.push_back(p->packet->pts);
+      }
+    }
+    av_packet_unref(p->packet);
+  }
+  std::sort(p->frame_times.begin(), p->frame_times.end());
+  std::sort(p->key_times.begin(), p->key_times.end());
+  // Two frames of one time could not be told apart.
+  if (std::adjacent_find(p->frame_times.begin(), p->frame_times.end()) != p->frame_times.end() || p->key_times.empty())
+    p->index_usable = false;
+  if (!p->index_usable) {
+    p->frame_times.clear();
+    p->key_times.clear();
+  }
+  return Rewind(p);
+}
+
+// The number of the decoded frame by its time; 0 when the index has no such time.
+int64_t IndexedNumber(const PreviewPipeline* p) {
+  const int64_t time = p->frame->best_effort_timestamp;
+  const auto at = std::lower_bound(p->frame_times.begin(), p->frame_times.end(), time);
+  return at != p->frame_times.end() && *at == time ? int64_t(at - p->frame_times.begin()) + 1 : 0;
+}
+
+// Leaves frame `frame` decoded in p->frame, counted from the movie's start.
+bool DecodeFromStart(PreviewPipeline* p, int64_t frame) {
+  if (!Rewind(p)) return false;
+  for (int64_t number = 1; DecodeVideoFrame(p); ++number)
+    if (number == frame) return true;
+  return false;
+}
+
+// Leaves frame `frame` decoded in p->frame: from the last key frame at or
+// before it, each frame decoded after it numbered by its time. False when
+// no frame of that number comes, or one comes that the index lacks: the
+// movie is then decoded from its start.
+bool DecodeFromKeyFrame(PreviewPipeline* p, int64_t frame) {
+  const int64_t target = p->frame_times[size_t(frame - 1)];
+  auto key = std::upper_bound(p->key_times.begin(), p->key_times.end(), target);
+  if (key != p->key_times.begin()) --key;
+  if (!Rewind(p)) return false;
+  if (*key != p->frame_times.front() && av_seek_frame(p->format, p->video_stream, *key, AVSEEK_FLAG_BACKWARD) < 0)
+    return DecodeFromStart(p, frame);
+  avcodec_flush_buffers(p->video);
+  if (p->audio) avcodec_flush_buffers(p->audio);
+  while (DecodeVideoFrame(p)) {
+    const int64_t number = IndexedNumber(p);
+    if (number == frame) return true;
+    if (number == 0 || number > frame) return DecodeFromStart(p, frame);
+  }
+  return false;
+}
+
+// The next frame after `frame` on which the overlay's schedule changes
+// anything: the active cue stays until the first frame its end (compared
+// as unsigned) is not above, and a cue starts only on the frame its start
+// names. 0 when none comes.
+uint32_t NextScheduleChange(const OverlayState& s, const std::vector<uint32_t>& starts, uint32_t frame) {
+  const OverlayView view = ViewOverlay(s);
+  if (view.cue) return std::max(frame + 1, static_cast<uint32_t>(view.cue->end_frame));
+  const auto next = std::upper_bound(starts.begin(), starts.end(), frame);
+  return next == starts.end() ? 0 : *next;
+}
+
+// The overlay as a straight run to the frame before `frame` leaves it: the
+// schedule opened anew on the blank buffer, then the copy calls of the
+// frames before, without their frames. Only the calls on which the schedule
+// changes are made: on the others a straight run draws the same lines into
+// the same pixels again. The overlay's drawing outside the movie's
+// rectangle is then what the straight run left there (a cue's drawing stays
+// until the next cue starts); inside it, the frame paints over everything.
+bool ReplaySchedule(PreviewPipeline* p, int64_t frame, std::string& error) {
+  OverlayClose(*p->overlay);
+  if (!OpenOverlay(p, error)) return false;
+  std::fill(p->buffer.begin(), p->buffer.end(), 0);
+  if (frame == 1) return true;
+  std::vector<uint32_t> starts;
+  if (const CueTable* cues = OverlayCues(*p->overlay))
+    for (uint32_t i = 1; i <= cues->count; ++i) starts.push_back(static_cast<uint32_t>(cues->entries[i].start_frame));
+  std::sort(starts.begin(), starts.end());
+  p->frame_number = 1;
+  RunOverlayCopy(p);
+  for (;;) {
+    const uint32_t next = NextScheduleChange(*p->overlay, starts, uint32_t(p->frame_number));
+    if (next == 0 || int64_t(next) >= frame) return true;
+    p->frame_number = next;
+    RunOverlayCopy(p);
+  }
+}
+
 }  // namespace
 
 PipelineOptions DefaultPipelineOptions() {
@@ -369,26 +485,21 @@ bool NextFrame(PreviewPipeline* p) {
 bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
   p->error.clear();
   if (frame < 1) return Fail(p, p->options.movie + ": there is no frame " + std::to_string(frame));
-  if (!Rewind(p)) return false;
-  // The schedule and the buffer start as a straight run's do; the copy calls
-  // of the frames before keep the overlay's drawing outside the movie's
-  // rectangle as they left it, and the frame paints over the rest.
-  OverlayClose(*p->overlay);
-  std::string error;
-  if (!OpenOverlay(p, error)) return Fail(p, error);
-  std::fill(p->buffer.begin(), p->buffer.end(), 0);
-  while (p->frame_number + 1 < frame) {
-    if (!DecodeVideoFrame(p)) {
-      if (p->error.empty()) p->error = p->options.movie + ": there is no frame " + std::to_string(frame);
-      return false;
-    }
-    ++p->frame_number;
-    RunOverlayCopy(p);
-  }
-  if (!NextFrame(p)) {
+  if (!p->indexed && !MakeIndex(p)) return false;
+  if (p->index_usable && int64_t(p->frame_times.size()) < frame)
+    return Fail(p, p->options.movie + ": there is no frame " + std::to_string(frame));
+  const bool found = p->index_usable ? DecodeFromKeyFrame(p, frame) : DecodeFromStart(p, frame);
+  if (!found) {
     if (p->error.empty()) p->error = p->options.movie + ": there is no frame " + std::to_string(frame);
     return false;
   }
+  std::string error;
+  if (!ReplaySchedule(p, frame, error)) return Fail(p, error);
+  p->frame_number = frame;
+  p->frame_time = FrameTime(p);
+  RunOverlayCopy(p);
+  if (!ConvertFrame(p)) return false;
+  Paint(p);
   // The audio before the frame sought is not played.
   if (p->audio_channels && p->audio_held_time >= 0 && p->frame_time > p->audio_held_time) {
     const size_t drop = size_t((p->frame_time - p->audio_held_time) * p->audio_rate) * p->audio_channels;
@@ -396,6 +507,11 @@ bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
     p->audio_held_time = p->frame_time;
   }
   return true;
+}
+
+int64_t PipelineFrameCount(PreviewPipeline* p) {
+  if (!p->indexed && !MakeIndex(p)) return 0;
+  return p->index_usable ? int64_t(p->frame_times.size()) : p->geometry.frame_count;
 }
 
 const uint8_t* PipelineBuffer(const PreviewPipeline* p) { return p->buffer.data(); }

@@ -91,9 +91,18 @@ bool NextFrame(PreviewPipeline* p);
 // Makes frame `frame` (1 to the last) the current one, with the buffer and
 // the cue state exactly as a straight run from frame 1 leaves them: the
 // overlay's schedule is opened anew and run over the frames before it
-// without drawing, then the frame is drawn and painted. False (the pipeline
-// then stands at its end) when the movie has fewer frames.
+// without drawing, then the frame is drawn and painted. The first seek reads
+// every video packet once (no decoding) for an index of their presentation
+// times; a movie whose packets all have one is sought from the key frame
+// before the frame, each frame decoded numbered by its time. Any other (an
+// AVI, whose packets have none) is decoded from its start. False, with
+// PipelineError, when the movie has fewer frames; NextFrame then goes on
+// from wherever decoding stopped.
 bool SeekPipeline(PreviewPipeline* p, int64_t frame);
+
+// The movie's frames: the index's count once a seek made one (this call
+// makes it if none did), else the container's count, 0 when it has none.
+int64_t PipelineFrameCount(PreviewPipeline* p);
 
 const uint8_t* PipelineBuffer(const PreviewPipeline* p);
 PipelineGeometry PipelineGeometryOf(const PreviewPipeline* p);

@@ -221,7 +221,8 @@ int Preview(CommandLine& line, std::string& err) {
   bool ok = true;
   if (kind != kMovieNone) {
     uint32_t rate = PipelineAudioRate(p);
-    run.writer = OpenMovieWriter(line.output, kind, PipelineGeometryOf(p), rate, PipelineAudioChannels(p), error);
+    run.writer =
+        OpenMovieWriter(line.output, kind, PipelineGeometryOf(p), rate, PipelineAudioChannels(p), Inputs(line), error);
     ok = run.writer != nullptr;
   }
   while (ok && (run.last_still == 0 || PipelineFrame(p) < run.last_still) && NextFrame(p)) ok = TakeFrame(run, error);
@@ -229,7 +230,7 @@ int Preview(CommandLine& line, std::string& err) {
     error = PipelineError(p);
     ok = false;
   }
-  if (ok && run.writer) ok = MoveAudio(p, run.writer, error) && FinishMovie(run.writer, Inputs(line), error);
+  if (ok && run.writer) ok = MoveAudio(p, run.writer, error) && FinishMovie(run.writer, error);
   if (ok && !line.sheet.empty()) {
     uint32_t width = 0, height = 0;
     const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(p), run.tiles, width, height);

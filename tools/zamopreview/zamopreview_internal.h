@@ -74,19 +74,21 @@ MovieKind MovieKindOf(const std::string& path);
 // The audio rate the kind's audio encoder takes for a track of `rate` Hz.
 uint32_t AudioRateFor(MovieKind kind, uint32_t rate);
 
-// A movie being written: encoded into memory, then written as OUT is by the
-// tools' output rules (a temporary file beside it, renamed over it).
+// A movie being written by the tools' output rules: into a temporary file
+// beside OUT, renamed over it at the finish, removed on any failure.
 struct MovieWriter;
-// Null with a one-line reason naming `path` in `error`. `audio_channels` 0:
-// no audio track.
+// Null with a one-line reason naming `path` in `error`, never over one of
+// `inputs`. `audio_channels` 0: no audio track.
 MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const PipelineGeometry& geometry,
-                             uint32_t audio_rate, uint32_t audio_channels, std::string& error);
+                             uint32_t audio_rate, uint32_t audio_channels, const std::vector<std::string>& inputs,
+                             std::string& error);
 // The buffer as the next frame.
 bool WriteMovieFrame(MovieWriter* writer, const uint8_t* buffer, std::string& error);
 // Interleaved samples at the writer's audio rate and channels.
 bool WriteMovieAudio(MovieWriter* writer, const int16_t* samples, size_t frames, std::string& error);
-// Flushes the encoders and writes OUT, never over one of `inputs`.
-bool FinishMovie(MovieWriter* writer, const std::vector<std::string>& inputs, std::string& error);
+// Flushes the encoders and puts OUT in place.
+bool FinishMovie(MovieWriter* writer, std::string& error);
+// Releases the writer; OUT stays as it was unless FinishMovie succeeded.
 void CloseMovieWriter(MovieWriter* writer);
 
 // --stills and --sheet (pictures.cpp).

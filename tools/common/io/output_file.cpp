@@ -4,6 +4,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include <new>
+
 #include "file_io.h"
 #include "file_platform.h"
 #include "string_format.h"
@@ -95,6 +97,77 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
     error = path + " cannot be written" + reason;
   }
   return ok;
+}
+
+struct OutputStream {
+  std::string path, temporary;
+  FILE* file;
+  bool ok;
+  std::string reason;  // of the first failure
+};
+
+OutputStream* BeginOutputFile(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
+  if (!CheckOutputTarget(path, inputs, error)) return nullptr;
+  FileIdentity ignored;
+  const bool replacing = InspectPath(path.c_str(), ignored) == kPathRegularFile;
+  OutputStream* stream = new (std::nothrow) OutputStream{path, std::string(), nullptr, true, std::string()};
+  if (stream) stream->file = CreateTemporaryBeside(path, replacing, stream->temporary);
+  if (!stream || !stream->file) {
+    error = path + " cannot be written" + Reason();
+    delete stream;
+    return nullptr;
+  }
+  return stream;
+}
+
+bool WriteOutputStream(OutputStream* stream, const char* bytes, size_t count) {
+  if (!stream->ok) return false;
+  errno = 0;
+  if (count && !CurrentFileIo().write(stream->file, bytes, count)) {
+    stream->ok = false;
+    stream->reason = Reason();
+  }
+  return stream->ok;
+}
+
+bool SeekOutputStream(OutputStream* stream, uint64_t offset) {
+  if (!stream->ok) return false;
+  errno = 0;
+  if (!PlatformSeekFile(stream->file, offset)) {
+    stream->ok = false;
+    stream->reason = Reason();
+  }
+  return stream->ok;
+}
+
+bool FinishOutputFile(OutputStream* stream, std::string& error) {
+  const FileIo& io = CurrentFileIo();
+  errno = 0;
+  bool ok = stream->ok && io.flush(stream->file) && io.sync(stream->file);
+  std::string reason = stream->ok ? Reason() : stream->reason;
+  errno = 0;
+  if (!io.close(stream->file) && ok) {
+    ok = false;
+    reason = Reason();
+  }
+  errno = 0;
+  if (ok && !io.rename_over(stream->temporary.c_str(), stream->path.c_str())) {
+    ok = false;
+    reason = Reason();
+  }
+  if (!ok) {
+    io.remove(stream->temporary.c_str());
+    error = stream->path + " cannot be written" + reason;
+  }
+  delete stream;
+  return ok;
+}
+
+void AbandonOutputFile(OutputStream* stream) {
+  if (!stream) return;
+  CurrentFileIo().close(stream->file);
+  CurrentFileIo().remove(stream->temporary.c_str());
+  delete stream;
 }
 
 bool WriteStandardOutput(const std::string& bytes) {

@@ -2,6 +2,9 @@
 // own input, and never a report lost without an exit status that says so.
 #pragma once
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +29,27 @@ bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& 
 // no newline).
 bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
                      std::string& error);
+
+// An output too large to hold whole (a movie), written as WriteOutputFile
+// writes, in pieces: into a new temporary file beside `path`, which
+// FinishOutputFile flushes to the disk and renames over `path`. Until then
+// `path` is as it was; AbandonOutputFile removes the temporary file.
+struct OutputStream;
+// Null with a one-line reason naming the path in `error`: what
+// CheckOutputTarget refuses, or a temporary file that can't be made.
+OutputStream* BeginOutputFile(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
+// False when the bytes could not all be written; the stream then fails at
+// its finish.
+bool WriteOutputStream(OutputStream* stream, const char* bytes, size_t count);
+// Moves where the next piece goes to `offset` bytes from the start, for a
+// writer that goes back to fill in sizes; false when the system refuses,
+// and the stream then fails at its finish.
+bool SeekOutputStream(OutputStream* stream, uint64_t offset);
+// Flushes, closes and renames; releases the stream whatever happens. False
+// with a one-line reason naming the path, the temporary file removed.
+bool FinishOutputFile(OutputStream* stream, std::string& error);
+// Removes the temporary file and releases the stream; null is allowed.
+void AbandonOutputFile(OutputStream* stream);
 
 // Writes `bytes` to standard output and flushes it; false when any of it
 // could not be written, so the tool exits 2 instead of reporting success.

@@ -80,6 +80,37 @@ TEST(OutputFile, WritesANewFileAndReplacesAnOldOne) {
   EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.bis"));
 }
 
+// kNewBytes written as a stream: in two pieces, going back to fill in the
+// first bytes after the second, as a muxer fills in a size.
+bool StreamNewBytes(const std::string& path, std::string& error) {
+  OutputStream* stream = BeginOutputFile(path, {}, error);
+  if (!stream) return false;
+  const std::string blank(8, '?');
+  const size_t half = kNewBytes.size() / 2;
+  WriteOutputStream(stream, blank.data(), blank.size());
+  WriteOutputStream(stream, kNewBytes.data() + blank.size(), half - blank.size());
+  WriteOutputStream(stream, kNewBytes.data() + half, kNewBytes.size() - half);
+  SeekOutputStream(stream, 0);
+  WriteOutputStream(stream, kNewBytes.data(), blank.size());
+  return FinishOutputFile(stream, error);
+}
+
+TEST(OutputFile, AStreamWritesItsPiecesWhereTheyGoAndReplacesAnOldFile) {
+  ScopedTempDir dir;
+  const std::string path = dir.Write("out.mkv", kOldBytes);
+  std::string error;
+  ASSERT_TRUE(StreamNewBytes(path, error)) << error;
+  EXPECT_EQ(kNewBytes, ReadFileBytes(path));
+  EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.mkv"));
+  // Abandoned, it leaves the old file as it was.
+  OutputStream* stream = BeginOutputFile(path, {}, error);
+  ASSERT_NE(stream, nullptr) << error;
+  WriteOutputStream(stream, kOldBytes.data(), kOldBytes.size());
+  AbandonOutputFile(stream);
+  EXPECT_EQ(kNewBytes, ReadFileBytes(path));
+  EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.mkv"));
+}
+
 TEST(OutputFile, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
   const struct {
     FailingStep step;
@@ -92,17 +123,20 @@ TEST(OutputFile, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
       SCOPED_TRACE(existed ? "over an old file" : "no file before");
       ScopedTempDir dir;
       const std::string path = existed ? dir.Write("out.bis", kOldBytes) : dir.File("out.bis");
-      std::string error;
-      {
-        FailingIo failing(c.step);
-        EXPECT_FALSE(WriteOutputFile(path, kNewBytes, {}, error));
+      for (bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "whole");
+        std::string error;
+        {
+          FailingIo failing(c.step);
+          EXPECT_FALSE(streamed ? StreamNewBytes(path, error) : WriteOutputFile(path, kNewBytes, {}, error));
+        }
+        EXPECT_EQ(0u, error.find(path + " cannot be written")) << error;
+        EXPECT_EQ(existed, fs::exists(path));
+        if (existed) {
+          EXPECT_EQ(kOldBytes, ReadFileBytes(path));
+        }
+        EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.bis"));
       }
-      EXPECT_EQ(0u, error.find(path + " cannot be written")) << error;
-      EXPECT_EQ(existed, fs::exists(path));
-      if (existed) {
-        EXPECT_EQ(kOldBytes, ReadFileBytes(path));
-      }
-      EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.bis"));
     }
   }
 }

@@ -1,0 +1,584 @@
+// zamopreview against its own reference: the test decodes each movie itself,
+// runs the overlay's copy call on a state of its own and pastes the frame
+// as the software's chain does, and holds the tool's lossless output, its
+// stills and its sheet to that.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "overlay.h"
+#include "preview_pipeline.h"
+#include "test_movies.h"
+#include "test_support.h"
+#include "zamopreview.h"
+
+namespace {
+
+const uint32_t kBufferWidth = 640, kBufferHeight = 480;  // the tool's default buffer
+// Cues on some frames only, none in the first; the last past every test movie's end.
+const char kSubtitles[] =
+    "{3}{9}Where were you last night?\n"
+    "{12}{17}Out. Walking by the river, as ever.\n"
+    "{18}{19}A cue of one frame\n"
+    "{4000}{4010}Never shown\n";
+
+int RunPreview(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  out.clear();
+  err.clear();
+  return zamo::zamopreview::RunZamopreview(int(args.size()), argv.data(), out, err);
+}
+
+// bgr0 of a 5-6-5 pixel: each field's top bits repeated below it.
+void Widen565(uint16_t pixel, uint8_t* out) {
+  const uint32_t r = pixel >> 11, g = (pixel >> 5) & 63, b = pixel & 31;
+  out[0] = uint8_t(b << 3 | b >> 2);
+  out[1] = uint8_t(g << 2 | g >> 4);
+  out[2] = uint8_t(r << 3 | r >> 2);
+  out[3] = 0;
+}
+
+// What the software shows on each frame of `movie` in a 640x480 buffer with
+// the movie centred, as bgr0 frames: the test's own decode and paste around
+// the overlay's own copy call.
+std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const std::string& subtitles,
+                                                 const std::string& font, uint32_t bits) {
+  std::vector<std::vector<uint8_t>> frames;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return frames;
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+  AVDictionary* settings = nullptr;
+  av_dict_set(&settings, "idct", "simple", 0);
+  av_dict_set(&settings, "threads", "1", 0);
+  avcodec_open2(decoder, codec, &settings);
+  av_dict_free(&settings);
+
+  OverlayState* s = OverlayCreate();
+  OverlaySetFontPath(*s, font.c_str());
+  OverlayOpen(*s, nullptr);
+  OverlayLoadCues(*s, subtitles.c_str(), &kStdioCueFileIo);
+  const uint32_t bytes_per_pixel = bits / 8, pitch = kBufferWidth * bytes_per_pixel;
+  std::vector<uint8_t> buffer(size_t(pitch) * kBufferHeight, 0);
+  uint32_t record[8] = {};
+  const int w = decoder->width, h = decoder->height;
+  const int x0 = (int(kBufferWidth) - w) / 2, y0 = (int(kBufferHeight) - h) / 2;
+  std::vector<uint8_t> picture(size_t(w) * h * bytes_per_pixel);
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  bool draining = false;
+  for (;;) {
+    const int got = avcodec_receive_frame(decoder, frame);
+    if (got == AVERROR_EOF) break;
+    if (got == AVERROR(EAGAIN)) {
+      if (draining) break;
+      if (av_read_frame(format, packet) < 0) {
+        draining = true;
+        avcodec_send_packet(decoder, nullptr);
+      } else {
+        if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+      }
+      continue;
+    }
+    record[kMovieFrameWordIndex] = uint32_t(frames.size() + 1);
+    OverlayCopy(*s, record, buffer.data(), pitch, kBufferHeight);
+    scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h,
+                                  bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0,
+                                  SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    uint8_t* planes[4] = {picture.data()};
+    int strides[4] = {int(w * bytes_per_pixel)};
+    sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
+    for (int y = 0; y < h; ++y)
+      memcpy(&buffer[size_t(y0 + y) * pitch + size_t(x0) * bytes_per_pixel], &picture[size_t(y) * w * bytes_per_pixel],
+             size_t(w) * bytes_per_pixel);
+    std::vector<uint8_t> shown(size_t(kBufferWidth) * kBufferHeight * 4);
+    for (size_t i = 0; i < size_t(kBufferWidth) * kBufferHeight; ++i) {
+      if (bits == 16) Widen565(uint16_t(buffer[2 * i] | buffer[2 * i + 1] << 8), &shown[4 * i]);
+      else memcpy(&shown[4 * i], &buffer[4 * i], 3);  // the top byte stays 0
+    }
+    frames.push_back(shown);
+    av_frame_unref(frame);
+  }
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
+  OverlayDestroy(s);
+  return frames;
+}
+
+// The frames of a lossless output as bgr0, decoded by the ffmpeg command.
+std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir& dir, const std::string& movie) {
+  const std::string raw = dir.File("decoded.bgr0");
+  EXPECT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", movie, "-map", "0:v",
+                        "-f", "rawvideo", "-pix_fmt", "bgr0", raw}),
+            0);
+  const std::string bytes = ReadFileBytes(raw);
+  const size_t frame_bytes = size_t(kBufferWidth) * kBufferHeight * 4;
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t at = 0; at + frame_bytes <= bytes.size(); at += frame_bytes)
+    frames.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + frame_bytes));
+  return frames;
+}
+
+// Pixels that differ, with the first few places, for a failure's message.
+std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected) {
+  if (got.size() != expected.size()) return "sizes differ";
+  size_t count = 0;
+  std::string places;
+  for (size_t i = 0; i < got.size() / 4; ++i) {
+    if (memcmp(&got[4 * i], &expected[4 * i], 4) == 0) continue;
+    if (++count <= 5) places += " (" + std::to_string(i % kBufferWidth) + "," + std::to_string(i / kBufferWidth) + ")";
+  }
+  return count ? std::to_string(count) + " pixels differ, first at" + places : std::string();
+}
+
+int AudioStreams(const std::string& movie) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return -1;
+  avformat_find_stream_info(format, nullptr);
+  int count = 0;
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    count += format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+  avformat_close_input(&format);
+  return count;
+}
+
+struct PixelCase {
+  const char* movie;
+  uint32_t bits;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.movie << " in " << c.bits << " bits"; }
+
+class ZamopreviewPixels : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  const PixelCase& c = GetParam();
+  ScopedTempDir dir;
+  const TestMovie* row = FindTestMovie(c.movie);
+  ASSERT_NE(row, nullptr);
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*row, dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  const std::string output = dir.File("shown.mkv");
+  ASSERT_EQ(RunPreview({"--font", font, "--bits", std::to_string(c.bits), movie, subtitles, "-o", output}, out, err), 0)
+      << err;
+  EXPECT_EQ(err, "");
+
+  const std::vector<std::vector<uint8_t>> expected = ExpectedFrames(movie, subtitles, font, c.bits);
+  const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, output);
+  ASSERT_EQ(int64_t(expected.size()), row->frames);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t f = 0; f < got.size(); ++f) EXPECT_EQ(Differences(got[f], expected[f]), "") << "frame " << f + 1;
+  // The band is free of the movie: a cue's frames differ from a frame without one only there.
+  EXPECT_NE(Differences(expected[3], expected[0]), "");
+  EXPECT_EQ(AudioStreams(output), row->audio_tracks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewPixels,
+                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32}, PixelCase{"ffv1-15fps.mkv", 16},
+                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32}, PixelCase{"mpeg4-23.976fps.mp4", 16},
+                                         PixelCase{"h264-15fps.avi", 32}, PixelCase{"h264-23.976fps.avi", 16},
+                                         PixelCase{"vp8-15fps.webm", 32}, PixelCase{"vp8-23.976fps.webm", 16}),
+                         [](const testing::TestParamInfo<PixelCase>& info) {
+                           std::string name = std::string(info.param.movie) + "_" + std::to_string(info.param.bits);
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(Zamopreview, InfoGivesTheRateAndFrameCountOfEveryTestMovie) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  for (const TestMovie& row : kTestMovies) {
+    SCOPED_TRACE(row.name);
+    std::string movie, error, out, err;
+    ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+    ASSERT_EQ(RunPreview({"--info", movie}, out, err), 0) << err;
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 5u) << out;
+    EXPECT_EQ(lines[0], "size: " + std::to_string(row.width) + "x" + std::to_string(row.height));
+    EXPECT_EQ(
+        lines[1].rfind(
+            "frame rate: " + std::to_string(row.rate_numerator) + "/" + std::to_string(row.rate_denominator) + " (", 0),
+        0u)
+        << lines[1];
+    EXPECT_EQ(lines[2], "frames: " + std::to_string(row.frames));
+    EXPECT_EQ(lines[4].rfind("audio tracks: " + std::to_string(row.audio_tracks), 0), 0u) << lines[4];
+  }
+}
+
+TEST(Zamopreview, InfoWritesTheDecimalRate) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), movie, error)) << error;
+  ASSERT_EQ(RunPreview({"--info", movie}, out, err), 0) << err;
+  EXPECT_EQ(Lines(out)[1], "frame rate: 24000/1001 (23.976 fps)");
+}
+
+std::vector<uint8_t> LoadPngAsBgr0(const std::string& path, int& width, int& height) {
+  int channels = 0;
+  std::unique_ptr<uint8_t, void (*)(void*)> rgb(stbi_load(path.c_str(), &width, &height, &channels, 3),
+                                                stbi_image_free);
+  std::vector<uint8_t> bgr0;
+  if (!rgb) return bgr0;
+  bgr0.resize(size_t(width) * height * 4);
+  for (size_t i = 0; i < size_t(width) * height; ++i) {
+    bgr0[4 * i] = rgb.get()[3 * i + 2];
+    bgr0[4 * i + 1] = rgb.get()[3 * i + 1];
+    bgr0[4 * i + 2] = rgb.get()[3 * i];
+  }
+  return bgr0;
+}
+
+TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  const std::string stills = dir.File("stills");
+  ASSERT_EQ(RunProgram({"mkdir", stills}), 0);
+  ASSERT_EQ(RunPreview({"--font", font, "--bits", "16", movie, subtitles, "-o", dir.File("shown.mkv"), "--stills",
+                        stills, "--frames", "4,12-13,24"},
+                       out, err),
+            0)
+      << err;
+  const std::vector<std::vector<uint8_t>> frames = DecodedFrames(dir, dir.File("shown.mkv"));
+  ASSERT_EQ(frames.size(), 24u);
+  for (int frame : {4, 12, 13, 24}) {
+    SCOPED_TRACE(frame);
+    int width = 0, height = 0;
+    char name[32];
+    snprintf(name, sizeof name, "stills/frame-%06d.png", frame);
+    const std::vector<uint8_t> still = LoadPngAsBgr0(dir.File(name), width, height);
+    ASSERT_EQ(width, int(kBufferWidth));
+    ASSERT_EQ(height, int(kBufferHeight));
+    EXPECT_EQ(Differences(still, frames[size_t(frame - 1)]), "");
+  }
+  int width = 0, height = 0;
+  EXPECT_TRUE(LoadPngAsBgr0(dir.File("stills/frame-000005.png"), width, height).empty());
+  EXPECT_TRUE(LoadPngAsBgr0(dir.File("stills/frame-000011.png"), width, height).empty());
+}
+
+// Runs of pixels unlike the sheet's background along a row or a column.
+int Runs(const std::vector<uint8_t>& bgr0, int width, int x, int y, int dx, int dy, int steps) {
+  int runs = 0;
+  bool in = false;
+  for (int i = 0; i < steps; ++i, x += dx, y += dy) {
+    const uint8_t* pixel = &bgr0[(size_t(y) * width + x) * 4];
+    const bool tile = !(pixel[0] == 32 && pixel[1] == 32 && pixel[2] == 32);
+    runs += tile && !in;
+    in = tile;
+  }
+  return runs;
+}
+
+TEST(Zamopreview, SheetHasOneTilePerCueShownOrNot) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont();
+  const std::string subtitles =
+      dir.Write("five.sub", std::string(kSubtitles) + "{25}{28}The fifth, on the last frames\n");
+  ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 0) << err;
+  int width = 0, height = 0;
+  const std::vector<uint8_t> sheet = LoadPngAsBgr0(dir.File("sheet.png"), width, height);
+  ASSERT_FALSE(sheet.empty());
+  // Four tiles to a row: a row of four, then the fifth below the first.
+  const int thumb_middle = 6 + int(kBufferHeight) / 4 / 2;
+  EXPECT_EQ(Runs(sheet, width, 0, thumb_middle, 1, 0, width), 4);
+  EXPECT_EQ(Runs(sheet, width, 6 + int(kBufferWidth) / 4 - 1, 0, 0, 1, height), 2);
+  // The never-shown cue's tile (the fourth) is empty: one grey.
+  const int fourth_x = width - 6 - 4;
+  const uint8_t* pixel = &sheet[(size_t(thumb_middle) * width + fourth_x) * 4];
+  EXPECT_EQ(pixel[0], 72);
+}
+
+struct ErrorCase {
+  std::vector<std::string> args;  // MOVIE stands for the movie, OUT for an output beside it
+  const char* named;              // what the one line names
+};
+
+TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont();
+  const std::string text = dir.Write("notes.mkv", "not a movie at all\n");
+  const std::vector<ErrorCase> cases = {
+      {{"--buffer", "640", "MOVIE", "-o", "OUT.mkv"}, "--buffer 640"},
+      {{"--buffer", "0x480", "MOVIE", "-o", "OUT.mkv"}, "--buffer 0x480"},
+      {{"--buffer", "320x240", "--at", "320,0", "MOVIE", "-o", "OUT.mkv"}, "--at 320,0"},
+      {{"--at", "700,10", "MOVIE", "-o", "OUT.mkv"}, "--at 700,10"},
+      {{"--at", "-5,10", "MOVIE", "-o", "OUT.mkv"}, "--at"},
+      {{"--bits", "24", "MOVIE", "-o", "OUT.mkv"}, "--bits 24"},
+      {{"--frames", "10-3", "MOVIE", "-o", "OUT.mkv"}, "--frames 10-3"},
+      {{"--frames", "0", "MOVIE", "-o", "OUT.mkv"}, "--frames 0"},
+      {{"--frames", "3,,4", "MOVIE", "-o", "OUT.mkv"}, "--frames 3,,4"},
+      {{"--codepage", "klingon", "MOVIE", "-o", "OUT.mkv"}, "--codepage klingon"},
+      {{"MOVIE"}, "nothing to make"},
+      {{"MOVIE", "-o", "OUT.avi"}, "OUT.avi"},
+      {{"MOVIE", "-o", "MOVIE"}, "MOVIE"},
+      {{"MOVIE", "--stills", "OUT-missing"}, "OUT-missing"},
+      {{text, "-o", "OUT.mkv"}, "notes.mkv"},
+      {{dir.File("absent.mkv"), "-o", "OUT.mkv"}, "absent.mkv"},
+      {{"--info", text}, "notes.mkv"},
+      {{"MOVIE", dir.File("absent.sub"), "-o", "OUT.mkv"}, "absent.sub"},
+  };
+  const std::string out_base = dir.File("out");
+  for (const ErrorCase& c : cases) {
+    std::vector<std::string> args = {"--font", font};
+    std::string shown;
+    for (std::string arg : c.args) {
+      if (arg == "MOVIE") arg = movie;
+      if (arg.rfind("OUT", 0) == 0) arg = out_base + arg.substr(3);
+      args.push_back(arg);
+      shown += arg + " ";
+    }
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(RunPreview(args, out, err), 2);
+    ASSERT_EQ(Lines(err).size(), 1u) << err;
+    std::string named = c.named;
+    if (named == "MOVIE") named = movie;
+    if (named.rfind("OUT", 0) == 0) named = out_base + named.substr(3);
+    EXPECT_NE(err.find(named), std::string::npos) << err;
+    EXPECT_EQ(ReadFileBytes(out_base + ".mkv"), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Zamopreview, FrameCoversWhatTheOverlayDrewWhereTheyOverlap) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  // The movie fills the buffer, band and all: nothing the overlay draws is seen.
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  const std::string none = dir.Write("none.sub", "");
+  for (const char* bits : {"16", "32"}) {
+    SCOPED_TRACE(bits);
+    ASSERT_EQ(RunPreview(
+                  {"--font", font, "--buffer", "320x240", "--bits", bits, movie, subtitles, "-o", dir.File("with.mkv")},
+                  out, err),
+              0)
+        << err;
+    ASSERT_EQ(
+        RunPreview({"--font", font, "--buffer", "320x240", "--bits", bits, movie, none, "-o", dir.File("without.mkv")},
+                   out, err),
+        0)
+        << err;
+    EXPECT_EQ(ReadFileBytes(dir.File("with.mkv")), ReadFileBytes(dir.File("without.mkv")));
+  }
+}
+
+using namespace zamo::zamopreview;
+
+struct PipelineCloser {
+  void operator()(PreviewPipeline* p) const { ClosePipeline(p); }
+};
+using Pipeline = std::unique_ptr<PreviewPipeline, PipelineCloser>;
+
+std::vector<uint8_t> Buffer(const PreviewPipeline* p) {
+  const PipelineGeometry g = PipelineGeometryOf(p);
+  return std::vector<uint8_t>(PipelineBuffer(p), PipelineBuffer(p) + size_t(g.pitch) * g.height);
+}
+
+// Every frame's buffer and cue of a straight run.
+void StraightRun(PreviewPipeline* p, std::vector<std::vector<uint8_t>>& buffers, std::vector<uint32_t>& cues) {
+  while (NextFrame(p)) {
+    buffers.push_back(Buffer(p));
+    cues.push_back(PipelineCue(p));
+  }
+}
+
+// Sought from a key frame (MP4, WebM: every packet has its time) or from the
+// start (AVI: none has).
+class ZamopreviewSeek : public testing::TestWithParam<const char*> {};
+
+TEST_P(ZamopreviewSeek, SeekGivesTheBufferAndCueOfAStraightRun) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error;
+  const TestMovie& row = *FindTestMovie(GetParam());
+  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+  PipelineOptions options = DefaultPipelineOptions();
+  options.movie = movie;
+  options.subtitles = dir.Write("dialogue.sub", std::string(kSubtitles) +
+                                                    "{30}{33}In the fourth group of pictures\n"
+                                                    "{21}{20}Ends before it starts\n"
+                                                    "{34}{40}Two cues of one start\n"
+                                                    "{34}{36}The second of them\n");
+  options.font = dir.CopyFont();
+  // Part of the band inside the movie, part outside: both keep their history.
+  options.at_given = true;
+  options.at_x = 100;
+  options.at_y = 380;
+  for (uint32_t bits : {16u, 32u}) {
+    SCOPED_TRACE(bits);
+    options.bits = bits;
+    Pipeline p(OpenPipeline(options, error));
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(PipelineFrame(p.get()), 0);
+    std::vector<std::vector<uint8_t>> buffers;
+    std::vector<uint32_t> cues;
+    StraightRun(p.get(), buffers, cues);
+    ASSERT_EQ(int64_t(buffers.size()), row.frames);
+    EXPECT_EQ(PipelineError(p.get()), "");
+    EXPECT_EQ(PipelineFrameCount(p.get()), row.frames);
+    for (int64_t frame : {int64_t(31), int64_t(13), int64_t(1), int64_t(4), int64_t(9), int64_t(10), row.frames,
+                          int64_t(18), int64_t(24), int64_t(25), int64_t(12)}) {
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(SeekPipeline(p.get(), frame)) << PipelineError(p.get());
+      EXPECT_EQ(PipelineFrame(p.get()), frame);
+      EXPECT_EQ(PipelineCue(p.get()), cues[size_t(frame - 1)]);
+      EXPECT_TRUE(Buffer(p.get()) == buffers[size_t(frame - 1)]);
+    }
+    // From a seek the run goes on as a straight one does.
+    ASSERT_TRUE(SeekPipeline(p.get(), 26));
+    ASSERT_TRUE(NextFrame(p.get()));
+    EXPECT_EQ(PipelineFrame(p.get()), 27);
+    EXPECT_TRUE(Buffer(p.get()) == buffers[26]);
+    EXPECT_FALSE(SeekPipeline(p.get(), row.frames + 1));
+    EXPECT_NE(PipelineError(p.get()).find(movie), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewSeek,
+                         testing::Values("h264-23.976fps.avi", "mpeg4-23.976fps.mp4", "vp8-23.976fps.webm",
+                                         "ffv1-23.976fps-silent.mkv"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), movie, error)) << error;
+  PipelineOptions options = DefaultPipelineOptions();
+  options.movie = movie;
+  options.subtitles = dir.Write("dialogue.sub", kSubtitles);
+  options.font = dir.CopyFont();
+  Pipeline edited(OpenPipeline(options, error));
+  ASSERT_TRUE(edited) << error;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(edited.get()));
+  EXPECT_EQ(PipelineCueText(edited.get()), "Where were you last night?");
+  dir.Write("dialogue.sub", "{2}{9}Where were you, then?\n");
+  ASSERT_TRUE(ReloadPipelineCues(edited.get(), error)) << error;
+  EXPECT_EQ(PipelineFrame(edited.get()), 5);
+  EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
+  Pipeline straight(OpenPipeline(options, error));
+  ASSERT_TRUE(straight) << error;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(straight.get()));
+  EXPECT_TRUE(Buffer(edited.get()) == Buffer(straight.get()));
+  // A file that can't be read leaves the cues as they were.
+  ASSERT_EQ(remove(options.subtitles.c_str()), 0);
+  EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
+  EXPECT_NE(error.find(options.subtitles), std::string::npos) << error;
+  EXPECT_EQ(PipelineCueCount(edited.get()), 1u);
+  EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
+}
+
+TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error;
+  const TestMovie& row = *FindTestMovie("ffv1-15fps.mkv");
+  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+  PipelineOptions options = DefaultPipelineOptions();
+  options.movie = movie;
+  Pipeline p(OpenPipeline(options, error));
+  ASSERT_TRUE(p) << error;
+  EXPECT_EQ(PipelineAudioRate(p.get()), 22050u);
+  ASSERT_EQ(PipelineAudioChannels(p.get()), 1u);
+  std::string samples;
+  int16_t chunk[1024];
+  while (NextFrame(p.get())) {
+    const size_t got = TakeAudio(p.get(), chunk, 1024);
+    samples.append(reinterpret_cast<const char*>(chunk), got * 2);
+  }
+  while (size_t got = TakeAudio(p.get(), chunk, 1024)) samples.append(reinterpret_cast<const char*>(chunk), got * 2);
+  // The track's own 16-bit samples, every one, as the ffmpeg command decodes them.
+  const std::string raw = dir.File("audio.s16");
+  ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", movie, "-map", "0:a",
+                        "-f", "s16le", raw}),
+            0);
+  const std::string expected = ReadFileBytes(raw);
+  EXPECT_GT(expected.size(), 0u);
+  EXPECT_TRUE(samples == expected) << samples.size() << " bytes, expected " << expected.size();
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's writes, failing once the output has more than a few blocks.
+size_t g_bytes_before_failure = 0;
+bool FailingWrite(FILE* file, const char* bytes, size_t count) {
+  if (count > g_bytes_before_failure) return false;
+  g_bytes_before_failure -= count;
+  return zamo::PlatformFileIo().write(file, bytes, count);
+}
+
+TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont();
+  const std::string old = dir.Write("old.mkv", "the earlier preview\n");
+  zamo::FileIo io = zamo::PlatformFileIo();
+  io.write = FailingWrite;
+  for (const std::string& output : {dir.File("new.mkv"), old}) {
+    SCOPED_TRACE(output);
+    g_bytes_before_failure = 200000;
+    zamo::SetFileIoForTesting(&io);
+    const int status = RunPreview({"--font", font, movie, "-o", output}, out, err);
+    zamo::SetFileIoForTesting(nullptr);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find(output), std::string::npos) << err;
+    EXPECT_EQ(ReadFileBytes(output), output == old ? "the earlier preview\n" : "");
+    // Nothing but the movie, the font and the old preview: no temporary file is left.
+    int files = 0;
+    for (const char* name : {"ffv1-15fps.mkv", "subfont.ttf", "old.mkv"})
+      files += !ReadFileBytes(dir.File(name)).empty();
+    EXPECT_EQ(files, 3);
+    EXPECT_EQ(RunProgram({"sh", "-c", "test $(ls -A " + dir.path() + " | wc -l) -eq 3"}), 0);
+  }
+}
+
+}  // namespace

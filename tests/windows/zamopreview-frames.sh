@@ -1,0 +1,49 @@
+#!/bin/sh
+# zamopreview.exe as it ships, under Wine, against the host's zamopreview on
+# the same movies: every frame of the lossless output, in 16 and 32 bits,
+# the same bytes. The movies are made here by the ffmpeg command.
+#
+#   zamopreview-frames.sh <wine-test.sh> <state file> <zamopreview.exe> <host zamopreview> <font> <work dir>
+set -e
+[ $# -eq 6 ] || { echo "usage: $0 <wine-test.sh> <state file> <zamopreview.exe> <host zamopreview> <font> <work dir>" >&2; exit 2; }
+wine_test=$1
+state=$2
+exe=$3
+host=$4
+font=$5
+work=$6
+rm -rf "$work"
+mkdir -p "$work"
+printf '{3}{9}Where were you last night?\n{12}{17}Out, by the river.\n' > "$work/dialogue.sub"
+# name, encoder, rate: one row per container and codec the preview reads.
+movies="ffv1-15fps.mkv:ffv1:15 mpeg4-23.976fps.mp4:mpeg4:24000/1001 h264-15fps.avi:libx264:15
+h264-23.976fps.avi:libx264:24000/1001 vp8-15fps.webm:libvpx:15 vp8-23.976fps.webm:libvpx:24000/1001"
+raw() { ffmpeg -hide_banner -nostdin -loglevel error -y -i "$1" -map 0:v -f rawvideo -pix_fmt bgr0 "$2"; }
+status=0
+for row in $movies; do
+  name=${row%%:*}
+  rest=${row#*:}
+  codec=${rest%%:*}
+  rate=${rest#*:}
+  movie="$work/$name"
+  ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=160x120:rate=$rate" \
+    -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=2" -frames:v 24 -c:v "$codec" -g 12 \
+    -pix_fmt yuv420p -ac 1 -threads 1 -fflags +bitexact -flags +bitexact "$movie"
+  for bits in 16 32; do
+    "$host" --font "$font" --bits $bits "$movie" "$work/dialogue.sub" -o "$work/host.mkv"
+    rm -f "$work/windows.mkv"
+    if ! sh "$wine_test" run "$state" "$exe" --font "$font" --bits $bits "$movie" "$work/dialogue.sub" \
+        -o "$work/windows.mkv"; then
+      echo "$name, $bits bits: zamopreview.exe did not end with status 0"
+      status=1
+      continue
+    fi
+    raw "$work/host.mkv" "$work/host.bgr0"
+    raw "$work/windows.mkv" "$work/windows.bgr0"
+    if ! cmp "$work/host.bgr0" "$work/windows.bgr0"; then
+      echo "$name, $bits bits: zamopreview.exe's frames are not the host's"
+      status=1
+    fi
+  done
+done
+exit $status
