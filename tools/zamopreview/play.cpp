@@ -271,7 +271,14 @@ bool HandleEvent(Player& p, const SDL_Event& event, const PlayOptions& options) 
     case SDLK_LEFT:
       if (p.shown.number > p.source->first_frame) SeekTo(p, p.shown.number - 1, options);
       break;
-    case SDLK_PAGEUP: SeekTo(p, p.shown.number + seek_frames, options); break;
+    case SDLK_PAGEUP: {
+      // Short of 10 s before the end: to the last frame.
+      int64_t frame = p.shown.number + seek_frames;
+      const int64_t last = p.source->last_frame ? p.source->last_frame() : 0;
+      if (last > 0 && frame > last) frame = last;
+      SeekTo(p, frame, options);
+      break;
+    }
     case SDLK_PAGEDOWN: SeekTo(p, p.shown.number - seek_frames, options); break;
     case SDLK_r: Reload(p, options); break;
     default: break;
@@ -458,6 +465,7 @@ PlaySource PlaySourceOf(PreviewPipeline* pipeline, const std::string& subtitles,
   };
   s.frame_number = [pipeline] { return PipelineFrame(pipeline); };
   s.frame_time = [pipeline] { return PipelineFrameTime(pipeline); };
+  s.last_frame = [pipeline] { return PipelineFrameCount(pipeline); };
   s.cue_number = [pipeline] { return PipelineCue(pipeline); };
   s.cue_text = [pipeline, page] { return CueTextToUtf8(PipelineCueText(pipeline), page); };
   s.subtitle_path = subtitles;

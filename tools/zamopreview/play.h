@@ -68,6 +68,9 @@ struct PlaySource {
   std::function<int64_t()> frame_number;
   // The current frame's time in seconds from the movie's start.
   std::function<double()> frame_time;
+  // The number of the movie's last frame, 0 when not known; may be empty.
+  // Asked only when a seek goes on: it may take a pass over the movie.
+  std::function<int64_t()> last_frame;
   // The active cue's number (0: none) and its text in UTF-8.
   std::function<uint32_t()> cue_number;
   std::function<std::string()> cue_text;

@@ -116,6 +116,7 @@ PlaySource SourceOf(MadeUpMovie& m) {
   };
   s.frame_number = [&m] { return m.current; };
   s.frame_time = [&m] { return double(m.current) / m.fps; };
+  s.last_frame = [&m] { return m.frames - 1; };
   s.cue_number = [&m] { return m.cues.empty() ? 0u : 1u; };
   s.cue_text = [&m] { return m.cues; };
   s.subtitle_path = m.subtitle_path;
@@ -279,21 +280,26 @@ TEST_F(PlayWindow, EachFrameDrawnIsTheBufferPixelForPixel) {
   }
 }
 
-// Keys while paused, one pushed as each frame is drawn; each row's frames
-// are those drawn after the first, frame 0.
+// Keys while paused, a group pushed as each frame is drawn (a key that
+// draws nothing goes with the next); each row's frames are those drawn,
+// from the first, frame 0.
 struct KeyCase {
   const char* what;
-  std::vector<SDL_Keycode> keys;
+  std::vector<std::vector<SDL_Keycode>> keys;
   std::vector<int64_t> frames;
 };
 
 TEST_F(PlayWindow, KeysStepExactFramesAndSeekTenSeconds) {
-  // 2 frames per second: 10 s is 20 frames; the movie has 30.
+  // 2 frames per second: 10 s is 20 frames; the movie has 30, 0 to 29.
+  const SDL_Keycode right = SDLK_RIGHT, left = SDLK_LEFT, up = SDLK_PAGEUP, down = SDLK_PAGEDOWN;
   const KeyCase cases[] = {
-      {"right steps one frame on, left one back", {SDLK_RIGHT, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT}, {0, 1, 2, 1, 0}},
-      {"page up seeks 10 s on, page down 10 s back", {SDLK_RIGHT, SDLK_PAGEUP, SDLK_PAGEDOWN}, {0, 1, 21, 1}},
-      {"page down stops at the first frame", {SDLK_RIGHT, SDLK_RIGHT, SDLK_PAGEDOWN}, {0, 1, 2, 0}},
-      {"left steps back after a seek too", {SDLK_PAGEUP, SDLK_LEFT, SDLK_LEFT}, {0, 20, 19, 18}},
+      {"right steps one frame on, left one back", {{right}, {right}, {left}, {left}}, {0, 1, 2, 1, 0}},
+      {"page up seeks 10 s on, page down 10 s back", {{right}, {up}, {down}}, {0, 1, 21, 1}},
+      {"page down stops at the first frame", {{right}, {right}, {down}}, {0, 1, 2, 0}},
+      {"left steps back after a seek too", {{up}, {left}, {left}}, {0, 20, 19, 18}},
+      {"left at the first frame stays", {{left, right}}, {0, 1}},
+      {"page up short of 10 s before the end goes to the last frame", {{up}, {up}, {left}}, {0, 20, 29, 28}},
+      {"right at the last frame stays", {{up}, {up}, {right, left}}, {0, 20, 29, 28}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -304,7 +310,8 @@ TEST_F(PlayWindow, KeysStepExactFramesAndSeekTenSeconds) {
     options.start_paused = true;
     options.observe = [&](const PlayShown& shown) {
       seen.push_back(Look(shown));
-      PushKey(seen.size() <= c.keys.size() ? c.keys[seen.size() - 1] : SDLK_q);
+      if (seen.size() > c.keys.size()) return PushKey(SDLK_q);
+      for (SDL_Keycode key : c.keys[seen.size() - 1]) PushKey(key);
     };
     Watchdog watchdog(10);
     EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
