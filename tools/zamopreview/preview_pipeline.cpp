@@ -15,6 +15,7 @@ extern "C" {
 #include <new>
 #include <vector>
 
+#include "file_platform.h"
 #include "font_face.h"
 #include "movie_reader.h"
 #include "overlay.h"
@@ -233,7 +234,9 @@ bool OpenOverlay(PreviewPipeline* p, std::string& error) {
   if (!LoadCues(p, error)) return false;
   const CueTable* cues = OverlayCues(*p->overlay);
   if (cues && cues->count > 0 && !OverlayFontFace(*p->overlay)) {
-    error = std::string(OverlayFontPath(*p->overlay)) + ": cannot be opened as a font";
+    FileIdentity identity;
+    const bool missing = InspectPath(OverlayFontPath(*p->overlay), identity) == kPathMissing;
+    error = std::string(OverlayFontPath(*p->overlay)) + (missing ? ": not found" : ": cannot be opened as a font");
     return false;
   }
   return true;

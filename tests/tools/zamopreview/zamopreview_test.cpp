@@ -332,6 +332,7 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont();
   const std::string text = dir.Write("notes.mkv", "not a movie at all\n");
+  const std::string cues = dir.Write("dialogue.sub", kSubtitles);
   const std::vector<ErrorCase> cases = {
       {{"--buffer", "640", "MOVIE", "-o", "OUT.mkv"}, "--buffer 640"},
       {{"--buffer", "0x480", "MOVIE", "-o", "OUT.mkv"}, "--buffer 0x480"},
@@ -351,10 +352,14 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
       {{dir.File("absent.mkv"), "-o", "OUT.mkv"}, "absent.mkv"},
       {{"--info", text}, "notes.mkv"},
       {{"MOVIE", dir.File("absent.sub"), "-o", "OUT.mkv"}, "absent.sub"},
+      {{"--font", dir.File("absent.ttf"), "MOVIE", cues, "-o", "OUT.mkv"}, "absent.ttf: not found"},
+      {{"--font", text, "MOVIE", cues, "-o", "OUT.mkv"}, "notes.mkv: cannot be opened as a font"},
   };
   const std::string out_base = dir.File("out");
   for (const ErrorCase& c : cases) {
-    std::vector<std::string> args = {"--font", font};
+    // The committed font unless the case names its own.
+    std::vector<std::string> args;
+    if (c.args[0] != "--font") args = {"--font", font};
     std::string shown;
     for (std::string arg : c.args) {
       if (arg == "MOVIE") arg = movie;
