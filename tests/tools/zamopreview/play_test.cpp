@@ -7,7 +7,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -175,26 +174,31 @@ void PushKey(SDL_Keycode key) {
   SDL_PushEvent(&event);
 }
 
-// Sets an environment variable (null: unsets it) until the object goes.
+// Sets an environment variable until the object goes, through SDL's own
+// calls, which SDL reads on every platform. Null empties it, which SDL and
+// the display libraries take for unset.
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* had = getenv(name);
-    had_ = had != nullptr;
+    const char* had = SDL_getenv(name);
     if (had) previous_ = had;
-    Set(value);
+    SDL_setenv(name, value ? value : "", 1);
   }
-  ~ScopedEnv() { Set(had_ ? previous_.c_str() : nullptr); }
+  ~ScopedEnv() { SDL_setenv(name_, previous_.c_str(), 1); }
 
  private:
-  void Set(const char* value) {
-    if (value) setenv(name_, value, 1);
-    else unsetenv(name_);
-  }
   const char* name_;
-  bool had_;
   std::string previous_;
 };
+
+// Whether SDL finds a display that shows a window (not its offscreen or
+// dummy driver); some platforms always have one.
+bool SdlFindsADisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return driver != "offscreen" && driver != "dummy";
+}
 
 // A frame the window showed, with its readback compared against its picture.
 struct Seen {
@@ -271,7 +275,7 @@ TEST_F(PlayWindow, EachFrameDrawnIsTheBufferPixelForPixel) {
       PushKey(seen.size() < 4 ? SDLK_RIGHT : SDLK_q);
     };
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3}), Frames(seen));
     for (const Seen& s : seen)
@@ -314,7 +318,7 @@ TEST_F(PlayWindow, KeysStepExactFramesAndSeekTenSeconds) {
       for (SDL_Keycode key : c.keys[seen.size() - 1]) PushKey(key);
     };
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ(c.frames, Frames(seen));
     for (const Seen& s : seen) {
@@ -345,7 +349,7 @@ TEST_F(PlayWindow, PlaysByTheClockAndPauseHoldsTheFrame) {
     if (shown.frame_number == 5) PushKey(SDLK_q);
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
   if (later.joinable()) later.join();
   EXPECT_FALSE(watchdog.fired());
   ASSERT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), Frames(seen));
@@ -386,7 +390,7 @@ TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
     }
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
   ASSERT_EQ(3u, seen.size());
   const std::string want[] = {"{1}{9}Where are you going?\n", edits[0], edits[1]};
@@ -430,7 +434,7 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
     };
     ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), frames);
     EXPECT_EQ(std::string("zamopreview: no sound device (") + c.reason + "); playing without sound\n", err_);
@@ -462,7 +466,7 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
     if (shown.frame_number == 9) PushKey(SDLK_q);
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
   ASSERT_EQ(10u, seen.size());
@@ -555,7 +559,7 @@ TEST_F(PlayWindow, OnThePipelineEachFrameDrawnIsItsBufferAndLeftStepsBackExactly
       PushKey(seen.size() <= keys.size() ? keys[seen.size() - 1] : SDLK_q);
     };
     Watchdog watchdog(20);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4, 3, 2}), Frames(seen));
     for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
@@ -610,7 +614,7 @@ TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
     }
   };
   Watchdog watchdog(20);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
   ASSERT_EQ(3u, seen.size());
   for (size_t i = 0; i < 3; ++i) {
@@ -641,7 +645,7 @@ TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
     if (shown.frame_number == movie->frames) PushKey(SDLK_q);
   };
   Watchdog watchdog(20);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_));
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
   ASSERT_FALSE(seen.empty());
@@ -684,6 +688,7 @@ TEST(PlayWithoutDisplay, FailsWithOneLine) {
     SCOPED_TRACE(c.what);
     ScopedEnv driver("SDL_VIDEODRIVER", c.video_driver), display("DISPLAY", c.display),
         wayland("WAYLAND_DISPLAY", nullptr);
+    if (!c.video_driver && SdlFindsADisplay()) continue;  // a platform whose display is always there
     MadeUpMovie movie = MakeMovie(16, 16, 32, 2, 25, "");
     PlaySource source = SourceOf(movie);
     std::string notes, error;
