@@ -1,0 +1,29 @@
+# The --play window's test needs a display: a virtual one from xvfb-run,
+# with SDL's software renderer (so the readback is exact) and its dummy
+# audio driver. On the host SDL_VIDEODRIVER names X11 and then SDL's
+# offscreen driver, which the window takes only when asked for: a virtual
+# display lost to another run on the machine leaves the drawing in memory,
+# where the readback reads it as well. One ctest
+# test for the program, as each case would otherwise start a display of
+# its own. Without xvfb-run it is not run.
+add_executable(zamopreview_play_test ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp)
+target_link_libraries(zamopreview_play_test PRIVATE zamo_zamopreview zamo_test_support zamo_test_movies GTest::gtest
+                      GTest::gtest_main)
+find_program(ZAMO_XVFB_RUN xvfb-run)
+set(command $<TARGET_FILE:zamopreview_play_test>)
+if(WIN32)
+  # Under Wine, in the run's prefix, beside the DLLs the test programs load.
+  set_target_properties(zamopreview_play_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAMO_TEST_BIN_DIR})
+  zamo_wine_command(command $<TARGET_FILE:zamopreview_play_test>)
+endif()
+add_test(NAME zamopreview_play_test COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under-xvfb.sh ${ZAMO_XVFB_RUN} ${command})
+set(environment "SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+if(WIN32)
+  set_tests_properties(zamopreview_play_test PROPERTIES FIXTURES_REQUIRED wine_prefix)
+else()
+  list(APPEND environment "SDL_VIDEODRIVER=x11,offscreen")
+endif()
+set_tests_properties(zamopreview_play_test PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120)
+if(NOT ZAMO_XVFB_RUN)
+  set_tests_properties(zamopreview_play_test PROPERTIES DISABLED TRUE)
+endif()

@@ -1,0 +1,721 @@
+// The --play window driven in-process: keys pushed into SDL's queue from the
+// loop's observer (or a thread, for what must wait), and every frame drawn
+// read back from the renderer and compared with the buffer it came from.
+// Runs under a virtual display (xvfb-run) with SDL's software renderer and
+// its dummy audio driver; skipped where SDL finds no display.
+#include "play.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "preview_pipeline.h"
+#include "test_movies.h"
+#include "test_support.h"
+#include "zamopreview.h"
+
+using namespace zamo::zamopreview;
+
+namespace {
+
+// A movie made up in memory: each frame's pixels follow from its number and
+// position, and the band at the bottom is painted from the subtitle file's
+// contents when it has any, so a reload shows in the pixels.
+struct MadeUpMovie {
+  uint32_t width, height, bits_per_pixel;
+  int64_t frames;
+  int32_t fps;
+  std::string subtitle_path;
+  int64_t current = 0;
+  std::string cues;  // the subtitle file as last read
+  std::vector<uint8_t> buffer;
+  int reloads = 0;
+};
+
+MadeUpMovie MakeMovie(uint32_t width, uint32_t height, uint32_t bits_per_pixel, int64_t frames, int32_t fps,
+                      const std::string& subtitle_path) {
+  MadeUpMovie m;
+  m.width = width;
+  m.height = height;
+  m.bits_per_pixel = bits_per_pixel;
+  m.frames = frames;
+  m.fps = fps;
+  m.subtitle_path = subtitle_path;
+  return m;
+}
+
+uint32_t Mix(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  return x ^ (x >> 16);
+}
+
+uint32_t TextHash(const std::string& text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+const uint32_t kBandRows = 8;  // rows at the bottom painted from the cues
+
+// The pixel at (x, y) of `frame` with subtitle file `cues`, as its bytes.
+uint32_t PixelOf(const MadeUpMovie& m, int64_t frame, const std::string& cues, uint32_t x, uint32_t y) {
+  uint32_t value = Mix(uint32_t(frame) * 7919u + y * m.width + x);
+  if (y >= m.height - kBandRows && !cues.empty()) value = Mix(TextHash(cues) + x);
+  return m.bits_per_pixel == 16 ? value & 0xFFFF : value & 0x00FFFFFF;  // bgr0: the fourth byte 0
+}
+
+uint32_t BytesPerPixel(const MadeUpMovie& m) { return m.bits_per_pixel / 8; }
+
+void Paint(MadeUpMovie& m) {
+  const uint32_t bytes = BytesPerPixel(m);
+  m.buffer.assign(size_t(m.width) * m.height * bytes, 0);
+  for (uint32_t y = 0; y < m.height; ++y)
+    for (uint32_t x = 0; x < m.width; ++x) {
+      const uint32_t value = PixelOf(m, m.current, m.cues, x, y);
+      for (uint32_t b = 0; b < bytes; ++b) m.buffer[(size_t(y) * m.width + x) * bytes + b] = uint8_t(value >> 8 * b);
+    }
+}
+
+bool ReadCues(MadeUpMovie& m, std::string& error) {
+  m.cues = ReadFileBytes(m.subtitle_path);
+  ++m.reloads;
+  if (m.cues.empty()) error = "no cues in " + m.subtitle_path;
+  return !m.cues.empty();
+}
+
+PlaySource SourceOf(MadeUpMovie& m) {
+  PlaySource s{};
+  s.rate_numerator = m.fps;
+  s.rate_denominator = 1;
+  s.first_frame = 0;
+  s.audio = {0, 0};
+  Paint(m);
+  s.next = [&m] {
+    if (m.current + 1 >= m.frames) return false;
+    ++m.current;
+    Paint(m);
+    return true;
+  };
+  s.seek = [&m](int64_t frame) {
+    if (frame < 0 || frame >= m.frames) return false;
+    m.current = frame;
+    Paint(m);
+    return true;
+  };
+  s.picture = [&m] {
+    return PlayPicture{m.buffer.data(), m.width, m.height, m.width * BytesPerPixel(m), m.bits_per_pixel};
+  };
+  s.frame_number = [&m] { return m.current; };
+  s.frame_time = [&m] { return double(m.current) / m.fps; };
+  s.last_frame = [&m] { return m.frames - 1; };
+  s.cue_number = [&m] { return m.cues.empty() ? 0u : 1u; };
+  s.cue_text = [&m] { return m.cues; };
+  s.subtitle_path = m.subtitle_path;
+  if (!m.subtitle_path.empty()) {
+    s.reload = [&m](std::string& error) {
+      const bool read = ReadCues(m, error);
+      Paint(m);
+      return read;
+    };
+  }
+  return s;
+}
+
+// What the renderer holds differs from what the picture says at `count`
+// pixels; the first few are listed in `where`.
+struct ReadbackDiff {
+  uint64_t count = 0;
+  std::string where;
+};
+
+ReadbackDiff CompareReadback(const PlayShown& shown) {
+  ReadbackDiff diff;
+  const PlayPicture& p = shown.picture;
+  const uint32_t bytes = p.bits_per_pixel / 8;
+  const uint32_t format = p.bits_per_pixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+  std::vector<uint8_t> read(size_t(p.width) * p.height * bytes);
+  if (SDL_RenderReadPixels(shown.renderer, nullptr, format, read.data(), int(p.width * bytes)) != 0) {
+    diff.count = uint64_t(p.width) * p.height;
+    diff.where = std::string("no readback: ") + SDL_GetError();
+    return diff;
+  }
+  // The fourth byte of a 32-bit pixel is padding, which the renderer needn't keep.
+  const uint32_t mask = bytes == 4 ? 0x00FFFFFF : 0xFFFF;
+  for (uint32_t y = 0; y < p.height; ++y)
+    for (uint32_t x = 0; x < p.width; ++x) {
+      uint32_t want = 0, got = 0;
+      for (uint32_t b = 0; b < bytes; ++b) {
+        want |= uint32_t(p.pixels[size_t(y) * p.pitch + x * bytes + b]) << 8 * b;
+        got |= uint32_t(read[(size_t(y) * p.width + x) * bytes + b]) << 8 * b;
+      }
+      if ((want & mask) == (got & mask)) continue;
+      if (diff.count++ < 5) {
+        char line[96];
+        snprintf(line, sizeof line, " (%u,%u) want %06X got %06X", x, y, want & mask, got & mask);
+        diff.where += line;
+      }
+    }
+  return diff;
+}
+
+void PushKey(SDL_Keycode key) {
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  SDL_PushEvent(&event);
+}
+
+// Sets an environment variable until the object goes, through SDL's own
+// calls, which SDL reads on every platform. Null empties it, which SDL and
+// the display libraries take for unset.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* had = SDL_getenv(name);
+    if (had) previous_ = had;
+    SDL_setenv(name, value ? value : "", 1);
+  }
+  ~ScopedEnv() { SDL_setenv(name_, previous_.c_str(), 1); }
+
+ private:
+  const char* name_;
+  std::string previous_;
+};
+
+// Whether SDL finds a display that shows a window (not its offscreen or
+// dummy driver); some platforms always have one.
+bool SdlFindsADisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return driver != "offscreen" && driver != "dummy";
+}
+
+// A frame the window showed, with its readback compared against its picture.
+struct Seen {
+  int64_t frame;
+  bool paused;
+  ReadbackDiff diff;
+  std::chrono::steady_clock::time_point at;
+  std::string title;
+};
+
+Seen Look(const PlayShown& shown) {
+  return {shown.frame_number, shown.paused, CompareReadback(shown), std::chrono::steady_clock::now(), shown.title};
+}
+
+std::vector<int64_t> Frames(const std::vector<Seen>& seen) {
+  std::vector<int64_t> frames;
+  for (const Seen& s : seen) frames.push_back(s.frame);
+  return frames;
+}
+
+// Ends a loop that a faulty player would never end: quits after `seconds`.
+class Watchdog {
+ public:
+  explicit Watchdog(int seconds)
+      : thread_([this, seconds] {
+          for (int i = 0; i < seconds * 10 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          if (!done_) {
+            fired_ = true;
+            PushKey(SDLK_q);
+          }
+        }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  volatile bool done_ = false;
+  volatile bool fired_ = false;
+  std::thread thread_;
+};
+
+class PlayWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  std::string err_, error_;
+  std::function<void(const std::string&)> Sink() {
+    return [this](const std::string& lines) { err_ += lines; };
+  }
+};
+
+struct Geometry {
+  uint32_t width, height, bits_per_pixel;
+};
+
+// Odd widths too, whose 16-bit rows are no whole number of 32-bit words.
+const Geometry kGeometries[] = {{64, 48, 32}, {64, 48, 16}, {37, 21, 32}, {37, 21, 16}};
+
+TEST_F(PlayWindow, EachFrameDrawnIsTheBufferPixelForPixel) {
+  for (const Geometry& g : kGeometries) {
+    SCOPED_TRACE(std::to_string(g.width) + "x" + std::to_string(g.height) + " " + std::to_string(g.bits_per_pixel) +
+                 " bits");
+    MadeUpMovie movie = MakeMovie(g.width, g.height, g.bits_per_pixel, 10, 25, "");
+    PlaySource source = SourceOf(movie);
+    std::vector<Seen> seen;
+    PlayOptions options;
+    options.start_paused = true;
+    options.observe = [&](const PlayShown& shown) {
+      seen.push_back(Look(shown));
+      PushKey(seen.size() < 4 ? SDLK_RIGHT : SDLK_q);
+    };
+    Watchdog watchdog(10);
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3}), Frames(seen));
+    for (const Seen& s : seen)
+      EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.count << " pixels differ:" << s.diff.where;
+    EXPECT_EQ("", err_);
+  }
+}
+
+// Keys while paused, a group pushed as each frame is drawn (a key that
+// draws nothing goes with the next); each row's frames are those drawn,
+// from the first, frame 0.
+struct KeyCase {
+  const char* what;
+  std::vector<std::vector<SDL_Keycode>> keys;
+  std::vector<int64_t> frames;
+};
+
+TEST_F(PlayWindow, KeysStepExactFramesAndSeekTenSeconds) {
+  // 2 frames per second: 10 s is 20 frames; the movie has 30, 0 to 29.
+  const SDL_Keycode right = SDLK_RIGHT, left = SDLK_LEFT, up = SDLK_PAGEUP, down = SDLK_PAGEDOWN;
+  const KeyCase cases[] = {
+      {"right steps one frame on, left one back", {{right}, {right}, {left}, {left}}, {0, 1, 2, 1, 0}},
+      {"page up seeks 10 s on, page down 10 s back", {{right}, {up}, {down}}, {0, 1, 21, 1}},
+      {"page down stops at the first frame", {{right}, {right}, {down}}, {0, 1, 2, 0}},
+      {"left steps back after a seek too", {{up}, {left}, {left}}, {0, 20, 19, 18}},
+      {"left at the first frame stays", {{left, right}}, {0, 1}},
+      {"page up short of 10 s before the end goes to the last frame", {{up}, {up}, {left}}, {0, 20, 29, 28}},
+      {"right at the last frame stays", {{up}, {up}, {right, left}}, {0, 20, 29, 28}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MadeUpMovie movie = MakeMovie(32, 24, 32, 30, 2, "");
+    PlaySource source = SourceOf(movie);
+    std::vector<Seen> seen;
+    PlayOptions options;
+    options.start_paused = true;
+    options.observe = [&](const PlayShown& shown) {
+      seen.push_back(Look(shown));
+      if (seen.size() > c.keys.size()) return PushKey(SDLK_q);
+      for (SDL_Keycode key : c.keys[seen.size() - 1]) PushKey(key);
+    };
+    Watchdog watchdog(10);
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(c.frames, Frames(seen));
+    for (const Seen& s : seen) {
+      EXPECT_TRUE(s.paused) << "frame " << s.frame;
+      EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+    }
+  }
+}
+
+TEST_F(PlayWindow, PlaysByTheClockAndPauseHoldsTheFrame) {
+  const int32_t fps = 25;
+  MadeUpMovie movie = MakeMovie(32, 24, 16, 100, fps, "");
+  PlaySource source = SourceOf(movie);
+  std::vector<Seen> seen;
+  std::thread later;
+  const auto hold = std::chrono::milliseconds(400);
+  PlayOptions options;
+  options.observe = [&](const PlayShown& shown) {
+    seen.push_back(Look(shown));
+    if (shown.frame_number == 2) {
+      PushKey(SDLK_SPACE);  // before the loop looks at the clock again
+      later = std::thread([hold] {
+        std::this_thread::sleep_for(hold);
+        PushKey(SDLK_RIGHT);
+      });
+    }
+    if (shown.frame_number == 3) PushKey(SDLK_SPACE);  // plays on
+    if (shown.frame_number == 5) PushKey(SDLK_q);
+  };
+  Watchdog watchdog(10);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  if (later.joinable()) later.join();
+  EXPECT_FALSE(watchdog.fired());
+  ASSERT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), Frames(seen));
+  // Frames come no sooner than the frame rate lets them.
+  const auto period = std::chrono::microseconds(1000000 / fps);
+  EXPECT_GE(seen[2].at - seen[0].at, 2 * period - std::chrono::milliseconds(2));
+  // Paused at frame 2, nothing else was drawn until the right arrow.
+  EXPECT_GE(seen[3].at - seen[2].at, hold);
+  EXPECT_TRUE(seen[3].paused);
+  EXPECT_FALSE(seen[4].paused);
+  for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+}
+
+TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
+  ScopedTempDir dir;
+  MadeUpMovie movie = MakeMovie(40, 30, 32, 10, 25, dir.Write("movie.bis", "{1}{9}Where are you going?\n"));
+  std::string error;
+  ASSERT_TRUE(ReadCues(movie, error));
+  PlaySource source = SourceOf(movie);
+  // The same size as the second, so only the contents tell them apart.
+  const std::string edits[] = {"{1}{9}Home, now.\n", "{1}{9}Away, now.\n"};
+  std::vector<Seen> seen;
+  std::vector<std::string> band_of;  // the cues each frame seen was painted with
+  std::chrono::steady_clock::time_point edited;
+  PlayOptions options;
+  options.start_paused = true;
+  options.observe = [&](const PlayShown& shown) {
+    seen.push_back(Look(shown));
+    band_of.push_back(movie.cues);
+    if (seen.size() == 1) {
+      dir.Write("movie.bis", edits[0]);
+      PushKey(SDLK_r);
+    } else if (seen.size() == 2) {
+      dir.Write("movie.bis", edits[1]);  // no key: the window looks at the file itself
+      edited = std::chrono::steady_clock::now();
+    } else {
+      PushKey(SDLK_q);
+    }
+  };
+  Watchdog watchdog(10);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
+  ASSERT_EQ(3u, seen.size());
+  const std::string want[] = {"{1}{9}Where are you going?\n", edits[0], edits[1]};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(0, seen[i].frame);
+    EXPECT_EQ(want[i], band_of[i]);
+    // The readback is the buffer as drawn from that file.
+    EXPECT_EQ(0u, seen[i].diff.count) << seen[i].diff.where;
+  }
+  EXPECT_NE(seen[0].title, seen[1].title);
+  EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: {1}{9}Away, now. "), seen[2].title);
+  EXPECT_LE(seen[2].at - edited, std::chrono::milliseconds(3000)) << "the file's change was seen late";
+  EXPECT_EQ("", err_);
+}
+
+TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
+  const struct {
+    const char* driver;  // SDL_AUDIODRIVER
+    const char* reason;  // in the note's parentheses
+  } cases[] = {
+      {"dummy", "the audio driver is SDL's dummy"},
+      {"none", "Audio target 'none' not available"},  // SDL's own words: no such driver
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    err_.clear();
+    MadeUpMovie movie = MakeMovie(16, 16, 32, 6, 50, "");
+    PlaySource source = SourceOf(movie);
+    source.audio = {8000, 1};
+    int takes = 0;
+    source.take_audio = [&takes](std::vector<int16_t>& samples) {
+      ++takes;
+      samples.insert(samples.end(), 160, int16_t(1000));
+    };
+    std::vector<int64_t> frames;
+    PlayOptions options;
+    options.observe = [&](const PlayShown& shown) {
+      frames.push_back(shown.frame_number);
+      if (shown.frame_number == 5) PushKey(SDLK_q);
+    };
+    ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+    Watchdog watchdog(10);
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), frames);
+    EXPECT_EQ(std::string("zamopreview: no sound device (") + c.reason + "); playing without sound\n", err_);
+    EXPECT_GE(takes, 6);
+  }
+}
+
+// SDL's disk driver plays into a file, in real time, so the sound that
+// reached the "speakers" can be read back.
+TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
+  ScopedTempDir dir;
+  const std::string heard = dir.File("heard.raw");
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
+  const int32_t fps = 25, rate = 8000, per_frame = rate / fps;
+  MadeUpMovie movie = MakeMovie(16, 16, 16, 20, fps, "");
+  PlaySource source = SourceOf(movie);
+  source.audio = {rate, 1};
+  // Each frame's sound is a level of its own: 100 for frame 0, 200 for 1...
+  int64_t sound_of = -1;
+  source.take_audio = [&](std::vector<int16_t>& samples) {
+    if (sound_of == movie.current) return;
+    sound_of = movie.current;
+    samples.insert(samples.end(), size_t(per_frame), int16_t(100 * (movie.current + 1)));
+  };
+  std::vector<Seen> seen;
+  PlayOptions options;
+  options.observe = [&](const PlayShown& shown) {
+    seen.push_back(Look(shown));
+    if (shown.frame_number == 9) PushKey(SDLK_q);
+  };
+  Watchdog watchdog(10);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_EQ("", err_);
+  ASSERT_EQ(10u, seen.size());
+  // Ten frames take nine frame periods of sound at least.
+  EXPECT_GE(seen[9].at - seen[0].at, std::chrono::milliseconds(9 * 1000 / fps - 5));
+  // What was heard: the frames' levels in order, each whole but the last.
+  const std::string bytes = ReadFileBytes(heard);
+  std::vector<std::pair<int16_t, int>> runs;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t level = int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    if (level == 0) continue;  // silence when the queue ran dry
+    if (runs.empty() || runs.back().first != level) runs.push_back({level, 0});
+    ++runs.back().second;
+  }
+  ASSERT_GE(runs.size(), 5u) << bytes.size() << " bytes heard";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(100 * int(i + 1), runs[i].first) << "run " << i;
+    if (i + 1 < runs.size()) {
+      EXPECT_EQ(per_frame, runs[i].second) << "run " << i;
+    }
+  }
+}
+
+// --- On the frame pipeline, with a movie made by ffmpeg -------------------
+
+// A pipeline on a test movie with the committed font and the subtitle file
+// `subtitles`, stood on its first frame.
+struct MadeMovie {
+  std::string path, subtitles;
+  PipelineOptions options;
+};
+
+bool MakeMovie(const ScopedTempDir& dir, const std::string& cues, uint32_t width, uint32_t height, uint32_t bits,
+               MadeMovie& made) {
+  std::string error;
+  const TestMovie* movie = FindTestMovie("ffv1-15fps.mkv");
+  EXPECT_NE(nullptr, movie);
+  if (!movie || !MakeTestMovie(*movie, dir.path(), made.path, error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  made.subtitles = dir.Write("cues.bis", cues);
+  made.options = DefaultPipelineOptions();
+  made.options.movie = made.path;
+  made.options.subtitles = made.subtitles;
+  made.options.font = dir.CopyFont();
+  made.options.buffer_width = width;
+  made.options.buffer_height = height;
+  made.options.bits = bits;
+  return true;
+}
+
+PreviewPipeline* OpenAtFrame(const PipelineOptions& options, int64_t frame) {
+  std::string error;
+  PreviewPipeline* p = OpenPipeline(options, error);
+  EXPECT_NE(nullptr, p) << error;
+  if (p && !SeekPipeline(p, frame)) ADD_FAILURE() << PipelineError(p);
+  return p;
+}
+
+// The readback against `buffer`, a picture of the shown one's geometry.
+ReadbackDiff CompareReadbackWith(const PlayShown& shown, const uint8_t* buffer) {
+  PlayShown other = shown;
+  other.picture.pixels = buffer;
+  return CompareReadback(other);
+}
+
+TEST_F(PlayWindow, OnThePipelineEachFrameDrawnIsItsBufferAndLeftStepsBackExactly) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  for (uint32_t bits : {32u, 16u}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    ScopedTempDir dir;
+    MadeMovie made;
+    ASSERT_TRUE(MakeMovie(dir, "{1}{4}Where are you going?\n{4}{30}Home.\n", 320, 240, bits, made));
+    PreviewPipeline* p = OpenAtFrame(made.options, 1);
+    ASSERT_NE(nullptr, p);
+    PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+    const std::vector<SDL_Keycode> keys = {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT};
+    std::vector<Seen> seen;
+    std::vector<std::vector<uint8_t>> buffers;
+    PlayOptions options;
+    options.start_paused = true;
+    options.observe = [&](const PlayShown& shown) {
+      // Paused, the frame shown is the one the pipeline holds.
+      Seen look = Look(shown);
+      look.diff = CompareReadbackWith(shown, PipelineBuffer(p));
+      seen.push_back(look);
+      const PipelineGeometry g = PipelineGeometryOf(p);
+      buffers.emplace_back(PipelineBuffer(p), PipelineBuffer(p) + size_t(g.pitch) * g.height);
+      PushKey(seen.size() <= keys.size() ? keys[seen.size() - 1] : SDLK_q);
+    };
+    Watchdog watchdog(20);
+    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4, 3, 2}), Frames(seen));
+    for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+    ASSERT_EQ(6u, buffers.size());
+    // The frames a step back reached are those the steps on showed, byte for byte.
+    EXPECT_TRUE(buffers[4] == buffers[2]) << "frame 3 differs after a step back";
+    EXPECT_TRUE(buffers[5] == buffers[1]) << "frame 2 differs after a step back";
+    EXPECT_TRUE(buffers[0] != buffers[1]);
+    EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?"), seen[0].title);
+    EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."), seen[3].title);
+    ClosePipeline(p);
+  }
+}
+
+TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  MadeMovie made;
+  const std::string first = "{1}{30}Where are you going?\n";
+  const std::string edits[] = {"{1}{30}Home, and quickly!\n", "{1}{30}Not before the rain.\n"};
+  ASSERT_TRUE(MakeMovie(dir, first, 640, 480, 32, made));
+  PreviewPipeline* p = OpenAtFrame(made.options, 3);
+  ASSERT_NE(nullptr, p);
+  PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+  // What the overlay draws on frame 3 with each file, by a straight run.
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const std::string& cues : {first, edits[0], edits[1]}) {
+    ScopedTempDir other;
+    PipelineOptions options = made.options;
+    options.subtitles = other.Write("cues.bis", cues);
+    PreviewPipeline* straight = OpenAtFrame(options, 3);
+    ASSERT_NE(nullptr, straight);
+    const PipelineGeometry g = PipelineGeometryOf(straight);
+    drawn.emplace_back(PipelineBuffer(straight), PipelineBuffer(straight) + size_t(g.pitch) * g.height);
+    ClosePipeline(straight);
+  }
+  ASSERT_TRUE(drawn[0] != drawn[1] && drawn[1] != drawn[2]) << "the cues draw nothing to tell apart";
+  std::vector<Seen> seen;
+  PlayOptions options;
+  options.start_paused = true;
+  options.observe = [&](const PlayShown& shown) {
+    Seen look = Look(shown);
+    look.diff = CompareReadbackWith(shown, drawn[std::min<size_t>(seen.size(), 2)].data());
+    seen.push_back(look);
+    if (seen.size() == 1) {
+      dir.Write("cues.bis", edits[0]);
+      PushKey(SDLK_r);
+    } else if (seen.size() == 2) {
+      dir.Write("cues.bis", edits[1]);  // no key: the window sees the change
+    } else {
+      PushKey(SDLK_q);
+    }
+  };
+  Watchdog watchdog(20);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
+  ASSERT_EQ(3u, seen.size());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(3, seen[i].frame);
+    EXPECT_EQ(0u, seen[i].diff.count) << "showing " << i << ": " << seen[i].diff.count
+                                      << " pixels differ from the overlay's drawing:" << seen[i].diff.where;
+  }
+  EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 cue 1: Not before the rain."), seen[2].title);
+  ClosePipeline(p);
+}
+
+TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  MadeMovie made;
+  ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
+  const TestMovie* movie = FindTestMovie("ffv1-15fps.mkv");
+  PreviewPipeline* p = OpenAtFrame(made.options, 1);
+  ASSERT_NE(nullptr, p);
+  ASSERT_NE(0u, PipelineAudioRate(p));
+  PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+  const std::string heard = dir.File("heard.raw");
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
+  std::vector<Seen> seen;
+  PlayOptions options;
+  options.observe = [&](const PlayShown& shown) {
+    seen.push_back(Look(shown));
+    if (shown.frame_number == movie->frames) PushKey(SDLK_q);
+  };
+  Watchdog watchdog(20);
+  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_EQ("", err_);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(movie->frames, seen.back().frame) << seen.size() << " frames shown";
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1].frame, seen[i].frame);
+  for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+  // The sound set the pace: the last frame came when its time had been heard.
+  const double seconds = double(movie->frames - 1) * movie->rate_denominator / movie->rate_numerator;
+  EXPECT_GE(seen.back().at - seen.front().at, std::chrono::milliseconds(int(seconds * 1000) - 50));
+  const double heard_seconds =
+      double(ReadFileBytes(heard).size()) / (2.0 * PipelineAudioRate(p) * PipelineAudioChannels(p));
+  EXPECT_GE(heard_seconds, seconds - 0.1);
+  ClosePipeline(p);
+}
+
+TEST_F(PlayWindow, ZamopreviewPlayWithoutADisplayExitsTwoWithOneLine) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  MadeMovie made;
+  ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
+  ScopedEnv driver("SDL_VIDEODRIVER", "no-such-display");
+  const char* argv[] = {"--play", "--font", made.options.font.c_str(), made.path.c_str(), made.subtitles.c_str()};
+  std::string out, err;
+  const int status = RunZamopreview(5, argv, out, err);
+  EXPECT_EQ(2, status);
+  EXPECT_EQ(0u, err.rfind("zamopreview: no display: ", 0)) << err;
+  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+}
+
+TEST(PlayWithoutDisplay, FailsWithOneLine) {
+  const struct {
+    const char* what;
+    const char* video_driver;  // SDL_VIDEODRIVER; null: unset
+    const char* display;       // DISPLAY; null: unset
+  } cases[] = {
+      {"a video driver SDL lacks", "no-such-display", ":0"},
+      {"no display at all: SDL would draw into memory, unseen", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv driver("SDL_VIDEODRIVER", c.video_driver), display("DISPLAY", c.display),
+        wayland("WAYLAND_DISPLAY", nullptr);
+    if (!c.video_driver && SdlFindsADisplay()) continue;  // a platform whose display is always there
+    MadeUpMovie movie = MakeMovie(16, 16, 32, 2, 25, "");
+    PlaySource source = SourceOf(movie);
+    std::string notes, error;
+    Watchdog watchdog(5);
+    const PlayStatus status = RunPlayLoop(
+        source, PlayOptions(), [&notes](const std::string& lines) { notes += lines; }, error);
+    EXPECT_FALSE(watchdog.fired()) << "it played where nothing shows";
+    EXPECT_EQ(kPlayFailed, status);
+    EXPECT_EQ(0u, error.rfind("no display: ", 0)) << error;
+    EXPECT_EQ(0, std::count(error.begin(), error.end(), '\n')) << error;
+    EXPECT_EQ("", notes);
+  }
+}
+
+TEST(PlayTitle, NamesTheFrameAndTheCue) {
+  const struct {
+    int64_t frame;
+    uint32_t cue;
+    const char* text;
+    const char* title;
+  } cases[] = {
+      {123, 4, "Where are you going?", "zamopreview \xE2\x80\x94 frame 123 \xE2\x80\x94 cue 4: Where are you going?"},
+      {0, 0, "", "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue"},
+      {7, 2, "Two|lines\nand\ta tab", "zamopreview \xE2\x80\x94 frame 7 \xE2\x80\x94 cue 2: Two|lines and a tab"},
+      {9, 1, "", "zamopreview \xE2\x80\x94 frame 9 \xE2\x80\x94 cue 1:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.title, PlayTitle(c.frame, c.cue, c.text)) << c.text;
+}
+
+}  // namespace
