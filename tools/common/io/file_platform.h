@@ -40,6 +40,10 @@ const char kPathSeparators[] = "/";
 // refused by its kind). Null when it cannot be opened.
 FILE* PlatformOpenForReading(const char* path);
 
+// Moves the read position of `file` to `offset` bytes from its start, for
+// files above 2 GiB too. False when the system refuses.
+bool PlatformSeekFile(FILE* file, uint64_t offset);
+
 // Removes the file `path`.
 bool PlatformRemove(const char* path);
 

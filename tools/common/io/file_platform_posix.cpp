@@ -49,6 +49,11 @@ FILE* PlatformOpenForReading(const char* path) {
   return file;
 }
 
+bool PlatformSeekFile(FILE* file, uint64_t offset) {
+  const off_t position = static_cast<off_t>(offset);
+  return position >= 0 && static_cast<uint64_t>(position) == offset && fseeko(file, position, SEEK_SET) == 0;
+}
+
 bool PlatformRemove(const char* path) { return remove(path) == 0; }
 
 bool PlatformRegularFileSize(FILE* file, uint64_t& bytes) {

@@ -90,6 +90,10 @@ FILE* PlatformOpenForReading(const char* path) {
   return WidePath(path, wide) ? _wfopen(wide.c_str(), L"rb") : nullptr;
 }
 
+bool PlatformSeekFile(FILE* file, uint64_t offset) {
+  return offset <= uint64_t(INT64_MAX) && _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
 bool PlatformRemove(const char* path) {
   std::wstring wide;
   return WidePath(path, wide) && _wremove(wide.c_str()) == 0;

@@ -27,7 +27,11 @@ std::string TooLarge() {
 
 }  // namespace
 
-FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error) {
+namespace {
+
+enum SizeCap { kCapped, kUncapped };
+
+FILE* OpenRegularFile(const std::string& path, SizeCap cap, uint64_t& bytes, std::string& error) {
   const FileIo& io = CurrentFileIo();
   FileIdentity ignored;
   if (InspectPath(path.c_str(), ignored) == kPathOther) {
@@ -46,12 +50,22 @@ FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error
     error = path + kNotRegular;
     return nullptr;
   }
-  if (bytes > kMaxInputBytes) {
+  if (cap == kCapped && bytes > kMaxInputBytes) {
     io.close(file);
     error = path + TooLarge();
     return nullptr;
   }
   return file;
+}
+
+}  // namespace
+
+FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error) {
+  return OpenRegularFile(path, kCapped, bytes, error);
+}
+
+FILE* OpenStreamedInputFile(const std::string& path, uint64_t& bytes, std::string& error) {
+  return OpenRegularFile(path, kUncapped, bytes, error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {

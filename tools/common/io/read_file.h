@@ -22,6 +22,11 @@ const uint64_t kMaxInputBytes = uint64_t(1) << 30;
 // through CurrentFileIo().
 FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error);
 
+// The same for a reader that streams the file rather than holding it (a
+// movie, which may be far larger): every check of OpenInputFile but the
+// kMaxInputBytes cap.
+FILE* OpenStreamedInputFile(const std::string& path, uint64_t& bytes, std::string& error);
+
 // Replaces `bytes` with the contents of the file `path`, opened as
 // OpenInputFile does. False with a one-line reason naming the file in
 // `error` when it cannot be opened or read, when it is not a regular file,

@@ -1,0 +1,46 @@
+// Test movies, made by the `ffmpeg` command in a test's own directory from
+// FFmpeg's generated sources (testsrc2 pictures, a sine tone): never
+// committed, never anyone's movie. Each row of kTestMovies says what the
+// movie holds, so a test can hold the movie reader to it. The same row
+// makes the same bytes on every run: bit-exact flags, one thread, a fixed
+// keyframe interval.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct TestMovie {
+  const char* name;              // the file's name, its extension the container's
+  const char* format;            // the container for ffmpeg's -f
+  const char* video_codec;       // ffmpeg's encoder
+  const char* video_codec_name;  // the codec's name as FFmpeg's reader gives it
+  const char* audio_codec;       // ffmpeg's encoder; null: no audio track
+  const char* rate;              // as ffmpeg takes it, e.g. "24000/1001"
+  int64_t rate_numerator, rate_denominator;
+  int64_t frames;
+  int32_t width, height;
+  int audio_tracks;
+  bool header_counts_frames;  // whether the container's header holds the frame count
+};
+
+extern const std::vector<TestMovie> kTestMovies;
+
+// The row named `name` of kTestMovies; null when there is none.
+const TestMovie* FindTestMovie(const std::string& name);
+
+// Whether the `ffmpeg` command runs here; a test skips without it.
+bool FfmpegAvailable();
+#define ZAMO_SKIP_WITHOUT_FFMPEG() \
+  if (!FfmpegAvailable()) GTEST_SKIP() << "the ffmpeg command is not installed"
+
+// Makes `movie` in `dir`, named `file_name` (empty: movie.name), and sets
+// `path` to it. False with `error` set when ffmpeg fails.
+bool MakeTestMovie(const TestMovie& movie, const std::string& dir, std::string& path, std::string& error,
+                   const std::string& file_name = std::string());
+
+// Runs the program `argv[0]` (looked up on the PATH) with the arguments
+// `argv`, its standard output thrown away; its exit status, or -1 when it
+// can't be started (test_movies_posix.cpp, test_movies_win32.cpp).
+int RunProgram(const std::vector<std::string>& argv);
