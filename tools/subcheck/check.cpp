@@ -189,10 +189,6 @@ void CopyLayout(const SubcheckOptions& options, const OverlayLayout& layout, Fil
   report->chars_per_line = layout.chars_per_line;
 }
 
-// Text of fewer pixels than this is not read from a screen: the letters'
-// shapes run together.
-const uint32_t kSmallestReadablePixels = 8;
-
 // A geometry at which the overlay draws no text at all, or none readable.
 void CheckGeometry(const FileReport& report, std::vector<Finding>* findings) {
   if (report.chars_per_line == 0) {
@@ -401,6 +397,66 @@ bool CountSubtitleFindings(const std::string& font_path, const std::string& path
     counts->starts.push_back({cue.line, cue.start_frame});
   }
   return true;
+}
+
+namespace {
+
+bool IsNeverShown(FindingKind kind) {
+  return kind == kFindingBeforeFirstFrame || kind == kFindingSameStartFrame || kind == kFindingHiddenByActiveCue;
+}
+
+// FindNeverShownCues on a state of its own, which it leaves closed.
+bool NeverShownOnState(const char* path, const CueFileIo& io, const std::vector<uint32_t>& cue_lines, OverlayState& s,
+                       std::vector<EngineFinding>* findings, std::string* error) {
+  // Without a font path the open opens no font: the schedule needs none.
+  OverlayOpen(s, nullptr);
+  const CueTable* table = OverlayLoadCues(s, path, &io);
+  if (!table) {
+    *error = std::string(path) + ": cannot be read";
+    return false;
+  }
+  std::vector<CueReport> cues;
+  cues.reserve(table->count);
+  for (uint32_t i = 1; i <= table->count; ++i) {
+    const Cue& cue = table->entries[i];
+    const uint32_t line = i <= cue_lines.size() ? cue_lines[i - 1] : 0;
+    cues.push_back({i, line, cue.start_frame, cue.end_frame, false, false, 0, cue.text});
+  }
+  const std::vector<StartEntry> starts = IndexStartFrames(table);
+  // The schedule doesn't depend on the geometry: the default one serves.
+  const SubcheckOptions options = DefaultSubcheckOptions();
+  FileReport report;
+  report.path = path;
+  report.cues = std::move(cues);
+  std::vector<Activation> activations;
+  if (PlayOnDestination(options, starts, s, &report, &activations) != kChecked) {
+    *error = report.error;
+    return false;
+  }
+  std::vector<Finding> all;
+  for (const CueReport& cue : report.cues) CheckSchedule(report.cues, activations, starts, cue, &all);
+  for (const Finding& finding : all) {
+    if (IsNeverShown(finding.kind))
+      findings->push_back({FindingKindName(finding.kind), finding.line, finding.cue, finding.message});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindNeverShownCues(const char* path, const CueFileIo& io, const std::vector<uint32_t>& cue_lines,
+                        std::vector<EngineFinding>* findings, std::string* error) {
+  std::unique_ptr<OverlayState, StateRelease> s(OverlayCreate());
+  std::string why;
+  bool found = false;
+  try {
+    found = s && NeverShownOnState(path, io, cue_lines, *s, findings, &why);
+  } catch (const std::bad_alloc&) {
+    found = false;
+  }
+  if (s) OverlayClose(*s);
+  if (!found) *error = why.empty() ? std::string(path) + ": not enough memory to check it" : why;
+  return found;
 }
 
 }  // namespace zamo::subcheck

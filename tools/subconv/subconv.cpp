@@ -51,6 +51,12 @@ ConvertStatus ConvertWithReport(std::string& input, const ConvertOptions& option
     return kConvertFailed;
   }
   Write(list, report, output);
+  // The cues joined to the one before them share its output line.
+  if (options.cue_lines) {
+    for (const WorkCue& cue : list.cues) {
+      if (!cue.joined) options.cue_lines->push_back(cue.line);
+    }
+  }
   Summarise(report);
   return Lost(report) ? kConvertedWithLosses : kConverted;
 }

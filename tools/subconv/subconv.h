@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "code_pages.h"
 #include "exit_status.h"
@@ -44,6 +45,10 @@ struct ConvertOptions {
   const CodePage* input_page;   // --input-codepage, for text that is not UTF; null: detect it
   FrameRate input_fps;          // --input-fps; denominator 0: none given
   bool all = false;             // --all: every change listed, not the first few of each kind
+  // When set, gets the input line on which each cue of the output begins,
+  // one per output line in order: for a tool that reports on the output in
+  // the terms of the file the author edits.
+  std::vector<uint32_t>* cue_lines = nullptr;
 };
 
 enum ConvertStatus {

@@ -274,6 +274,22 @@ TEST(Subconv, SmallInputsGiveTheirExpectedBytesAndReport) {
   }
 }
 
+TEST(Subconv, EachOutputCueIsGivenTheInputLineWhereItBegins) {
+  // Sorted, joined and dropped cues: the lines follow the output's cues.
+  const std::string input =
+      "1\n00:00:05,000 --> 00:00:06,000\nLater.\n\n"
+      "2\n00:00:01,000 --> 00:00:02,000\nFirst.\n\n"
+      "3\n00:00:01,000 --> 00:00:03,000\nAlso first.\n\n"
+      "4\n-00:00:02,000 --> -00:00:01,000\nBefore the movie.\n";
+  std::vector<uint32_t> lines;
+  ConvertOptions options{Rate("25"), FindCodePage("iso-8859-1"), FindCodePage("windows-1252"), {0, 0}};
+  options.cue_lines = &lines;
+  std::string output, report;
+  ConvertSubtitles(input, options, output, report);
+  EXPECT_EQ(output, "{26}{76}First. Also first.\n{126}{151}Later.\n") << report;
+  EXPECT_EQ(lines, (std::vector<uint32_t>{6, 2})) << report;
+}
+
 TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   ScopedTempDir dir;
   const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");

@@ -1,0 +1,354 @@
+// zamopreview's subtitle input and warnings: small subtitle files and
+// geometries against the exact lines and exit status they give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "file_io.h"
+#include "subconv.h"
+#include "subtitle_input.h"
+#include "test_support.h"
+#include "warnings.h"
+
+using namespace zamo;
+using namespace zamo::zamopreview;
+
+namespace {
+
+const FrameRate kFilmRate = {24000, 1001};
+
+// A 640x480 buffer at 32 bits with a 640x360 movie at its top: the band
+// (rows 432 to 479) stays free.
+const PreviewGeometry kFreeBand = {640, 480, 32, 0, 0};
+
+struct PreviewRun {
+  int status;
+  std::string err;
+  PreviewCues cues;
+};
+
+PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, const std::string& subtitles) {
+  PreviewRun run;
+  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr}, &run.cues,
+                                     [&run](const std::string& lines) { run.err += lines; });
+  return run;
+}
+
+PreviewMovie Movie(const ScopedTempDir& dir, uint32_t width, uint32_t height, uint64_t frames) {
+  return {dir.File("harbour.bik"), width, height, kFilmRate, frames};
+}
+
+// --- The geometry's warnings ----------------------------------------------
+
+struct GeometryCase {
+  const char* what;
+  uint32_t movie_width, movie_height;
+  PreviewGeometry geometry;
+  const char* warning;  // after "<movie>: warning: "; null: none
+};
+
+const GeometryCase kGeometryCases[] = {
+    {"a movie above the band leaves it free", 640, 360, {640, 480, 32, 0, 72}, nullptr},
+    {"a movie down to the bottom covers the band's rows",
+     640,
+     360,
+     {640, 480, 32, 0, 120},
+     "the movie's 640x360 rectangle at 0,120 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
+     "640x480 buffer), and the video library paints over the subtitles there; --at 0,72 or --buffer 640x534 keeps "
+     "the band free"},
+    {"one row of the band is one too many",
+     640,
+     313,
+     {640, 480, 32, 0, 120},
+     "the movie's 640x313 rectangle at 0,120 covers row 432 of the subtitle band (rows 432 to 479 of the 640x480 "
+     "buffer), and the video library paints over the subtitles there; --at 0,119 or --buffer 640x482 keeps the "
+     "band free"},
+    {"a movie as tall as the buffer can't be moved, only the buffer grown",
+     640,
+     480,
+     {640, 480, 32, 0, 0},
+     "the movie's 640x480 rectangle at 0,0 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
+     "640x480 buffer), and the video library paints over the subtitles there; --buffer 640x534 keeps the band "
+     "free"},
+    {"a movie beside the buffer covers nothing of it", 320, 240, {640, 480, 32, 640, 300}, nullptr},
+    {"the text at 240 rows is too small to read",
+     320,
+     120,
+     {320, 240, 32, 0, 0},
+     "at 240 rows the text is 5 pixels tall: too small to read; the overlay sizes the text by the buffer's "
+     "height, so a buffer this low shows it this small; check --buffer (the text is 8 pixels tall from 356 rows "
+     "on)"},
+    {"at 400 rows the text is readable", 640, 200, {640, 400, 16, 0, 0}, nullptr},
+};
+
+TEST(PreviewWarnings, GeometryCoveringTheBandOrTooLowForTextIsWarnedOf) {
+  ScopedTempDir dir;
+  const std::string subtitles = dir.Write("harbour.bis", "{10}{60}The ferry is late.\n");
+  for (const GeometryCase& c : kGeometryCases) {
+    SCOPED_TRACE(c.what);
+    const PreviewMovie movie = Movie(dir, c.movie_width, c.movie_height, 240);
+    const PreviewRun run = Check(movie, c.geometry, subtitles);
+    if (!c.warning) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.status, kExitClean);
+    } else {
+      EXPECT_EQ(run.err, movie.path + ": warning: " + c.warning + "\n");
+      EXPECT_EQ(run.status, kExitFindings);
+    }
+  }
+}
+
+// --- The cues' warnings ---------------------------------------------------
+
+// Line 1 is no cue line, so that each cue's line differs from its index.
+const char kHarbourScene[] =
+    "# the harbour at noon\n"
+    "{10}{60}Where did the ferry go?\n"
+    "{10}{40}It left at noon.\n"
+    "{0}{20}Too early for anyone.\n"
+    "{30}{50}You missed it.\n"
+    "{61}{100}Then we swim.\n"
+    "{5000}{5100}Goodbye, harbour.\n";
+
+TEST(PreviewWarnings, CuesNeverShownOrAfterTheMovieNameTheirLines) {
+  ScopedTempDir dir;
+  const std::string subtitles = dir.Write("scene.bis", kHarbourScene);
+  const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles);
+  const std::string at = subtitles + ":";
+  EXPECT_EQ(run.err,
+            at +
+                "3: warning: cue 2 is never shown: cue 1 (line 2) starts on the same frame 10, and only the first "
+                "cue of a frame is ever found; give this one a later start frame, or join the two texts in one "
+                "cue\n" +
+                at +
+                "4: warning: cue 3 is never shown: it starts on frame 0, and a movie's first frame is 1; start "
+                "it on frame 1 or later\n" +
+                at +
+                "5: warning: cue 4 is never shown: on its start frame 30 cue 1 (line 2) is showing, until "
+                "frame 59; start this one on frame 60 or later, or end cue 1 on frame 30 at the latest\n" +
+                at +
+                "7: warning: cue 6 starts on frame 5000, after the movie's last frame 240 (10.01 seconds at "
+                "24000/1001 fps), so it is never shown; start it on frame 240 at the latest, or check that "
+                "the subtitles are this movie's\n");
+  EXPECT_EQ(run.status, kExitFindings);
+}
+
+TEST(PreviewWarnings, ACueAfterTheMovieHasThatWarningAloneAndAnUnknownLengthNone) {
+  ScopedTempDir dir;
+  // Cue 2 would also be hidden by cue 1, which shows until frame 999.
+  const std::string subtitles = dir.Write("late.bis", "{1}{1000}Long night.\n{300}{400}Dawn.\n");
+  PreviewRun run = Check(Movie(dir, 640, 360, 250), kFreeBand, subtitles);
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(subtitles + ":2: warning: cue 2 starts on frame 300, after the movie's last frame 250"),
+            std::string::npos)
+      << run.err;
+  run = Check(Movie(dir, 640, 360, 0), kFreeBand, subtitles);
+  EXPECT_NE(run.err.find("cue 2 is never shown: on its start frame 300 cue 1 (line 1) is showing"), std::string::npos)
+      << "without a frame count the schedule's reason stands: " << run.err;
+}
+
+TEST(PreviewWarnings, AConvertedFileIsNamedByItsOwnLines) {
+  ScopedTempDir dir;
+  const std::string subtitles = dir.Write("scene.srt",
+                                          "1\n00:00:01,000 --> 00:00:02,000\nLook, a gull.\n\n"
+                                          "2\n00:00:30,000 --> 00:00:31,000\nIt flew off.\n");
+  const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles);
+  EXPECT_NE(run.err.find(subtitles + ":6: warning: cue 2 starts on frame 720, after the movie's last frame 240"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.status, kExitFindings);
+}
+
+// --- The subtitle input ---------------------------------------------------
+
+struct InputCase {
+  const char* what;
+  const char* name;  // written in the temporary directory; null: none
+  std::string bytes;
+  const char* subtitles;  // SUBTITLES, in the directory; empty: the movie's own
+  bool converted;
+  std::vector<int32_t> frames;  // start and end of each cue
+  std::vector<uint32_t> lines;
+  std::string err;  // "@" stands for the directory
+  int status;
+};
+
+std::string InDirectory(const std::string& text, const ScopedTempDir& dir) {
+  std::string out;
+  for (char c : text) out += c == '@' ? dir.path() : std::string(1, c);
+  return out;
+}
+
+const InputCase kInputCases[] = {
+    {"the movie's own file, by the overlay's rule",
+     "harbour.bis",
+     "{24}{48}Ahoy.\nno cue\n{50}{70}Hello.\n",
+     "",
+     false,
+     {24, 48, 50, 70},
+     {1, 3},
+     "",
+     kExitClean},
+    {"frame-based content of another name is read as the overlay reads it",
+     "scene.sub",
+     "{1}{1}25\r\n{24}{48}Ahoy.\r\n",
+     "scene.sub",
+     false,
+     {1, 1, 24, 48},
+     {1, 2},
+     "",
+     kExitClean},
+    {"SubRip is converted at the movie's rate, each cue named by its timing line, as subconv names it",
+     "scene.srt",
+     "1\n00:00:01,000 --> 00:00:02,500\nWhere is\nthe ferry?\n\n"
+     "2\n00:00:04,000 --> 00:00:05,000\nGone.\n",
+     "scene.srt",
+     true,
+     {25, 61, 97, 121},
+     {2, 7},
+     "@/scene.srt: format: SubRip\n@/scene.srt: times become frames at 24000/1001 fps\n"
+     "@/scene.srt: 1 cue had line breaks, which became spaces: the overlay wraps each cue to the screen itself\n",
+     kExitClean},
+    {"cues subconv joins are named by the first one's line",
+     "joined.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nOne.\n\n2\n00:00:01,000 --> 00:00:03,000\nTwo.\n\n"
+     "3\n00:00:05,000 --> 00:00:06,000\nThree.\n",
+     "joined.srt",
+     true,
+     {25, 73, 121, 145},
+     {2, 10},
+     "@/joined.srt: format: SubRip\n@/joined.srt: times become frames at 24000/1001 fps\n"
+     "@/joined.srt: line 6: starts on frame 25 like the cue of line 2; joined to it\n"
+     "@/joined.srt: cues joined to one of the same start frame: 1\n",
+     kExitClean},
+    {"a lossy conversion goes on and ends with 1",
+     "stray.srt",
+     "1\n00:00:01,000 --> 00:00:02,000\nHi.\n\nstray words\n",
+     "stray.srt",
+     true,
+     {25, 49},
+     {2},
+     "@/stray.srt: format: SubRip\n@/stray.srt: times become frames at 24000/1001 fps\n"
+     "@/stray.srt: line 5: not part of a cue; passed over\n@/stray.srt: lines passed over: 1\n",
+     kExitFindings},
+    {"a file of no subtitle format is no preview",
+     "notes.txt",
+     "Buy rope.\nMend the sail.\n",
+     "notes.txt",
+     true,
+     {},
+     {},
+     "@/notes.txt: not a subtitle format subconv reads (WebVTT, SSA, ASS, SubViewer 2, SubRip, MPL2, TMPlayer, "
+     "frame-based)\nzamopreview: @/notes.txt: not converted to the overlay's form (subconv's report above says "
+     "why)\n",
+     kExitFailed},
+    {"a named file that isn't there",
+     nullptr,
+     "",
+     "gone.srt",
+     false,
+     {},
+     {},
+     "zamopreview: @/gone.srt: not found\n",
+     kExitFailed},
+    {"the movie's own file that isn't there",
+     nullptr,
+     "",
+     "",
+     false,
+     {},
+     {},
+     "zamopreview: @/harbour.bis: not found (the subtitle file the overlay opens for @/harbour.bik; name another "
+     "as SUBTITLES)\n",
+     kExitFailed},
+};
+
+TEST(PreviewSubtitleInput, FilesAreReadOrConvertedWithTheirLinesOrRefusedInOneLine) {
+  for (const InputCase& c : kInputCases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    if (c.name) dir.Write(c.name, c.bytes);
+    const std::string subtitles = *c.subtitles ? dir.File(c.subtitles) : std::string();
+    const PreviewRun run = Check(Movie(dir, 640, 360, 2400), kFreeBand, subtitles);
+    EXPECT_EQ(run.err, InDirectory(c.err, dir));
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == kExitFailed) {
+      EXPECT_FALSE(run.cues.table);
+      continue;
+    }
+    ASSERT_TRUE(run.cues.table);
+    EXPECT_EQ(run.cues.converted, c.converted);
+    std::vector<int32_t> frames;
+    for (uint32_t i = 1; i <= run.cues.table->count; ++i) {
+      frames.push_back(run.cues.table->entries[i].start_frame);
+      frames.push_back(run.cues.table->entries[i].end_frame);
+    }
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(run.cues.cue_lines, c.lines);
+  }
+}
+
+TEST(PreviewSubtitleInput, SubRipConvertsToTheFramesOfSubconvAtTheSameRate) {
+  ScopedTempDir dir;
+  const std::string source = dir.Write("crossing.srt",
+                                       "1\r\n00:00:00,500 --> 00:00:01,999\r\nCast off!\r\n\r\n"
+                                       "2\r\n00:00:02,002 --> 00:00:04,170\r\n<i>The sea is calm</i>\r\n\r\n"
+                                       "3\r\n00:01:00,040 --> 00:01:02,586\r\nLand ahead.\r\n");
+  const std::string converted = dir.File("crossing.bis");
+  const char* argv[] = {"--fps", "24000/1001", source.c_str(), converted.c_str()};
+  std::string out, err;
+  ASSERT_EQ(subconv::RunSubconv(4, argv, out, err), subconv::kConverted) << err;
+
+  const PreviewRun run = Check(Movie(dir, 640, 360, 2400), kFreeBand, source);
+  EXPECT_EQ(run.status, kExitClean) << run.err;
+  EXPECT_EQ(run.cues.bytes, ReadFileBytes(converted));
+  CueTable* expected = LoadCueFile(converted.c_str());
+  ASSERT_TRUE(expected && run.cues.table);
+  ASSERT_EQ(run.cues.table->count, expected->count);
+  for (uint32_t i = 1; i <= expected->count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run.cues.table->entries[i].start_frame, expected->entries[i].start_frame);
+    EXPECT_EQ(run.cues.table->entries[i].end_frame, expected->entries[i].end_frame);
+  }
+  FreeCueTable(expected);
+  // 60.040 s x 24000/1001 is 1439.5 frame starts: the later frame, 1441.
+  EXPECT_EQ(run.cues.table->entries[3].start_frame, 1441);
+}
+
+// Reads that fail as a disk's would, through the tools' file seam.
+bool FailingRead(FILE*, char*, size_t, size_t& got) {
+  got = 0;
+  return false;
+}
+
+TEST(PreviewSubtitleInput, AFileThatCantBeReadIsNamedInOneLine) {
+  ScopedTempDir dir;
+  const std::string subtitles = dir.Write("scene.srt", "1\n00:00:01,000 --> 00:00:02,000\nHi.\n");
+  FileIo failing = PlatformFileIo();
+  failing.read = FailingRead;
+  SetFileIoForTesting(&failing);
+  const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles);
+  SetFileIoForTesting(nullptr);
+  EXPECT_EQ(run.status, kExitFailed);
+  EXPECT_EQ(run.err.rfind("zamopreview: " + subtitles + " cannot be read", 0), 0u) << run.err;
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+}
+
+TEST(PreviewSubtitleInput, TheCuesGoIntoAStateAsTheOverlayLoadsThem) {
+  ScopedTempDir dir;
+  const std::string subtitles = dir.Write("scene.srt", "1\n00:00:01,000 --> 00:00:02,000\nAll aboard.\n");
+  const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles);
+  OverlayState* s = OverlayCreate();
+  ASSERT_TRUE(s);
+  OverlayOpen(*s, nullptr);
+  const CueTable* table = OverlayLoadPreviewCues(*s, run.cues);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->count, 1u);
+  EXPECT_EQ(table->entries[1].start_frame, 25);
+  EXPECT_STREQ(table->entries[1].text, "All aboard.");
+  OverlayDestroy(s);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The subtitle file found, read, and converted when the overlay can't read
+// it, in the order of that work (LoadPreviewCues).
+#include "subtitle_input.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "code_pages.h"
+#include "exit_status.h"
+#include "file_platform.h"
+#include "read_file.h"
+#include "subtitle_formats.h"
+
+namespace zamo::zamopreview {
+
+namespace {
+
+const char kTool[] = "zamopreview: ";
+// The overlay's own subtitle files: read as it reads them, whatever they hold.
+const char kOverlayExtension[] = ".bis";
+// What a conversion writes when --codepage names no page.
+const char kDefaultOutputPage[] = "iso-8859-1";
+
+// --- The cue file in memory ----------------------------------------------
+
+// The overlay's reader opens by name alone, so the bytes it reads wait here;
+// the tool reads one cue file at a time.
+const std::string* g_memory_bytes = nullptr;
+
+struct MemoryFile {
+  const std::string* bytes;
+  size_t at;
+};
+
+void* MemoryOpen(const char*) { return g_memory_bytes ? new (std::nothrow) MemoryFile{g_memory_bytes, 0} : nullptr; }
+
+size_t MemoryRead(void* file, void* buffer, size_t bytes) {
+  MemoryFile* f = static_cast<MemoryFile*>(file);
+  const size_t left = f->bytes->size() - f->at;
+  if (bytes > left) bytes = left;
+  memcpy(buffer, f->bytes->data() + f->at, bytes);
+  f->at += bytes;
+  return bytes;
+}
+
+void MemoryClose(void* file) { delete static_cast<MemoryFile*>(file); }
+
+const CueFileIo kMemoryCueFileIo = {MemoryOpen, MemoryRead, MemoryClose, kStdioCueFileIo.allocate};
+
+// --- The steps -------------------------------------------------------------
+
+int Fail(const subconv::MessageSink& err, const std::string& line) {
+  err(kTool + line + "\n");
+  return kExitFailed;
+}
+
+bool IsOverlayFile(const std::string& path, const std::string& bytes) {
+  const size_t extension_bytes = strlen(kOverlayExtension);
+  if (path.size() >= extension_bytes) {
+    bool same = true;
+    for (size_t i = 0; i < extension_bytes; ++i) {
+      const unsigned char c = static_cast<unsigned char>(path[path.size() - extension_bytes + i]);
+      same = same && tolower(c) == kOverlayExtension[i];
+    }
+    if (same) return true;
+  }
+  const SubtitleFormat* format = RecognizeSubtitleFormat(bytes);
+  return format && format->frame_based;
+}
+
+// The reader makes a cue of every piece whose first character is "{"; a
+// piece that runs on from the previous one (a line longer than a piece)
+// begins on that one's line.
+struct LineScan {
+  uint32_t next_line;
+  std::vector<uint32_t>* cue_lines;
+};
+
+void VisitPiece(void* context, const char* piece, size_t length) {
+  LineScan* scan = static_cast<LineScan*>(context);
+  const uint32_t line = scan->next_line;
+  if (piece[length - 1] == '\n') ++scan->next_line;
+  if (piece[0] == '{') scan->cue_lines->push_back(line);
+}
+
+// Each line of subconv's report, prefixed by the name of the file it is about.
+void PassReport(const std::string& name, const std::string& lines, const subconv::MessageSink& err) {
+  std::string prefixed;
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    prefixed += name + ": " + lines.substr(at, end - at);
+    at = end;
+  }
+  if (!prefixed.empty()) err(prefixed);
+}
+
+int Convert(const PreviewMovie& movie, const SubtitleInput& input, std::string source, PreviewCues* cues,
+            const subconv::MessageSink& err) {
+  subconv::ConvertOptions options{};
+  options.fps = movie.rate;
+  options.output_page = input.code_page ? input.code_page : FindCodePage(kDefaultOutputPage);
+  options.cue_lines = &cues->cue_lines;
+  const subconv::ConvertStatus status =
+      subconv::ConvertSubtitles(std::move(source), options, cues->bytes,
+                                [&cues, &err](const std::string& lines) { PassReport(cues->path, lines, err); });
+  if (status == subconv::kConvertFailed) {
+    cues->bytes.clear();
+    cues->cue_lines.clear();
+    return Fail(err, cues->path + ": not converted to the overlay's form (subconv's report above says why)");
+  }
+  return status == subconv::kConvertedWithLosses ? kExitFindings : kExitClean;
+}
+
+}  // namespace
+
+const CueFileIo* CueFileIoOver(const std::string& bytes) {
+  g_memory_bytes = &bytes;
+  return &kMemoryCueFileIo;
+}
+
+const CueTable* OverlayLoadPreviewCues(OverlayState& s, const PreviewCues& cues) {
+  return OverlayLoadCues(s, cues.path.c_str(), CueFileIoOver(cues.bytes));
+}
+
+int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, PreviewCues* cues,
+                    const subconv::MessageSink& err) {
+  *cues = PreviewCues{};
+  const bool own = input.subtitles.empty();
+  if (own) {
+    char path[kSubtitlePathBytes];
+    MakeSubtitlePath(movie.path.c_str(), path);
+    cues->path = path;
+  } else {
+    cues->path = input.subtitles;
+  }
+  FileIdentity identity;
+  if (InspectPath(cues->path.c_str(), identity) == kPathMissing) {
+    return Fail(err,
+                cues->path + ": not found" +
+                    (own ? " (the subtitle file the overlay opens for " + movie.path + "; name another as SUBTITLES)"
+                         : std::string()));
+  }
+  std::string bytes, error;
+  if (!ReadWholeFile(cues->path, bytes, error)) return Fail(err, error);
+
+  int status = kExitClean;
+  if (IsOverlayFile(cues->path, bytes)) {
+    cues->bytes = std::move(bytes);
+    LineScan scan = {1, &cues->cue_lines};
+    ReadCueFilePieces(cues->path.c_str(), VisitPiece, &scan, CueFileIoOver(cues->bytes));
+  } else {
+    cues->converted = true;
+    try {
+      status = Convert(movie, input, std::move(bytes), cues, err);
+    } catch (const std::bad_alloc&) {
+      cues->bytes.clear();
+      return Fail(err, cues->path + ": not enough memory to convert it");
+    }
+    if (status == kExitFailed) return status;
+  }
+  cues->table.reset(LoadCueFile(cues->path.c_str(), CueFileIoOver(cues->bytes)));
+  if (!cues->table) return Fail(err, cues->path + ": not enough memory for its cues");
+  // The lists agree but where the overlay's reading stops early (a byte
+  // 0x1A) or an output line holds none of subconv's cues.
+  cues->cue_lines.resize(cues->table->count, 0);
+  return status;
+}
+
+}  // namespace zamo::zamopreview

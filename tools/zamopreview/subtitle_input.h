@@ -1,0 +1,73 @@
+// zamopreview's subtitle input: the movie's subtitles in the overlay's form,
+// as a cue table for the preview and the file's line of each cue for its
+// warnings. A file the overlay reads is read as the overlay reads it; any
+// other subtitle file is converted in memory by subconv's own code, at the
+// movie's exact frame rate.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_rate.h"
+#include "overlay.h"
+#include "subconv.h"
+
+namespace zamo {
+struct CodePage;
+}  // namespace zamo
+
+namespace zamo::zamopreview {
+
+// What the subtitle input and the warnings know of the movie: a plain
+// record that the movie reader's facts fill in, so that neither needs the
+// decoder's libraries.
+struct PreviewMovie {
+  std::string path;        // UTF-8, as named on the command line
+  uint32_t width, height;  // pixels of the movie's frames
+  FrameRate rate;          // exact; denominator 0: not known
+  uint64_t frames;         // the movie's last frame number; 0: not known
+};
+
+struct CueTableRelease {
+  void operator()(CueTable* table) const { FreeCueTable(table); }
+};
+
+// The subtitles of one preview.
+struct PreviewCues {
+  std::string path;   // the subtitle file, as the warnings name it
+  bool converted;     // read through subconv, not as the overlay reads it
+  std::string bytes;  // the cue file the overlay reads: the file's own bytes, or subconv's output
+  std::unique_ptr<CueTable, CueTableRelease> table;  // as LoadCueFile reads `bytes`
+  // The line of `path` on which cue i begins, at i - 1; 0 where none is
+  // known. For a converted file, the line of the source cue (the first of
+  // those subconv joined).
+  std::vector<uint32_t> cue_lines;
+};
+
+struct SubtitleInput {
+  std::string subtitles;      // SUBTITLES; empty: the movie's own file, by the overlay's rule
+  const CodePage* code_page;  // --codepage, what a conversion writes; null: ISO 8859-1
+};
+
+// The subtitles of `movie` for the preview. A conversion hands subconv's
+// report to `err`, each line prefixed by the file's name and ": ". Returns
+// kExitClean; kExitFindings when the conversion lost text (the preview goes
+// on, and ends with 1); kExitFailed with one line in `err` naming the file
+// (missing, unreadable, not converted), `cues` then holding no table.
+int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, PreviewCues* cues,
+                    const subconv::MessageSink& err);
+
+// Reads the cue file `bytes` through the overlay's reader: a CueFileIo
+// whose open gives these bytes whatever the name. The bytes must outlive its
+// use; the last call's are those read.
+const CueFileIo* CueFileIoOver(const std::string& bytes);
+
+// Replaces the state's cue table by one read from `cues`, as
+// OverlayLoadCues does with a file: call it after the open, before the
+// first copy. Null when the table's memory can't be had.
+const CueTable* OverlayLoadPreviewCues(OverlayState& s, const PreviewCues& cues);
+
+}  // namespace zamo::zamopreview

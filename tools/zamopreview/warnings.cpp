@@ -1,0 +1,151 @@
+// The warnings, in the order an author would mend them: the geometry, which
+// concerns every cue, then each cue in file order.
+#include "warnings.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "overlay.h"
+#include "string_format.h"
+#include "subcheck_engine.h"
+
+namespace zamo::zamopreview {
+
+namespace {
+
+// What a warning names: the file, and the line when it is about one cue.
+struct Warning {
+  uint32_t line;
+  std::string text;
+};
+
+std::string WarningLine(const std::string& file, uint32_t line, const std::string& message) {
+  std::string out = file;
+  if (line) out += ":" + std::to_string(line);
+  return out + ": warning: " + message + "\n";
+}
+
+std::string RateText(FrameRate rate) {
+  if (rate.denominator == 1) return std::to_string(rate.numerator);
+  return std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator);
+}
+
+// The band: the rows from height x 9/10 down to the bottom, where the
+// overlay draws. The video library paints the movie's rectangle after the
+// overlay's copy call, so what it covers of the band hides the subtitles.
+void CheckBand(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
+  const int64_t height = g.buffer_height, width = g.buffer_width;
+  const int64_t band_first = height * kBandRowNumerator / kBandRowDenominator;
+  const int64_t top = g.at_y, bottom = int64_t(g.at_y) + movie.height;  // bottom: the first row below
+  const int64_t left = g.at_x, right = int64_t(g.at_x) + movie.width;
+  const int64_t first = std::max(top, band_first), end = std::min(bottom, height);
+  if (first >= end || right <= 0 || left >= width || movie.width == 0) return;
+  // The smallest buffer height whose band starts below the movie:
+  // height x 9/10, truncated, is at least `bottom` from 10 x bottom / 9 on.
+  const int64_t free_height = (bottom * kBandRowDenominator + kBandRowNumerator - 1) / kBandRowNumerator;
+  std::string remedy = StringFormat("--buffer %ux%lld", g.buffer_width, static_cast<long long>(free_height));
+  const int64_t free_top = band_first - movie.height;
+  if (free_top >= 0) remedy = StringFormat("--at %d,%lld or ", g.at_x, static_cast<long long>(free_top)) + remedy;
+  const std::string rows = first + 1 == end ? StringFormat("row %lld", static_cast<long long>(first))
+                                            : StringFormat("rows %lld to %lld", static_cast<long long>(first),
+                                                           static_cast<long long>(end - 1));
+  warnings->push_back(WarningLine(
+      movie.path, 0,
+      StringFormat("the movie's %ux%u rectangle at %d,%d covers %s of the subtitle band (rows %lld to %lld of "
+                   "the %ux%u buffer), and the video library paints over the subtitles there; %s keeps the "
+                   "band free",
+                   movie.width, movie.height, g.at_x, g.at_y, rows.c_str(), static_cast<long long>(band_first),
+                   static_cast<long long>(height - 1), g.buffer_width, g.buffer_height, remedy.c_str())));
+}
+
+// subcheck's text-too-small rule at the buffer's height.
+void CheckTextSize(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
+  const uint32_t bytes_per_pixel = (g.bits_per_pixel + 7) / 8;
+  const OverlayLayout layout = OverlayLayoutFor(g.buffer_width * bytes_per_pixel, g.buffer_height);
+  // A geometry that draws nothing has the preview's own refusal.
+  if (layout.chars_per_line == 0 || layout.font_pixel_size >= subcheck::kSmallestReadablePixels) return;
+  // The lowest height whose font pixel size, height x 9/400 truncated,
+  // reaches the readable size.
+  const uint32_t readable_height =
+      (subcheck::kSmallestReadablePixels * kFontSizeDenominator + kFontSizeNumerator - 1) / kFontSizeNumerator;
+  warnings->push_back(WarningLine(
+      movie.path, 0,
+      StringFormat("at %u rows the text is %u pixels tall: too small to read; the overlay sizes the text by the "
+                   "buffer's height, so a buffer this low shows it this small; check --buffer (the text is "
+                   "%u pixels tall from %u rows on)",
+                   g.buffer_height, unsigned(layout.font_pixel_size), subcheck::kSmallestReadablePixels,
+                   readable_height)));
+}
+
+bool StartsAfterMovie(const PreviewMovie& movie, const Cue& cue) {
+  return movie.frames > 0 && cue.start_frame > 0 && uint64_t(cue.start_frame) > movie.frames;
+}
+
+void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, std::vector<Warning>* warnings) {
+  const CueTable& table = *cues.table;
+  for (uint32_t i = 1; i <= table.count; ++i) {
+    const Cue& cue = table.entries[i];
+    if (!StartsAfterMovie(movie, cue)) continue;
+    std::string length;
+    if (movie.rate.denominator > 0) {
+      length = StringFormat(" (%.2f seconds at %s fps)", double(movie.frames) / FramesPerSecond(movie.rate),
+                            RateText(movie.rate).c_str());
+    }
+    const uint32_t line = cues.cue_lines[i - 1];
+    warnings->push_back(
+        {line, WarningLine(cues.path, line,
+                           StringFormat("cue %u starts on frame %d, after the movie's last frame %llu%s, so it is "
+                                        "never shown; start it on frame %llu at the latest, or check that the "
+                                        "subtitles are this movie's",
+                                        i, cue.start_frame, static_cast<unsigned long long>(movie.frames),
+                                        length.c_str(), static_cast<unsigned long long>(movie.frames)))});
+  }
+}
+
+// The schedule's reasons, by subcheck's own check; a cue that starts after
+// the movie has that warning alone, the one that matters in this movie.
+bool CheckNeverShown(const PreviewMovie& movie, const PreviewCues& cues, std::vector<Warning>* warnings,
+                     std::string* error) {
+  std::vector<subcheck::EngineFinding> findings;
+  if (!subcheck::FindNeverShownCues(cues.path.c_str(), *CueFileIoOver(cues.bytes), cues.cue_lines, &findings, error))
+    return false;
+  for (const subcheck::EngineFinding& finding : findings) {
+    if (finding.cue && StartsAfterMovie(movie, cues.table->entries[finding.cue])) continue;
+    warnings->push_back({finding.line, WarningLine(cues.path, finding.line, finding.message)});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,
+                            std::vector<std::string>* warnings, std::string* error) {
+  CheckBand(movie, geometry, warnings);
+  CheckTextSize(movie, geometry, warnings);
+  if (!cues.table) return true;
+  std::vector<Warning> about_cues;
+  CheckAfterEnd(movie, cues, &about_cues);
+  if (!CheckNeverShown(movie, cues, &about_cues, error)) return false;
+  std::stable_sort(about_cues.begin(), about_cues.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  for (Warning& warning : about_cues) warnings->push_back(std::move(warning.text));
+  return true;
+}
+
+int CheckPreviewSubtitles(const PreviewMovie& movie, const PreviewGeometry& geometry, const SubtitleInput& input,
+                          PreviewCues* cues, const subconv::MessageSink& err) {
+  int status = LoadPreviewCues(movie, input, cues, err);
+  if (status == kExitFailed) return status;
+  std::vector<std::string> warnings;
+  std::string error;
+  if (!CollectPreviewWarnings(movie, geometry, *cues, &warnings, &error)) {
+    err("zamopreview: " + error + "\n");
+    return kExitFailed;
+  }
+  for (const std::string& warning : warnings) err(warning);
+  return warnings.empty() ? status : kExitFindings;
+}
+
+}  // namespace zamo::zamopreview

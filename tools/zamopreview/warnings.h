@@ -1,0 +1,40 @@
+// zamopreview's warnings: where the preview shows the subtitles otherwise
+// than their author most likely meant, at the software's geometry and in
+// this movie. Each makes the preview's exit status 1.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "subtitle_input.h"
+
+namespace zamo::zamopreview {
+
+// Where the software's buffer is and where the movie goes in it.
+struct PreviewGeometry {
+  uint32_t buffer_width, buffer_height;  // --buffer, pixels
+  uint32_t bits_per_pixel;               // --bits
+  int32_t at_x, at_y;                    // --at: the buffer pixel of the movie's top left corner
+};
+
+// The warnings, each one line ending in "\n": first those about the
+// geometry, named by the movie (its rectangle over the subtitle band, text
+// too small to read), then those about cues in line order, named by the
+// subtitle file and the cue's line as subcheck names them (a cue that starts
+// after the movie's last frame, a cue the schedule never shows). False with
+// `error` set to one line naming the subtitle file when the check couldn't
+// be made (memory).
+bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,
+                            std::vector<std::string>* warnings, std::string* error);
+
+// The subtitles of one preview and their warnings, as the tool's run makes
+// them before it plays: LoadPreviewCues, then CollectPreviewWarnings, each
+// warning handed to `err`. Returns the run's status so far: kExitFailed
+// when the preview can't be made (one line in `err` naming the file),
+// kExitFindings after a warning or a lossy conversion, else kExitClean.
+int CheckPreviewSubtitles(const PreviewMovie& movie, const PreviewGeometry& geometry, const SubtitleInput& input,
+                          PreviewCues* cues, const subconv::MessageSink& err);
+
+}  // namespace zamo::zamopreview
