@@ -12,6 +12,9 @@ const std::vector<TestMovie> kTestMovies = {
     {"vp8-23.976fps.webm", "webm", "libvpx", "vp8", "libvorbis", "24000/1001", 24000, 1001, 60, 240, 180, 1, false},
 };
 
+const TestMovie kMovieWithoutRate = {
+    "h264-elementary.h264", "h264", "libx264", "h264", nullptr, "25", 0, 0, 25, 160, 120, 0, false};
+
 namespace {
 
 // Every how many frames a keyframe comes: fixed, so the encoders choose nothing.

@@ -27,6 +27,11 @@ struct TestMovie {
 
 extern const std::vector<TestMovie> kTestMovies;
 
+// An H.264 elementary stream: no container, so no frame rate (its
+// rate_numerator and rate_denominator are 0; `rate` is the one it is made
+// at) and no frame count in a header.
+extern const TestMovie kMovieWithoutRate;
+
 // The row named `name` of kTestMovies; null when there is none.
 const TestMovie* FindTestMovie(const std::string& name);
 

@@ -394,8 +394,12 @@ bool CountSubtitleFindings(const std::string& font_path, const std::string& path
     *error = report.error;
     return false;
   }
-  *counts = SubtitleCounts{report.findings.size(), report.cues.size(), 0};
-  for (const CueReport& cue : report.cues) counts->shown_cues += cue.shown;
+  *counts = SubtitleCounts{report.findings.size(), report.cues.size(), 0, {}};
+  counts->starts.reserve(report.cues.size());
+  for (const CueReport& cue : report.cues) {
+    counts->shown_cues += cue.shown;
+    counts->starts.push_back({cue.line, cue.start_frame});
+  }
   return true;
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace zamo {
 struct CodePage;
@@ -14,10 +16,16 @@ struct CodePage;
 namespace zamo::subcheck {
 
 // What one file's check found, counted.
+struct CueStart {
+  uint32_t line;  // the source line on which the cue begins
+  int32_t frame;  // its start frame
+};
+
 struct SubtitleCounts {
   size_t findings;
-  size_t cues;        // in the overlay's cue table
-  size_t shown_cues;  // drawn on some frame of the movie
+  size_t cues;                   // in the overlay's cue table
+  size_t shown_cues;             // drawn on some frame of the movie
+  std::vector<CueStart> starts;  // each cue's, in file order
 };
 
 // The findings in the subtitle file at `path` with the font at `font_path`,

@@ -64,8 +64,10 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options, std::string& output,
                                std::string& report);
 
-// The command line `subconv [--fps N] [--input-fps N] [--codepage CP]
-// [--input-codepage CP] [--all] IN OUT`, without the program name; what goes to
+// The command line `subconv [--fps N | --fps-of MOVIE] [--input-fps N]
+// [--codepage CP] [--input-codepage CP] [--all] IN OUT`, without the program
+// name (--fps-of, which takes --fps exactly from a movie's header, only
+// where the build reads movies); what goes to
 // standard output (--help, --version) is appended to `out`, the report and
 // any other message handed to `err`. Returns the exit status (a
 // ConvertStatus; 2 also for a usage fault, an output that cannot be written

@@ -4,8 +4,10 @@
 
 #include "cli.h"
 #include "input_pages.h"
+#include "movie_support.h"
 #include "output_file.h"
 #include "read_file.h"
+#include "string_format.h"
 #include "subconv.h"
 
 namespace zamo::subconv {
@@ -22,6 +24,7 @@ const char kDescription[] =
 struct CommandLine {
   ConvertOptions options;
   std::string in, out;
+  std::string fps_of;  // --fps-of: the movie whose frame rate is taken; empty: none
 };
 
 bool ParseRate(const char* option, const std::string& value, FrameRate& rate, const MessageSink& messages) {
@@ -49,6 +52,10 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
   app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
   app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
+  // Without the movie reader (a build without FFmpeg) the option is unknown.
+  if (MovieReaderBuilt()) {
+    app.add_option("--fps-of", line.fps_of, "the movie whose frame rate --fps takes, exactly (instead of --fps)");
+  }
   bool all = false;
   app.add_flag("--all", all, "list every change, not the first three of each kind");
   app.add_option("IN", line.in, "the subtitle file to convert")->required();
@@ -59,19 +66,48 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   if (!go_on) return false;
   line.options = {{0, 0}, nullptr, nullptr, {0, 0}, all};
   exit_status = kConvertFailed;
+  if (!fps.empty() && !line.fps_of.empty()) {
+    AddLine(messages, "subconv: --fps and --fps-of both give the frame rate; give one of them");
+    return false;
+  }
   return ParseRate("--fps", fps, line.options.fps, messages) &&
          ParseRate("--input-fps", input_fps, line.options.input_fps, messages) &&
          FindPage(output_page, false, line.options.output_page, messages) &&
          (input_page.empty() || FindPage(input_page, true, line.options.input_page, messages));
 }
 
-int Convert(const CommandLine& line, const MessageSink& messages) {
+// The frame rate of the movie --fps-of names, as --fps. False, with one
+// line naming the movie, when it can't be read or has no rate.
+bool TakeMovieRate(const std::string& path, FrameRate& rate, const MessageSink& messages) {
+  MovieInfo movie;
+  std::string error;
+  if (!ReadMovieInfoIfBuilt(path, movie, error)) {
+    AddLine(messages, "subconv: --fps-of: " + error);
+    return false;
+  }
+  if (!movie.rate.denominator) {
+    AddLine(messages, "subconv: --fps-of: " + path + ": the movie gives no frame rate; give it with --fps");
+    return false;
+  }
+  rate = movie.rate;
+  // To the thousandth of a frame a second, as a player shows it: 23.976, 15.
+  std::string fps = StringFormat("%.3f", FramesPerSecond(rate));
+  while (fps.back() == '0') fps.pop_back();
+  if (fps.back() == '.') fps.pop_back();
+  AddLine(messages, StringFormat("frame rate %lld/%lld (%s fps) from ", static_cast<long long>(rate.numerator),
+                                 static_cast<long long>(rate.denominator), fps.c_str()) +
+                        path);
+  return true;
+}
+
+int Convert(CommandLine& line, const MessageSink& messages) {
   std::string input, error;
   // An output that would be refused is refused before any report is made.
   if (!CheckOutputTarget(line.out, {line.in}, error)) {
     AddLine(messages, "subconv: " + error);
     return kConvertFailed;
   }
+  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, messages)) return kConvertFailed;
   if (!ReadWholeFile(line.in, input, error)) {
     AddLine(messages, "subconv: " + error);
     return kConvertFailed;

@@ -13,6 +13,7 @@
 #include <vector>
 #include FT_FREETYPE_H
 
+#include "movie_support.h"
 #include "overlay.h"
 #include "string_format.h"
 #include "subcheck_engine.h"
@@ -174,6 +175,44 @@ void ReportSubtitleOfNoMovie(const std::string& directory, const fs::path& folde
                 EscapeControlBytes(nearest->filename().u8string()) + ")?");
 }
 
+// The movie's frame rate and frame count, which its subtitle file is
+// checked against; `frames` 0 and `fps` 0 when it isn't read (a build that
+// reads no movies, or a movie FFmpeg doesn't read, which is said once).
+void ReadMovie(const std::string& directory, const fs::path& folder, const fs::path& movie, double* fps,
+               int64_t* frames, ReportLines* out) {
+  *fps = 0;
+  *frames = 0;
+  if (!MovieReaderBuilt()) return;
+  MovieInfo info;
+  std::string error;
+  const std::string path = movie.u8string();
+  if (!ReadMovieInfoIfBuilt(path, info, error)) {
+    if (out->Hides(kMovieNotRead)) return;
+    // The reader names the movie by its path; the report, as it names every file.
+    if (error.compare(0, path.size(), path) == 0) error.erase(0, path.size());
+    out->Show(kLevelOk, kMovieNotRead,
+              Shown(directory, folder, movie) + EscapeControlBytes(error) +
+                  "; its subtitle file is checked without the movie's frame rate and length");
+    return;
+  }
+  *fps = FramesPerSecond(info.rate);
+  *frames = info.frames;
+}
+
+// The cues that start after the movie's last frame, which the overlay never
+// reaches.
+void ReportCuesAfterEnd(const std::string& shown_subtitle, const std::string& shown_movie, int64_t frames,
+                        const subcheck::SubtitleCounts& counts, ReportLines* out) {
+  for (const subcheck::CueStart& start : counts.starts) {
+    if (start.frame <= frames || out->Hides(kCueAfterMovieEnd)) continue;
+    out->Show(kLevelWarning, kCueAfterMovieEnd,
+              StringFormat("%s line %u: the cue starts on frame %d, after the movie's last frame (%s has %lld "
+                           "frames): it is never shown",
+                           shown_subtitle.c_str(), unsigned(start.line), int(start.frame), shown_movie.c_str(),
+                           static_cast<long long>(frames)));
+  }
+}
+
 }  // namespace
 
 size_t EditDistance(const std::string& a, const std::string& b) {
@@ -230,10 +269,14 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     }
     opened.insert(Identity(subtitle));
     const std::string shown = Shown(directory, folder, subtitle);
+    double movie_fps = 0;
+    int64_t movie_frames = 0;
+    ReadMovie(directory, folder, movie, &movie_fps, &movie_frames, out);
+    // --fps, where given, is the rate of every movie; else the movie's own.
+    const double fps = options.frames_per_second > 0 ? options.frames_per_second : movie_fps;
     subcheck::SubtitleCounts counts = {};
     std::string error;
-    if (!subcheck::CountSubtitleFindings(font_path, subtitle.u8string(), options.code_page, options.frames_per_second,
-                                         &counts, &error)) {
+    if (!subcheck::CountSubtitleFindings(font_path, subtitle.u8string(), options.code_page, fps, &counts, &error)) {
       out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) +
                    "): its movie may play without subtitles");
       continue;
@@ -252,6 +295,9 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
       continue;
     }
     ++subtitled;
+    if (movie_frames > 0) {
+      ReportCuesAfterEnd(shown, EscapeControlBytes(movie.filename().u8string()), movie_frames, counts, out);
+    }
     if (counts.findings > 0) {
       out->Warning(shown + ": " + std::to_string(counts.findings) +
                    (counts.findings == 1 ? " warning from subcheck (run subcheck on it to see it)"

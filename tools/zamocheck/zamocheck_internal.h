@@ -84,6 +84,8 @@ enum FindingKind {
   kMovieWithoutSubtitles,
   kSubtitleSource,
   kSubtitleOfNoMovie,
+  kMovieNotRead,
+  kCueAfterMovieEnd,
   kFindingKinds
 };
 

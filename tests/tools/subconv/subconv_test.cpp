@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "file_io.h"
+#include "movie_support.h"
 #include "other_script_dialogue.h"
 #include "overlay.h"
+#include "test_movies.h"
 #include "test_support.h"
 
 using namespace zamo;
@@ -363,6 +365,43 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
                    "unknown code page koi8-k; known: windows-1250"});
   if (fifo.made())
     cases.push_back({{"--fps", "25", fifo.path().c_str(), out.c_str()}, 2, "", fifo.path() + not_regular});
+  // The frame rate taken from a movie, which may be named as a game names
+  // its movies whatever it holds.
+  std::string movie, game_movie, rateless, error;
+  if (!MovieReaderBuilt()) {
+    cases.push_back({{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --fps-of"});
+  } else if (FfmpegAvailable()) {
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), game_movie, error, "intro.bik")) << error;
+    cases.push_back({{"--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
+                     0,
+                     "{25}{49}Pchnac\n",
+                     "frame rate 24000/1001 (23.976 fps) from " + movie + "\n"});
+    cases.push_back({{"--fps-of", game_movie.c_str(), srt.c_str(), out.c_str()},
+                     0,
+                     "{16}{31}Pchnac\n",
+                     "frame rate 15/1 (15 fps) from " + game_movie + "\n"});
+    ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), rateless, error)) << error;
+    cases.push_back({{"--fps-of", rateless.c_str(), srt.c_str(), out.c_str()},
+                     2,
+                     "",
+                     "subconv: --fps-of: " + rateless + ": the movie gives no frame rate; give it with --fps\n"});
+    cases.push_back({{"--fps", "25", "--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
+                     2,
+                     "",
+                     "subconv: --fps and --fps-of both give the frame rate; give one of them\n"});
+  }
+  if (MovieReaderBuilt()) {
+    cases.push_back(
+        {{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()},
+         2,
+         "",
+         "subconv: --fps-of: " + srt + ": not a movie: FFmpeg reads it as srt, which holds no video stream\n"});
+    cases.push_back({{"--fps-of", missing.c_str(), srt.c_str(), out.c_str()},
+                     2,
+                     "",
+                     "subconv: --fps-of: " + missing + " cannot be read"});
+  }
   if (!device.empty()) cases.push_back({{"--fps", "25", device.c_str(), out.c_str()}, 2, "", device + not_regular});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "file_io.h"
+#include "movie_support.h"
 #include "patch_file.h"
 #include "patch_scan.h"
 #include "pe_writer.h"
 #include "read_file.h"
+#include "test_movies.h"
 #include "test_support.h"
 #include "tool_entry.h"
 #include "zamocheck_internal.h"
@@ -43,8 +45,9 @@ struct Folder {
   std::string program;  // game.exe
   std::string library, overlay, freetype;
   bool font;
-  std::map<std::string, std::string> files;  // further files by relative path
-  std::vector<std::string> empty_files;      // files of no bytes, by relative path
+  std::map<std::string, std::string> files;   // further files by relative path
+  std::vector<std::string> empty_files;       // files of no bytes, by relative path
+  std::map<std::string, std::string> movies;  // movies made by ffmpeg: relative path, row of kTestMovies
 };
 
 PeContents Program(std::vector<std::string> video_functions, const char* dll = "binkw32.dll") {
@@ -120,6 +123,10 @@ void Place(const ScopedTempDir& dir, const Folder& folder) {
   if (folder.font) dir.CopyFont();
   for (const auto& file : folder.files) put(file.first, file.second);
   for (const std::string& name : folder.empty_files) dir.Write(name, "");
+  for (const auto& movie : folder.movies) {
+    std::string path, error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie(movie.second), dir.path(), path, error, movie.first)) << error;
+  }
 }
 
 // The report's warning and error lines, without "zamocheck: ", and the
@@ -394,6 +401,37 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        2,
        "once patched, the software will not start",
        {"error: DIR/binkw32.dll is a program, not a DLL"}},
+      {"a cue that starts after the movie's last frame",
+       [](Folder& f) {
+         f.files.erase("intro.bik");
+         f.movies["intro.bik"] = "ffv1-15fps.mkv";
+         f.files["intro.bis"] = "{1}{25}Where are you going?\n{31}{60}Too late.\n{61}{90}Also late.\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/intro.bis line 2: the cue starts on frame 31, after the movie's last frame (intro.bik has 30 "
+        "frames): it is never shown",
+        "warning: DIR/intro.bis line 3: the cue starts on frame 61, after the movie's last frame (intro.bik has 30 "
+        "frames): it is never shown"}},
+      {"a subtitle file checked at its movie's own frame rate",
+       [](Folder& f) {
+         f.files.erase("intro.bik");
+         f.movies["intro.bik"] = "ffv1-15fps.mkv";
+         f.files["intro.bis"] = "{1}{8}Where are you going at this hour of the night, and with whom?\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/intro.bis: 2 warnings from subcheck"}},
+      {"--fps over the movie's own frame rate",
+       [](Folder& f) {
+         f.files.erase("intro.bik");
+         f.movies["intro.bik"] = "ffv1-15fps.mkv";
+         f.files["intro.bis"] = "{1}{8}Where are you going at this hour of the night, and with whom?\n";
+       },
+       0,
+       "once patched, the software will start with subtitles",
+       {},
+       {"--fps", "2"}},
       {"a file that is not a program",
        [](Folder& f) { f.program = "{1}{50}not a program\n"; },
        2,
@@ -420,6 +458,8 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
     ScopedTempDir dir;
     Folder folder = CompleteFolder();
     variant.change(folder);
+    // A case of real movies needs the movie reader and ffmpeg to make them.
+    if (!folder.movies.empty() && (!MovieReaderBuilt() || !FfmpegAvailable())) continue;
     Place(dir, folder);
     std::vector<std::string> args = variant.options;
     args.insert(args.end(), {"-d", dir.path(), "game.exe"});
@@ -461,9 +501,13 @@ TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
             "zamocheck: ok: binkw32.dll exports all 41 functions that zamow32.dll imports from it\n"
             "zamocheck: ok: freetype6.dll exports all 6 functions that zamow32.dll imports from it\n"
             "zamocheck: ok: DIR/subfont.ttf opens with FreeType\n"
-            "zamocheck: ok: DIR/Movies/END.BIK has no subtitle file (END.BIs) and will play without subtitles\n"
-            "zamocheck: ok: 1 subtitle file checked with subcheck, without warnings\n"
-            "zamocheck: verdict: once patched, the software will start with subtitles\n");
+            "zamocheck: ok: DIR/Movies/END.BIK has no subtitle file (END.BIs) and will play without subtitles\n" +
+                std::string(MovieReaderBuilt() ? "zamocheck: ok: DIR/intro.bik: not a movie FFmpeg can read (Invalid "
+                                                 "data found when processing input); its subtitle file is checked "
+                                                 "without the movie's frame rate and length\n"
+                                               : "") +
+                "zamocheck: ok: 1 subtitle file checked with subcheck, without warnings\n"
+                "zamocheck: verdict: once patched, the software will start with subtitles\n");
 }
 
 // Each movie without a subtitle file is named, the first three of them,

@@ -35,7 +35,13 @@ struct MovieSource {
   const uint8_t* memory;
   uint64_t size;      // bytes
   uint64_t position;  // the next byte read
+  int read_error;     // errno of a read that failed (-1: none given), 0 while none has
 };
+
+// A read that failed is the file's fault, not the format's: the error says so.
+std::string ReadFailure(const MovieSource& source, const std::string& name) {
+  return name + " cannot be read" + (source.read_error > 0 ? std::string(": ") + strerror(source.read_error) : "");
+}
 
 int ReadSource(void* opaque, uint8_t* buffer, int capacity) {
   MovieSource& source = *static_cast<MovieSource*>(opaque);
@@ -48,7 +54,11 @@ int ReadSource(void* opaque, uint8_t* buffer, int capacity) {
     return static_cast<int>(count);
   }
   size_t got = 0;
-  if (!CurrentFileIo().read(source.file, reinterpret_cast<char*>(buffer), size_t(capacity), got)) return AVERROR(EIO);
+  errno = 0;
+  if (!CurrentFileIo().read(source.file, reinterpret_cast<char*>(buffer), size_t(capacity), got)) {
+    source.read_error = errno ? errno : -1;
+    return AVERROR(EIO);
+  }
   if (got == 0) return AVERROR_EOF;
   source.position += got;
   return static_cast<int>(got);
@@ -132,16 +142,17 @@ MovieFile* OpenSource(const MovieSource& source, const std::string& name, std::s
   // reads it: a game's movies carry names of their own.
   const int opened = avformat_open_input(&movie->format, "", nullptr, nullptr);
   if (opened < 0) {
+    error = movie->source.read_error ? ReadFailure(movie->source, name)
+                                     : name + ": not a movie FFmpeg can read (" + FfmpegError(opened) + ")";
     movie->format = nullptr;  // avformat_open_input freed it
     FreeMovie(movie);
-    error = name + ": not a movie FFmpeg can read (" + FfmpegError(opened) + ")";
     return nullptr;
   }
   return movie;
 }
 
 MovieFile* OpenMovieFile(const std::string& path, std::string& error) {
-  MovieSource source = {nullptr, nullptr, 0, 0};
+  MovieSource source = {nullptr, nullptr, 0, 0, 0};
   source.file = OpenStreamedInputFile(path, source.size, error);
   if (!source.file) return nullptr;
   return OpenSource(source, path, error);
@@ -285,6 +296,10 @@ bool DescribeMovie(MovieFile* movie, const std::string& name, MovieInfo& info, s
             " packets, more than the reader counts of a movie";
     return false;
   }
+  if (movie->source.read_error) {
+    error = ReadFailure(movie->source, name);
+    return false;
+  }
   if (info.frames_counted && got != AVERROR_EOF) {
     error = name + ": its frames can't be counted (" + FfmpegError(got) + ")";
     return false;
@@ -305,7 +320,7 @@ bool ReadMovieInfo(const std::string& path, MovieInfo& info, std::string& error)
 
 bool ReadMovieInfoFromMemory(const void* bytes, size_t size, const std::string& name, MovieInfo& info,
                              std::string& error) {
-  const MovieSource source = {nullptr, static_cast<const uint8_t*>(bytes), size, 0};
+  const MovieSource source = {nullptr, static_cast<const uint8_t*>(bytes), size, 0, 0};
   MovieFile* movie = OpenSource(source, name, error);
   if (!movie) return false;
   const bool ok = DescribeMovie(movie, name, info, error);

@@ -120,4 +120,24 @@ TEST(ReadWholeFile, AFileLargerThanTheLimitIsRefused) {
   }
 }
 
+// A reader that streams its file (a movie) opens one above the limit, and
+// still refuses what is no regular file.
+TEST(OpenStreamedInputFile, OpensAFileAboveTheLimitAndOnlyARegularFile) {
+  ScopedTempDir dir;
+  const std::string path = dir.Write("intro.bik", "movie bytes");
+  FileIo io = PlatformFileIo();
+  g_reported_size = kMaxInputBytes + 1;
+  io.regular_file_size = ReportSize;
+  SetFileIoForTesting(&io);
+  uint64_t bytes = 0;
+  std::string error;
+  FILE* file = OpenStreamedInputFile(path, bytes, error);
+  SetFileIoForTesting(nullptr);
+  ASSERT_NE(nullptr, file) << error;
+  EXPECT_EQ(kMaxInputBytes + 1, bytes);
+  PlatformFileIo().close(file);
+  EXPECT_EQ(nullptr, OpenStreamedInputFile(dir.path(), bytes, error));
+  EXPECT_EQ(dir.path() + " cannot be read: it is not a regular file", error);
+}
+
 }  // namespace

@@ -2,8 +2,12 @@
 // against files that are no movie.
 #include "movie_reader.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "file_io.h"
 #include "test_movies.h"
 #include "test_support.h"
 
@@ -17,6 +21,9 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
     SCOPED_TRACE(movie.name);
     std::string path, error;
     ASSERT_TRUE(MakeTestMovie(movie, dir.path(), path, error)) << error;
+    std::string again;
+    ASSERT_TRUE(MakeTestMovie(movie, dir.path(), again, error, std::string("again-") + movie.name)) << error;
+    EXPECT_TRUE(ReadFileBytes(path) == ReadFileBytes(again)) << "ffmpeg made another movie from the same row";
     MovieInfo info;
     ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
     EXPECT_EQ(info.video_codec, movie.video_codec_name);
@@ -30,6 +37,165 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
     const int64_t length_ms = movie.frames * 1000 * movie.rate_denominator / movie.rate_numerator;
     EXPECT_NEAR(double(info.duration_ms), double(length_ms), 100.0);
   }
+}
+
+// A stream without a container has neither a rate nor a count: its frames
+// are counted, its size comes from its codec's headers, its rate is none.
+TEST(MovieReader, AStreamWithoutAContainerHasNoRate) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string path, error;
+  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), path, error)) << error;
+  MovieInfo info;
+  ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+  EXPECT_EQ(0, info.rate.denominator);
+  EXPECT_EQ(kMovieWithoutRate.frames, info.frames);
+  EXPECT_TRUE(info.frames_counted);
+  EXPECT_EQ(kMovieWithoutRate.width, info.width);
+  EXPECT_EQ(kMovieWithoutRate.height, info.height);
+}
+
+// The bytes in memory are read as the file is.
+TEST(MovieReader, ReadsAMovieInMemoryAsItsFile) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  for (const char* name : {"ffv1-15fps.mkv", "mpeg4-23.976fps.mp4"}) {
+    SCOPED_TRACE(name);
+    std::string path, error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie(name), dir.path(), path, error)) << error;
+    const std::string bytes = ReadFileBytes(path);
+    MovieInfo from_file, from_memory;
+    ASSERT_TRUE(ReadMovieInfo(path, from_file, error)) << error;
+    ASSERT_TRUE(ReadMovieInfoFromMemory(bytes.data(), bytes.size(), name, from_memory, error)) << error;
+    EXPECT_EQ(from_file.format, from_memory.format);
+    EXPECT_EQ(from_file.frames, from_memory.frames);
+    EXPECT_EQ(from_file.rate.numerator, from_memory.rate.numerator);
+    EXPECT_EQ(from_file.rate.denominator, from_memory.rate.denominator);
+    EXPECT_EQ(from_file.width, from_memory.width);
+    EXPECT_EQ(from_file.duration_ms, from_memory.duration_ms);
+  }
+}
+
+// A game's movies carry names of their own (intro.bik holding Matroska):
+// the content says what the file is, and a name outside ASCII opens.
+TEST(MovieReader, GoesByContentAndOpensAnyName) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  for (const char* file_name : {"intro.bik", "\xC5\xBC\xC3\xB3\xC5\x82w-\xE6\x98\xA0\xE7\x94\xBB.mkv"}) {
+    SCOPED_TRACE(file_name);
+    const TestMovie& movie = *FindTestMovie("vp8-15fps.webm");
+    std::string path, error;
+    ASSERT_TRUE(MakeTestMovie(movie, dir.path(), path, error, file_name)) << error;
+    MovieInfo info;
+    ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+    EXPECT_EQ("matroska,webm", info.format);
+    EXPECT_EQ(movie.frames, info.frames);
+  }
+}
+
+bool FailReading(FILE*, char*, size_t, size_t& got) {
+  got = 0;
+  errno = EIO;
+  return false;
+}
+
+// Reads the first bytes, then fails: a disk that fails part way.
+size_t g_bytes_before_failing = 0;
+bool FailLater(FILE* file, char* buffer, size_t capacity, size_t& got) {
+  if (g_bytes_before_failing == 0) return FailReading(file, buffer, capacity, got);
+  const bool ok = PlatformFileIo().read(file, buffer, std::min(capacity, g_bytes_before_failing), got);
+  g_bytes_before_failing -= got;
+  return ok;
+}
+
+// Each failure is one line that names the file, and none waits.
+TEST(MovieReader, EachFailureIsOneLineNamingTheFile) {
+  ScopedTempDir dir;
+  ScopedFifo fifo(dir.File("fifo.bik"));
+  std::string movie_bytes;
+  if (FfmpegAvailable()) {
+    std::string path, error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), path, error)) << error;
+    movie_bytes = ReadFileBytes(path);
+  }
+  const std::string subtitles = dir.Write("intro.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello there.\n\n");
+  struct Case {
+    const char* name;
+    std::string path;  // empty: not here (no FIFO, no ffmpeg)
+    bool (*read)(FILE*, char*, size_t, size_t&);
+    std::string error;
+  };
+  const std::string half_mp4 =
+      movie_bytes.empty() ? "" : dir.Write("half.mp4", movie_bytes.substr(0, movie_bytes.size() / 2));
+  const std::string movie = movie_bytes.empty() ? "" : dir.Write("whole.mp4", movie_bytes);
+  std::string mkv, mkv_bytes;
+  if (FfmpegAvailable()) {
+    std::string error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), mkv, error)) << error;
+    mkv_bytes = ReadFileBytes(mkv);
+  }
+  g_bytes_before_failing = mkv_bytes.size() / 2;
+  const Case cases[] = {
+      {"missing", dir.File("missing.bik"), nullptr, dir.File("missing.bik") + " cannot be read: No such file"},
+      {"directory", dir.path(), nullptr, dir.path() + " cannot be read: it is not a regular file"},
+      {"fifo", fifo.made() ? fifo.path() : "", nullptr, fifo.path() + " cannot be read: it is not a regular file"},
+      {"empty", dir.Write("empty.bik", ""), nullptr, dir.File("empty.bik") + ": not a movie FFmpeg can read ("},
+      {"text", dir.Write("notes.bik", "These are no movie, only notes.\n"), nullptr,
+       dir.File("notes.bik") + ": not a movie FFmpeg can read ("},
+      {"subtitles", subtitles, nullptr,
+       subtitles + ": not a movie: FFmpeg reads it as srt, which holds no video stream"},
+      {"truncated before its index", half_mp4, nullptr, half_mp4 + ": not a movie FFmpeg can read ("},
+      {"read error", movie, FailReading, movie + " cannot be read: Input/output error"},
+      {"read error while counting", mkv, FailLater, mkv + " cannot be read: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path.empty()) continue;
+    FileIo io = PlatformFileIo();
+    if (c.read) io.read = c.read;
+    SetFileIoForTesting(&io);
+    MovieInfo info;
+    std::string error;
+    EXPECT_FALSE(ReadMovieInfo(c.path, info, error));
+    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(0u, error.find(c.error)) << error;
+    EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+  }
+  EXPECT_FALSE(fifo.waited_on()) << "the reader waited on the FIFO";
+}
+
+// A Matroska movie cut short keeps the frames before the cut: they are
+// counted from its packets, as many as are whole.
+TEST(MovieReader, CountsTheFramesOfAMovieCutShort) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  const TestMovie& movie = *FindTestMovie("ffv1-23.976fps-silent.mkv");
+  std::string path, error;
+  ASSERT_TRUE(MakeTestMovie(movie, dir.path(), path, error)) << error;
+  const std::string bytes = ReadFileBytes(path);
+  MovieInfo info;
+  ASSERT_TRUE(ReadMovieInfoFromMemory(bytes.data(), bytes.size() / 2, "half.mkv", info, error)) << error;
+  EXPECT_TRUE(info.frames_counted);
+  EXPECT_GT(info.frames, 0);
+  EXPECT_LT(info.frames, movie.frames);
+  EXPECT_FALSE(ReadMovieInfoFromMemory(bytes.data(), 16, "start.mkv", info, error));
+  EXPECT_EQ(0u, error.find("start.mkv: not a movie FFmpeg can read (")) << error;
+}
+
+// The movie for a decoding caller: its demuxer open, nothing read past the
+// header.
+TEST(MovieReader, OpensAMovieForACallerThatDecodes) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string path, error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), path, error)) << error;
+  MovieFile* movie = OpenMovie(path, error);
+  ASSERT_NE(nullptr, movie) << error;
+  ASSERT_NE(nullptr, MovieFormat(movie));
+  CloseMovie(movie);
+  EXPECT_EQ(nullptr, OpenMovie(dir.File("missing.avi"), error));
+  EXPECT_EQ(0u, error.find(dir.File("missing.avi"))) << error;
+  CloseMovie(nullptr);
 }
 
 }  // namespace
