@@ -15,20 +15,23 @@ work=$6
 rm -rf "$work"
 mkdir -p "$work"
 printf '{3}{9}Where were you last night?\n{12}{17}Out, by the river.\n' > "$work/dialogue.sub"
-# name, encoder, rate: one row per container and codec the preview reads.
-movies="ffv1-15fps.mkv:ffv1:15 mpeg4-23.976fps.mp4:mpeg4:24000/1001 h264-15fps.avi:libx264:15
-h264-23.976fps.avi:libx264:24000/1001 vp8-15fps.webm:libvpx:15 vp8-23.976fps.webm:libvpx:24000/1001"
+# name, video encoder, rate, audio encoder: one row per container and codec the preview reads.
+movies="ffv1-15fps.mkv:ffv1:15:pcm_s16le mpeg4-23.976fps.mp4:mpeg4:24000/1001:aac
+h264-15fps.avi:libx264:15:pcm_s16le h264-23.976fps.avi:libx264:24000/1001:pcm_s16le
+vp8-15fps.webm:libvpx:15:libvorbis vp8-23.976fps.webm:libvpx:24000/1001:libvorbis"
 raw() { ffmpeg -hide_banner -nostdin -loglevel error -y -i "$1" -map 0:v -f rawvideo -pix_fmt bgr0 "$2"; }
 status=0
 for row in $movies; do
   name=${row%%:*}
   rest=${row#*:}
   codec=${rest%%:*}
-  rate=${rest#*:}
+  rest=${rest#*:}
+  rate=${rest%%:*}
+  audio=${rest#*:}
   movie="$work/$name"
   ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=160x120:rate=$rate" \
     -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=2" -frames:v 24 -c:v "$codec" -g 12 \
-    -pix_fmt yuv420p -ac 1 -threads 1 -fflags +bitexact -flags +bitexact "$movie"
+    -pix_fmt yuv420p -c:a "$audio" -ac 1 -threads 1 -fflags +bitexact -flags +bitexact "$movie"
   for bits in 16 32; do
     "$host" --font "$font" --bits $bits "$movie" "$work/dialogue.sub" -o "$work/host.mkv"
     rm -f "$work/windows.mkv"

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -68,7 +69,10 @@ struct PreviewPipeline {
   uint32_t audio_rate = 0, audio_channels = 0;
   std::vector<int16_t> audio_held;  // interleaved, from audio_start on
   size_t audio_start = 0;
-  double audio_held_time = -1;  // seconds of the first sample held; < 0: none held yet
+  // The number, counted from the movie's start at audio_rate, of the first
+  // sample held (audio_held[audio_start]); < 0: none held yet. Counted in
+  // samples, as timestamps of a millisecond would shift a cut by a sample or two.
+  int64_t audio_first_sample = -1;
 
   // The video's presentation times in order, frame n's at [n - 1], and its
   // key frames', made at the first seek; `indexed` false: not made yet.
@@ -147,10 +151,11 @@ void HoldAudio(PreviewPipeline* p, const AVFrame* decoded) {
       swr_convert(p->resampler, &out, room, decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
                   decoded ? decoded->nb_samples : 0);
   p->audio_held.resize(held + size_t(got > 0 ? got : 0) * p->audio_channels);
-  if (p->audio_held_time < 0 && decoded && decoded->best_effort_timestamp != AV_NOPTS_VALUE) {
+  if (p->audio_first_sample < 0 && decoded && decoded->best_effort_timestamp != AV_NOPTS_VALUE) {
     const AVStream* stream = p->format->streams[p->audio_stream];
     const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-    p->audio_held_time = double(decoded->best_effort_timestamp - start) * av_q2d(stream->time_base);
+    p->audio_first_sample =
+        llround(double(decoded->best_effort_timestamp - start) * av_q2d(stream->time_base) * p->audio_rate);
   }
 }
 
@@ -258,7 +263,7 @@ bool Rewind(PreviewPipeline* p) {
   p->frame_time = 0;
   p->audio_held.clear();
   p->audio_start = 0;
-  p->audio_held_time = -1;
+  p->audio_first_sample = -1;
   return true;
 }
 
@@ -270,6 +275,17 @@ double FrameTime(const PreviewPipeline* p) {
   }
   const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   return double(p->frame->best_effort_timestamp - start) * av_q2d(stream->time_base);
+}
+
+// Drops the held audio before `time` (seconds): what a seek passes over.
+void DropAudioBefore(PreviewPipeline* p, double time) {
+  const int64_t first = llround(time * p->audio_rate);
+  if (!p->audio_channels || p->audio_first_sample < 0 || first <= p->audio_first_sample) return;
+  const size_t held = p->audio_held.size() - p->audio_start;
+  const size_t drop = std::min(held, size_t(first - p->audio_first_sample) * p->audio_channels);
+  p->audio_held.erase(p->audio_held.begin(), p->audio_held.begin() + std::ptrdiff_t(p->audio_start + drop));
+  p->audio_start = 0;
+  p->audio_first_sample += int64_t(drop / p->audio_channels);
 }
 
 // The index of presentation times, read from every video packet without
@@ -313,8 +329,13 @@ int64_t IndexedNumber(const PreviewPipeline* p) {
 // Leaves frame `frame` decoded in p->frame, counted from the movie's start.
 bool DecodeFromStart(PreviewPipeline* p, int64_t frame) {
   if (!Rewind(p)) return false;
-  for (int64_t number = 1; DecodeVideoFrame(p); ++number)
+  for (int64_t number = 1; DecodeVideoFrame(p); ++number) {
     if (number == frame) return true;
+    // The audio of the frames passed over goes as they go, so a seek far
+    // into a long movie holds no more than a frame's worth.
+    p->frame_number = number;
+    DropAudioBefore(p, FrameTime(p));
+  }
   return false;
 }
 
@@ -335,6 +356,8 @@ bool DecodeFromKeyFrame(PreviewPipeline* p, int64_t frame) {
     const int64_t number = IndexedNumber(p);
     if (number == frame) return true;
     if (number == 0 || number > frame) return DecodeFromStart(p, frame);
+    p->frame_number = number;
+    DropAudioBefore(p, FrameTime(p));
   }
   return false;
 }
@@ -474,7 +497,6 @@ void ClosePipeline(PreviewPipeline* p) {
 }
 
 bool NextFrame(PreviewPipeline* p) {
-  p->error.clear();
   if (!DecodeVideoFrame(p)) return false;
   ++p->frame_number;
   p->frame_time = FrameTime(p);
@@ -504,11 +526,7 @@ bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
   if (!ConvertFrame(p)) return false;
   Paint(p);
   // The audio before the frame sought is not played.
-  if (p->audio_channels && p->audio_held_time >= 0 && p->frame_time > p->audio_held_time) {
-    const size_t drop = size_t((p->frame_time - p->audio_held_time) * p->audio_rate) * p->audio_channels;
-    p->audio_start = std::min(p->audio_held.size(), drop);
-    p->audio_held_time = p->frame_time;
-  }
+  DropAudioBefore(p, p->frame_time);
   return true;
 }
 
@@ -579,9 +597,10 @@ size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames) {
   const size_t held_frames = (p->audio_held.size() - p->audio_start) / p->audio_channels;
   const size_t frames = std::min(held_frames, max_frames);
   const size_t count = frames * p->audio_channels;
+  if (count == 0) return 0;
   memcpy(samples, p->audio_held.data() + p->audio_start, count * sizeof(int16_t));
   p->audio_start += count;
-  if (p->audio_held_time >= 0) p->audio_held_time += double(frames) / p->audio_rate;
+  if (p->audio_first_sample >= 0) p->audio_first_sample += int64_t(frames);
   // What was taken goes once it is most of what is held, so holding stays cheap.
   if (p->audio_start * 2 > p->audio_held.size()) {
     p->audio_held.erase(p->audio_held.begin(), p->audio_held.begin() + std::ptrdiff_t(p->audio_start));

@@ -20,7 +20,9 @@
 // a few packets after it (as the container interleaves them), so a player
 // that keeps a few hundred milliseconds queued takes it after each NextFrame;
 // after NextFrame returns false the rest of the track is held. A seek drops
-// what is held and the audio before the frame sought.
+// what is held and the audio before the frame sought: exact to the sample
+// when the container counts time finer than samples, else to within its
+// unit (a millisecond in Matroska and WebM).
 //
 // Not thread-safe: one caller, one thread per pipeline.
 #pragma once
@@ -135,7 +137,8 @@ uint32_t PipelineAudioChannels(const PreviewPipeline* p);
 // held audio into `samples`; returns how many it moved.
 size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames);
 
-// Why the last call failed, one line naming the file; empty when none did.
+// Why a call failed last (a read error stays, though the frames decoded
+// before it still come), one line naming the file; empty when none did.
 const std::string& PipelineError(const PreviewPipeline* p);
 
 }  // namespace zamo::zamopreview

@@ -11,6 +11,7 @@ extern "C" {
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -26,7 +27,15 @@ extern "C" {
 
 namespace {
 
-const uint32_t kBufferWidth = 640, kBufferHeight = 480;  // the tool's default buffer
+// The tool's default buffer.
+const uint32_t kBufferWidth = 640, kBufferHeight = 480;
+
+// The software's buffer and the movie's place in it (x < 0: centred).
+struct Geometry {
+  uint32_t width, height;
+  int x, y;
+};
+const Geometry kDefaultGeometry = {kBufferWidth, kBufferHeight, -1, -1};
 // Cues on some frames only, none in the first; the last past every test movie's end.
 const char kSubtitles[] =
     "{3}{9}Where were you last night?\n"
@@ -52,11 +61,10 @@ void Widen565(uint16_t pixel, uint8_t* out) {
   out[3] = 0;
 }
 
-// What the software shows on each frame of `movie` in a 640x480 buffer with
-// the movie centred, as bgr0 frames: the test's own decode and paste around
-// the overlay's own copy call.
+// What the software shows on each frame of `movie` in the buffer, as bgr0
+// frames: the test's own decode and paste around the overlay's own copy call.
 std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const std::string& subtitles,
-                                                 const std::string& font, uint32_t bits) {
+                                                 const std::string& font, uint32_t bits, const Geometry& geometry) {
   std::vector<std::vector<uint8_t>> frames;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return frames;
@@ -75,11 +83,12 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
   OverlaySetFontPath(*s, font.c_str());
   OverlayOpen(*s, nullptr);
   OverlayLoadCues(*s, subtitles.c_str(), &kStdioCueFileIo);
-  const uint32_t bytes_per_pixel = bits / 8, pitch = kBufferWidth * bytes_per_pixel;
-  std::vector<uint8_t> buffer(size_t(pitch) * kBufferHeight, 0);
+  const uint32_t bytes_per_pixel = bits / 8, pitch = geometry.width * bytes_per_pixel;
+  std::vector<uint8_t> buffer(size_t(pitch) * geometry.height, 0);
   uint32_t record[8] = {};
   const int w = decoder->width, h = decoder->height;
-  const int x0 = (int(kBufferWidth) - w) / 2, y0 = (int(kBufferHeight) - h) / 2;
+  const int x0 = geometry.x < 0 ? (int(geometry.width) - w) / 2 : geometry.x;
+  const int y0 = geometry.x < 0 ? (int(geometry.height) - h) / 2 : geometry.y;
   std::vector<uint8_t> picture(size_t(w) * h * bytes_per_pixel);
   SwsContext* scaler = nullptr;
   AVPacket* packet = av_packet_alloc();
@@ -100,18 +109,21 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
       continue;
     }
     record[kMovieFrameWordIndex] = uint32_t(frames.size() + 1);
-    OverlayCopy(*s, record, buffer.data(), pitch, kBufferHeight);
+    OverlayCopy(*s, record, buffer.data(), pitch, geometry.height);
     scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h,
                                   bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0,
                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     uint8_t* planes[4] = {picture.data()};
     int strides[4] = {int(w * bytes_per_pixel)};
     sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
+    // Pixel by pixel, the part inside the buffer.
     for (int y = 0; y < h; ++y)
-      memcpy(&buffer[size_t(y0 + y) * pitch + size_t(x0) * bytes_per_pixel], &picture[size_t(y) * w * bytes_per_pixel],
-             size_t(w) * bytes_per_pixel);
-    std::vector<uint8_t> shown(size_t(kBufferWidth) * kBufferHeight * 4);
-    for (size_t i = 0; i < size_t(kBufferWidth) * kBufferHeight; ++i) {
+      for (int x = 0; x < w; ++x)
+        if (x0 + x < int(geometry.width) && y0 + y < int(geometry.height))
+          memcpy(&buffer[size_t(y0 + y) * pitch + size_t(x0 + x) * bytes_per_pixel],
+                 &picture[(size_t(y) * w + x) * bytes_per_pixel], bytes_per_pixel);
+    std::vector<uint8_t> shown(size_t(geometry.width) * geometry.height * 4);
+    for (size_t i = 0; i < size_t(geometry.width) * geometry.height; ++i) {
       if (bits == 16) Widen565(uint16_t(buffer[2 * i] | buffer[2 * i + 1] << 8), &shown[4 * i]);
       else memcpy(&shown[4 * i], &buffer[4 * i], 3);  // the top byte stays 0
     }
@@ -128,13 +140,14 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
 }
 
 // The frames of a lossless output as bgr0, decoded by the ffmpeg command.
-std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir& dir, const std::string& movie) {
+std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir& dir, const std::string& movie,
+                                                const Geometry& geometry = kDefaultGeometry) {
   const std::string raw = dir.File("decoded.bgr0");
   EXPECT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", movie, "-map", "0:v",
                         "-f", "rawvideo", "-pix_fmt", "bgr0", raw}),
             0);
   const std::string bytes = ReadFileBytes(raw);
-  const size_t frame_bytes = size_t(kBufferWidth) * kBufferHeight * 4;
+  const size_t frame_bytes = size_t(geometry.width) * geometry.height * 4;
   std::vector<std::vector<uint8_t>> frames;
   for (size_t at = 0; at + frame_bytes <= bytes.size(); at += frame_bytes)
     frames.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + frame_bytes));
@@ -142,13 +155,14 @@ std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir& dir, const 
 }
 
 // Pixels that differ, with the first few places, for a failure's message.
-std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected) {
+std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected,
+                        uint32_t width = kBufferWidth) {
   if (got.size() != expected.size()) return "sizes differ";
   size_t count = 0;
   std::string places;
   for (size_t i = 0; i < got.size() / 4; ++i) {
     if (memcmp(&got[4 * i], &expected[4 * i], 4) == 0) continue;
-    if (++count <= 5) places += " (" + std::to_string(i % kBufferWidth) + "," + std::to_string(i / kBufferWidth) + ")";
+    if (++count <= 5) places += " (" + std::to_string(i % width) + "," + std::to_string(i / width) + ")";
   }
   return count ? std::to_string(count) + " pixels differ, first at" + places : std::string();
 }
@@ -167,9 +181,12 @@ int AudioStreams(const std::string& movie) {
 struct PixelCase {
   const char* movie;
   uint32_t bits;
+  Geometry geometry;
 };
 
-void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.movie << " in " << c.bits << " bits"; }
+void PrintTo(const PixelCase& c, std::ostream* os) {
+  *os << c.movie << " in " << c.bits << " bits, " << c.geometry.width << "x" << c.geometry.height;
+}
 
 class ZamopreviewPixels : public testing::TestWithParam<PixelCase> {};
 
@@ -183,28 +200,40 @@ TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
   ASSERT_TRUE(MakeTestMovie(*row, dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
   const std::string output = dir.File("shown.mkv");
-  ASSERT_EQ(RunPreview({"--font", font, "--bits", std::to_string(c.bits), movie, subtitles, "-o", output}, out, err), 0)
-      << err;
+  const Geometry& g = c.geometry;
+  std::vector<std::string> args = {"--font", font, "--bits", std::to_string(c.bits), movie, subtitles, "-o", output};
+  if (g.x >= 0)
+    args.insert(args.end(), {"--buffer", std::to_string(g.width) + "x" + std::to_string(g.height), "--at",
+                             std::to_string(g.x) + "," + std::to_string(g.y)});
+  ASSERT_EQ(RunPreview(args, out, err), 0) << err;
   EXPECT_EQ(err, "");
 
-  const std::vector<std::vector<uint8_t>> expected = ExpectedFrames(movie, subtitles, font, c.bits);
-  const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, output);
+  const std::vector<std::vector<uint8_t>> expected = ExpectedFrames(movie, subtitles, font, c.bits, g);
+  const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, output, g);
   ASSERT_EQ(int64_t(expected.size()), row->frames);
   ASSERT_EQ(got.size(), expected.size());
-  for (size_t f = 0; f < got.size(); ++f) EXPECT_EQ(Differences(got[f], expected[f]), "") << "frame " << f + 1;
-  // The band is free of the movie: a cue's frames differ from a frame without one only there.
-  EXPECT_NE(Differences(expected[3], expected[0]), "");
+  for (size_t f = 0; f < got.size(); ++f) EXPECT_EQ(Differences(got[f], expected[f], g.width), "") << "frame " << f + 1;
+  // The cue shows: frame 4 differs from frame 1 where the movie doesn't cover the band.
+  EXPECT_NE(Differences(expected[3], expected[0], g.width), "");
   EXPECT_EQ(AudioStreams(output), row->audio_tracks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewPixels,
-                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32}, PixelCase{"ffv1-15fps.mkv", 16},
-                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32},
-                                         PixelCase{"mpeg4-23.976fps.mp4", 32}, PixelCase{"mpeg4-23.976fps.mp4", 16},
-                                         PixelCase{"h264-15fps.avi", 32}, PixelCase{"h264-23.976fps.avi", 16},
-                                         PixelCase{"vp8-15fps.webm", 32}, PixelCase{"vp8-23.976fps.webm", 16}),
+                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32, kDefaultGeometry},
+                                         PixelCase{"ffv1-15fps.mkv", 16, kDefaultGeometry},
+                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32, kDefaultGeometry},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32, kDefaultGeometry},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 16, kDefaultGeometry},
+                                         PixelCase{"h264-15fps.avi", 32, kDefaultGeometry},
+                                         PixelCase{"h264-23.976fps.avi", 16, kDefaultGeometry},
+                                         PixelCase{"vp8-15fps.webm", 32, kDefaultGeometry},
+                                         PixelCase{"vp8-23.976fps.webm", 16, kDefaultGeometry},
+                                         // Clipped at the right and the bottom, over part of the band.
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32, {320, 240, 200, 150}},
+                                         PixelCase{"vp8-23.976fps.webm", 16, {320, 240, 200, 150}}),
                          [](const testing::TestParamInfo<PixelCase>& info) {
-                           std::string name = std::string(info.param.movie) + "_" + std::to_string(info.param.bits);
+                           std::string name = std::string(info.param.movie) + "_" + std::to_string(info.param.bits) +
+                                              "_" + std::to_string(info.param.geometry.width);
                            for (char& ch : name)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
@@ -544,6 +573,21 @@ TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
   const std::string expected = ReadFileBytes(raw);
   EXPECT_GT(expected.size(), 0u);
   EXPECT_TRUE(samples == expected) << samples.size() << " bytes, expected " << expected.size();
+  // After a seek the audio starts at the frame sought (frame 16 at 15 fps is
+  // 1 s in), to within the millisecond that Matroska's times count in.
+  for (int64_t frame : {16, 4}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(SeekPipeline(p.get(), frame)) << PipelineError(p.get());
+    // The audio comes with the packets demuxed for the frames: a few frames on, there is more.
+    std::string taken;
+    for (int more = 0; more < 8 && taken.size() < 2048; ++more) {
+      while (size_t got = TakeAudio(p.get(), chunk, 1024)) taken.append(reinterpret_cast<const char*>(chunk), got * 2);
+      NextFrame(p.get());
+    }
+    ASSERT_GE(taken.size(), 2048u);
+    const int64_t wanted = 22050 * (frame - 1) / 15, found = int64_t(expected.find(taken.substr(0, 2048)) / 2);
+    EXPECT_LE(std::abs(found - wanted), 22050 / 1000 / 2 + 1) << "found at sample " << found << ", not " << wanted;
+  }
 }
 
 }  // namespace
