@@ -291,15 +291,19 @@ MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const Pipe
 
 bool WriteMovieFrame(MovieWriter* w, const uint8_t* buffer, std::string& error) {
   if (av_frame_make_writable(w->video_frame) < 0) return Fail(w, "not enough memory", 0, error);
-  const std::vector<uint8_t> bgr0 = WidenToBgr0(w->geometry, buffer);
+  // A 32-bit buffer is bgr0 already: only a 16-bit one is widened, so that
+  // the frame isn't copied twice on its way to the encoder.
+  std::vector<uint8_t> widened;
+  if (w->geometry.bits != 32) widened = WidenToBgr0(w->geometry, buffer);
+  const uint8_t* bgr0 = widened.empty() ? buffer : widened.data();
   const int row_bytes = int(w->geometry.width * 4);
   if (w->scaler) {
-    const uint8_t* planes[4] = {bgr0.data(), nullptr, nullptr, nullptr};
+    const uint8_t* planes[4] = {bgr0, nullptr, nullptr, nullptr};
     const int strides[4] = {row_bytes, 0, 0, 0};
     sws_scale(w->scaler, planes, strides, 0, int(w->geometry.height), w->video_frame->data, w->video_frame->linesize);
   } else {
     for (uint32_t y = 0; y < w->geometry.height; ++y)
-      memcpy(w->video_frame->data[0] + ptrdiff_t(y) * w->video_frame->linesize[0], bgr0.data() + size_t(y) * row_bytes,
+      memcpy(w->video_frame->data[0] + ptrdiff_t(y) * w->video_frame->linesize[0], bgr0 + size_t(y) * row_bytes,
              size_t(row_bytes));
   }
   w->video_frame->pts = w->video_pts++;

@@ -12,6 +12,8 @@ namespace {
 // The largest buffer side the overlay's layout keeps (16 bits of height and
 // width), in pixels.
 const uint32_t kMaxBufferSide = 65535;
+// A bgr0 pixel as a little-endian word without its top byte.
+const uint32_t kLowThreeBytes = 0x00FFFFFF;
 
 }  // namespace
 
@@ -56,7 +58,15 @@ bool MakeGeometry(const PipelineOptions& options, uint32_t movie_width, uint32_t
 }
 
 void ClearTopBytes(uint8_t* pixels, size_t bytes) {
-  for (size_t i = 3; i < bytes; i += 4) pixels[i] = 0;
+  // A word at a time, which the compiler makes a few vector operations per
+  // row; byte by byte it stored each fourth byte alone. Both builds run on
+  // little-endian x86, where the top byte is the word's high byte.
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    uint32_t pixel;
+    memcpy(&pixel, pixels + i, 4);
+    pixel &= kLowThreeBytes;
+    memcpy(pixels + i, &pixel, 4);
+  }
 }
 
 void PasteFrame(const PipelineGeometry& g, const uint8_t* frame, uint8_t* buffer) {
