@@ -24,6 +24,9 @@ namespace {
 
 // Opus is made at 48 kHz alone.
 const uint32_t kOpusRate = 48000;  // Hz
+// Slices of each lossless frame, coded in parallel: one of the counts FFV1
+// takes, enough for the processors a desktop has.
+const int kFfv1Slices = 12;
 // Lossy outputs are for looking at, not for keeping: bit rates that keep
 // the text readable.
 const int64_t kVp8BitRate = 4000000;        // bits a second
@@ -153,8 +156,15 @@ bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
   w->video->framerate = AVRational{g.rate_numerator, g.rate_denominator};
   w->video->sample_aspect_ratio = AVRational{1, 1};
   w->video->thread_count = 1;
+  AVDictionary* settings = nullptr;
   if (codecs.kind == kMovieLossless) {
     w->video->pix_fmt = AV_PIX_FMT_BGR0;
+    // FFV1 codes version 3's slices on every processor at once, and the
+    // fixed count keeps the file the same on every machine; the frames it
+    // gives back are the buffers whatever the count.
+    w->video->thread_count = 0;
+    av_dict_set(&settings, "level", "3", 0);
+    av_dict_set_int(&settings, "slices", kFfv1Slices, 0);
   } else {
     w->video->pix_fmt = AV_PIX_FMT_YUV420P;
     w->scaler =
@@ -168,7 +178,8 @@ bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
     w->video->global_quality = FF_QP2LAMBDA * kMpeg4Quantiser;
   }
   if (w->muxer->oformat->flags & AVFMT_GLOBALHEADER) w->video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int code = avcodec_open2(w->video, codec, nullptr);
+  int code = avcodec_open2(w->video, codec, &settings);
+  av_dict_free(&settings);
   if (code < 0) return Fail(w, std::string("the ") + codecs.video_encoder + " encoder can't be opened", code, error);
   code = avcodec_parameters_from_context(w->video_stream->codecpar, w->video);
   w->video_stream->time_base = w->video->time_base;

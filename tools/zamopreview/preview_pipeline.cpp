@@ -106,10 +106,11 @@ AVCodecContext* OpenDecoder(AVStream* stream, bool simple_idct) {
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (!context) return nullptr;
   AVDictionary* settings = nullptr;
-  // The simple IDCT and one thread make every build decode the same pixels:
-  // the others pick code by the processor they run on.
+  // The simple IDCT makes every build decode the same pixels: the others
+  // pick code by the processor they run on. Threads don't change them (a
+  // decoder gives the same frames on any number), so it takes them all.
   if (simple_idct) av_dict_set(&settings, "idct", "simple", 0);
-  av_dict_set(&settings, "threads", "1", 0);
+  av_dict_set(&settings, "threads", "auto", 0);
   const bool ok =
       avcodec_parameters_to_context(context, stream->codecpar) >= 0 && avcodec_open2(context, codec, &settings) >= 0;
   av_dict_free(&settings);
