@@ -26,7 +26,8 @@ set(ZAMO_DIST_PROGRAMS
   "subcheck.exe|subcheck|Zamo subtitle file checker"
   "subconv.exe|subconv|Zamo subtitle file converter"
   "subfont.exe|subfont|Zamo font maker for 8-bit code pages"
-  "zamocheck.exe|zamocheck|Zamo check of a software directory before patching")
+  "zamocheck.exe|zamocheck|Zamo check of a software directory before patching"
+  "zamopreview.exe|zamopreview|Zamo preview of the subtitles over the movie")
 
 # The archive of dist/ (<name>.zip), which unpacks into the folder <name>.
 set(ZAMO_DIST_ARCHIVE zamo-${PROJECT_VERSION}-win32)

@@ -11,7 +11,8 @@
 # (the host's root): a test working in a temporary directory then stays on
 # the drive where the build's own paths, such as the committed font's
 # "/work/.../fonts/DejaVuSans.ttf", name the right files. On C:, the prefix's
-# own drive, they would name nothing.
+# own drive, they would name nothing. ZAMO_WINE_KEEP_DISPLAY=1 keeps DISPLAY,
+# for a prefix of its own whose programs open windows there.
 set -e
 [ $# -ge 2 ] || { echo "usage: $0 setup|run|cleanup <state file> ..." >&2; exit 2; }
 action=$1
@@ -24,7 +25,8 @@ wine_environment() {
   export WINEDEBUG=-all
   # Never offer to download and install Mono or Gecko.
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  unset DISPLAY WAYLAND_DISPLAY
+  # Headless, unless a test that opens windows runs on a virtual display.
+  [ "$ZAMO_WINE_KEEP_DISPLAY" = 1 ] || unset DISPLAY WAYLAND_DISPLAY
 }
 
 remove_run() {

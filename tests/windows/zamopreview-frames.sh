@@ -35,9 +35,11 @@ for row in $movies; do
   for bits in 16 32; do
     "$host" --font "$font" --bits $bits "$movie" "$work/dialogue.sub" -o "$work/host.mkv"
     rm -f "$work/windows.mkv"
-    if ! sh "$wine_test" run "$state" "$exe" --font "$font" --bits $bits "$movie" "$work/dialogue.sub" \
-        -o "$work/windows.mkv"; then
-      echo "$name, $bits bits: zamopreview.exe did not end with status 0"
+    run_status=0
+    sh "$wine_test" run "$state" "$exe" --font "$font" --bits $bits "$movie" "$work/dialogue.sub" \
+      -o "$work/windows.mkv" || run_status=$?
+    if [ $run_status -ne 0 ]; then
+      echo "$name, $bits bits: zamopreview.exe ended with status $run_status, not 0"
       status=1
       continue
     fi

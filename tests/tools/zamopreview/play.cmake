@@ -12,18 +12,21 @@ target_link_libraries(zamopreview_play_test PRIVATE zamo_zamopreview zamo_test_s
 find_program(ZAMO_XVFB_RUN xvfb-run)
 set(command $<TARGET_FILE:zamopreview_play_test>)
 if(WIN32)
-  # Under Wine, in the run's prefix, beside the DLLs the test programs load.
+  # Under Wine on the virtual display, in a prefix of its own, beside the
+  # DLLs the test programs load.
   set_target_properties(zamopreview_play_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAMO_TEST_BIN_DIR})
-  zamo_wine_command(command $<TARGET_FILE:zamopreview_play_test>)
+  set(command sh ${CMAKE_CURRENT_LIST_DIR}/wine-on-display.sh ${ZAMO_WINE_TEST}
+              ${CMAKE_CURRENT_BINARY_DIR}/play-wine-prefix $<TARGET_FILE:zamopreview_play_test>)
 endif()
 add_test(NAME zamopreview_play_test COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under-xvfb.sh ${ZAMO_XVFB_RUN} ${command})
 set(environment "SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
+set(timeout 120)
 if(WIN32)
-  set_tests_properties(zamopreview_play_test PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  set(timeout 300)  # and the prefix's making
 else()
   list(APPEND environment "SDL_VIDEODRIVER=x11,offscreen")
 endif()
-set_tests_properties(zamopreview_play_test PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120)
+set_tests_properties(zamopreview_play_test PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
 if(NOT ZAMO_XVFB_RUN)
   set_tests_properties(zamopreview_play_test PROPERTIES DISABLED TRUE)
 endif()

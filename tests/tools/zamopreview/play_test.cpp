@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,11 +243,39 @@ class Watchdog {
   std::thread thread_;
 };
 
+// Why no window can open here, or empty when one can. Some video drivers
+// start without a display and fail only at the window (Windows' under a
+// headless Wine), so this opens one, hidden.
+std::string WhyNoWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
+  std::string why;
+  SDL_Window* window = SDL_CreateWindow("zamopreview", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+  if (window) {
+    SDL_DestroyWindow(window);
+  } else {
+    why =
+        std::string("no display: SDL's ") + SDL_GetCurrentVideoDriver() + " driver makes no window: " + SDL_GetError();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return why;
+}
+
+// Whether SDL was built with its disk audio driver, which the Windows build
+// leaves out of what it ships.
+bool SdlHasDiskAudio() {
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+    if (strcmp(SDL_GetAudioDriver(i), "disk") == 0) return true;
+  return false;
+}
+
+#define ZAMO_SKIP_WITHOUT_DISK_AUDIO() \
+  if (!SdlHasDiskAudio()) GTEST_SKIP() << "this SDL has no disk audio driver to hear the sound through"
+
 class PlayWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string why = WhyNoWindow();
+    if (!why.empty()) GTEST_SKIP() << why;
   }
   std::string err_, error_;
   std::function<void(const std::string&)> Sink() {
@@ -445,6 +474,7 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
 // SDL's disk driver plays into a file, in real time, so the sound that
 // reached the "speakers" can be read back.
 TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
+  ZAMO_SKIP_WITHOUT_DISK_AUDIO();
   ScopedTempDir dir;
   const std::string heard = dir.File("heard.raw");
   ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
@@ -628,6 +658,7 @@ TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
 
 TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_DISK_AUDIO();
   ScopedTempDir dir;
   MadeMovie made;
   ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
