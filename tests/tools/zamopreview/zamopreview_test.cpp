@@ -182,6 +182,9 @@ struct PixelCase {
   const char* movie;
   uint32_t bits;
   Geometry geometry;
+  // The movie's rectangle over the subtitle band of a buffer too low for
+  // readable text: both warned of, the output made all the same.
+  bool covers_band;
 };
 
 void PrintTo(const PixelCase& c, std::ostream* os) {
@@ -205,8 +208,21 @@ TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
   if (g.x >= 0)
     args.insert(args.end(), {"--buffer", std::to_string(g.width) + "x" + std::to_string(g.height), "--at",
                              std::to_string(g.x) + "," + std::to_string(g.y)});
-  ASSERT_EQ(RunPreview(args, out, err), 0) << err;
-  EXPECT_EQ(err, "");
+  // Warned of, each on a line of its own: the cue after every test movie's
+  // end, and the geometry's faults; the output is made all the same.
+  ASSERT_EQ(RunPreview(args, out, err), 1) << err;
+  const std::vector<std::string> warnings = Lines(err);
+  ASSERT_EQ(warnings.size(), c.covers_band ? 3u : 1u) << err;
+  EXPECT_EQ(warnings.back().rfind(subtitles + ":4: warning: cue 4 starts on frame 4000", 0), 0u) << err;
+  if (c.covers_band) {
+    EXPECT_EQ(warnings[0].rfind(movie + ": warning: the movie's " + std::to_string(row->width) + "x" +
+                                    std::to_string(row->height) +
+                                    " rectangle at 200,150 covers rows 216 to 239 of the subtitle band",
+                                0),
+              0u)
+        << err;
+    EXPECT_EQ(warnings[1].rfind(movie + ": warning: at 240 rows the text is 5 pixels tall", 0), 0u) << err;
+  }
 
   const std::vector<std::vector<uint8_t>> expected = ExpectedFrames(movie, subtitles, font, c.bits, g);
   const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, output, g);
@@ -219,18 +235,18 @@ TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewPixels,
-                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32, kDefaultGeometry},
-                                         PixelCase{"ffv1-15fps.mkv", 16, kDefaultGeometry},
-                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32, kDefaultGeometry},
-                                         PixelCase{"mpeg4-23.976fps.mp4", 32, kDefaultGeometry},
-                                         PixelCase{"mpeg4-23.976fps.mp4", 16, kDefaultGeometry},
-                                         PixelCase{"h264-15fps.avi", 32, kDefaultGeometry},
-                                         PixelCase{"h264-23.976fps.avi", 16, kDefaultGeometry},
-                                         PixelCase{"vp8-15fps.webm", 32, kDefaultGeometry},
-                                         PixelCase{"vp8-23.976fps.webm", 16, kDefaultGeometry},
+                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32, kDefaultGeometry, false},
+                                         PixelCase{"ffv1-15fps.mkv", 16, kDefaultGeometry, false},
+                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32, kDefaultGeometry, false},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32, kDefaultGeometry, false},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 16, kDefaultGeometry, false},
+                                         PixelCase{"h264-15fps.avi", 32, kDefaultGeometry, false},
+                                         PixelCase{"h264-23.976fps.avi", 16, kDefaultGeometry, false},
+                                         PixelCase{"vp8-15fps.webm", 32, kDefaultGeometry, false},
+                                         PixelCase{"vp8-23.976fps.webm", 16, kDefaultGeometry, false},
                                          // Clipped at the right and the bottom, over part of the band.
-                                         PixelCase{"mpeg4-23.976fps.mp4", 32, {320, 240, 200, 150}},
-                                         PixelCase{"vp8-23.976fps.webm", 16, {320, 240, 200, 150}}),
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32, {320, 240, 200, 150}, true},
+                                         PixelCase{"vp8-23.976fps.webm", 16, {320, 240, 200, 150}, true}),
                          [](const testing::TestParamInfo<PixelCase>& info) {
                            std::string name = std::string(info.param.movie) + "_" + std::to_string(info.param.bits) +
                                               "_" + std::to_string(info.param.geometry.width);
@@ -295,8 +311,8 @@ TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
   ASSERT_EQ(RunPreview({"--font", font, "--bits", "16", movie, subtitles, "-o", dir.File("shown.mkv"), "--stills",
                         stills, "--frames", "4,12-13,24"},
                        out, err),
-            0)
-      << err;
+            1)
+      << "the cue after the movie's end is warned of: " << err;
   const std::vector<std::vector<uint8_t>> frames = DecodedFrames(dir, dir.File("shown.mkv"));
   ASSERT_EQ(frames.size(), 24u);
   for (int frame : {4, 12, 13, 24}) {
@@ -335,7 +351,8 @@ TEST(Zamopreview, SheetHasOneTilePerCueShownOrNot) {
   const std::string font = dir.CopyFont();
   const std::string subtitles =
       dir.Write("five.sub", std::string(kSubtitles) + "{25}{28}The fifth, on the last frames\n");
-  ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 0) << err;
+  // 1: the cue after the movie's end is warned of.
+  ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 1) << err;
   int width = 0, height = 0;
   const std::vector<uint8_t> sheet = LoadPngAsBgr0(dir.File("sheet.png"), width, height);
   ASSERT_FALSE(sheet.empty());
@@ -361,7 +378,8 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont();
   const std::string text = dir.Write("notes.mkv", "not a movie at all\n");
-  const std::string cues = dir.Write("dialogue.sub", kSubtitles);
+  // Cues without a warning, so that the error is the one line said.
+  const std::string cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
   const std::vector<ErrorCase> cases = {
       {{"--buffer", "640", "MOVIE", "-o", "OUT.mkv"}, "--buffer 640"},
       {{"--buffer", "0x480", "MOVIE", "-o", "OUT.mkv"}, "--buffer 0x480"},
@@ -380,6 +398,7 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
       {{text, "-o", "OUT.mkv"}, "notes.mkv"},
       {{dir.File("absent.mkv"), "-o", "OUT.mkv"}, "absent.mkv"},
       {{"--info", text}, "notes.mkv"},
+      {{"--info", "MOVIE", cues}, "--info takes no SUBTITLES"},
       {{"MOVIE", dir.File("absent.sub"), "-o", "OUT.mkv"}, "absent.sub"},
       {{"--font", dir.File("absent.ttf"), "MOVIE", cues, "-o", "OUT.mkv"}, "absent.ttf: not found"},
       {{"--font", text, "MOVIE", cues, "-o", "OUT.mkv"}, "notes.mkv: cannot be opened as a font"},
@@ -418,18 +437,22 @@ TEST(Zamopreview, FrameCoversWhatTheOverlayDrewWhereTheyOverlap) {
   // The movie fills the buffer, band and all: nothing the overlay draws is seen.
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
-  const std::string none = dir.Write("none.sub", "");
+  const std::string none = dir.Write("none.bis", "");
   for (const char* bits : {"16", "32"}) {
     SCOPED_TRACE(bits);
+    // 1: the band covered is warned of, and the output made all the same.
     ASSERT_EQ(RunPreview(
                   {"--font", font, "--buffer", "320x240", "--bits", bits, movie, subtitles, "-o", dir.File("with.mkv")},
                   out, err),
-              0)
+              1)
+        << err;
+    EXPECT_NE(err.find(movie + ": warning: the movie's 320x240 rectangle at 0,0 covers rows 216 to 239"),
+              std::string::npos)
         << err;
     ASSERT_EQ(
         RunPreview({"--font", font, "--buffer", "320x240", "--bits", bits, movie, none, "-o", dir.File("without.mkv")},
                    out, err),
-        0)
+        1)
         << err;
     EXPECT_EQ(ReadFileBytes(dir.File("with.mkv")), ReadFileBytes(dir.File("without.mkv")));
   }
@@ -618,8 +641,11 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
     const int status = RunPreview({"--font", font, movie, "-o", output}, out, err);
     zamo::SetFileIoForTesting(nullptr);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Lines(err).size(), 1u) << err;
-    EXPECT_NE(err.find(output), std::string::npos) << err;
+    // The warning of the movie's missing subtitle file, said before the output was begun, then the error.
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_NE(lines[0].find("no subtitle file"), std::string::npos) << err;
+    EXPECT_NE(lines[1].find(output), std::string::npos) << err;
     EXPECT_EQ(ReadFileBytes(output), output == old ? "the earlier preview\n" : "");
     // Nothing but the movie, the font and the old preview: no temporary file is left.
     int files = 0;
