@@ -224,6 +224,9 @@ int Preview(CommandLine& line, std::string& err) {
   const int checked = CheckPreview(line, err);
   if (checked == kExitFailed) return checked;
   if (line.play) {
+    // The warnings are read before the window opens, not when it closes.
+    fputs(err.c_str(), stderr);
+    err.clear();
     std::string error;
     const int status = PlayPreview(line.pipeline, error);
     if (status != kExitClean) Refuse(err, error);
