@@ -273,6 +273,7 @@ TEST(Zamopreview, InfoGivesTheRateAndFrameCountOfEveryTestMovie) {
     std::string movie, error, out, err;
     ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
     ASSERT_EQ(RunPreview({"--info", movie}, out, err), 0) << err;
+    EXPECT_EQ(err, "") << "--info reads no subtitles, so none of the movie's own is missed";
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 5u) << out;
     EXPECT_EQ(lines[0], "size: " + std::to_string(row.width) + "x" + std::to_string(row.height));
