@@ -2,7 +2,7 @@
 // as the subtitle file, read as the overlay reads it or converted, then
 // checked against a movie of a few seconds. Whatever the bytes, the run
 // ends with a status of 0, 1 or 2; a failed one names the file on its last
-// line and holds no table; otherwise every cue has a line within the file,
+// line, which is its `failure`, and holds no table; otherwise every cue has a line within the file,
 // and the table is the one the overlay reads from the bytes kept.
 //
 // Input: one byte of options (bit 0: the file is named .bis, so it is read
@@ -52,9 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t last = err.rfind('\n', err.size() - 2);
     const std::string closing = err.substr(last == std::string::npos ? 0 : last + 1);
     FUZZ_CHECK(closing.compare(0, 13 + path.size(), "zamopreview: " + path) == 0);
+    // The pipeline's reason is that same line.
+    FUZZ_CHECK(closing == "zamopreview: " + cues.failure + "\n");
     return 0;
   }
-  FUZZ_CHECK(cues.table);
+  FUZZ_CHECK(cues.table && cues.failure.empty() && !cues.absent);
   FUZZ_CHECK(cues.cue_lines.size() == cues.table->count);
   const uint32_t lines = LinesOf(bytes);
   for (uint32_t line : cues.cue_lines) FUZZ_CHECK(line <= lines);

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "file_platform.h"
@@ -81,6 +82,10 @@ struct PreviewPipeline {
   std::vector<int64_t> frame_times;
   std::vector<int64_t> key_times;
 
+  // The subtitles as read at the open or the last reload: a seek replays
+  // them without reading the file again.
+  PreviewMovie facts;  // what the movie reader says of the movie, for a conversion
+  PreviewCues cues;
   OverlayState* overlay = nullptr;
   uint32_t movie_record[kMovieRecordWords];
   std::vector<uint8_t> buffer;
@@ -232,12 +237,13 @@ void RunOverlayCopy(PreviewPipeline* p) {
 
 void Paint(PreviewPipeline* p) { PasteFrame(p->geometry, p->frame_pixels.data(), p->buffer.data()); }
 
-bool LoadCues(PreviewPipeline* p, std::string& error) { return LoadRunCues(*p->overlay, p->options, error); }
-
 // The overlay as an open leaves it: font open, the run's cues, no layout.
 bool OpenOverlay(PreviewPipeline* p, std::string& error) {
   OverlayOpen(*p->overlay, nullptr);
-  if (!LoadCues(p, error)) return false;
+  if (!PutRunCues(*p->overlay, p->cues)) {
+    error = p->cues.path + ": not enough memory for its cues";
+    return false;
+  }
   const CueTable* cues = OverlayCues(*p->overlay);
   if (cues && cues->count > 0 && !OverlayFontFace(*p->overlay)) {
     FileIdentity identity;
@@ -472,6 +478,7 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
       ok = false;
     }
   }
+  if (ok) ok = ReadPreviewMovie(options.movie, p->facts, error) && LoadRunCues(options, p->facts, &p->cues, error);
   if (ok) {
     OverlaySetFaceOpener(*p->overlay, OpenFontFace);
     ok = OpenOverlay(p, error);
@@ -570,14 +577,9 @@ bool PipelineCueFrames(const PreviewPipeline* p, uint32_t index, int32_t& start,
 
 bool ReloadPipelineCues(PreviewPipeline* p, std::string& error) {
   // Read first, so that a file that can't be read leaves the run as it was.
-  OverlayState* trial = OverlayCreate();
-  if (!trial) {
-    error = p->options.movie + ": not enough memory to read the cues again";
-    return false;
-  }
-  const bool readable = LoadRunCues(*trial, p->options, error);
-  OverlayDestroy(trial);
-  if (!readable) return false;
+  PreviewCues read;
+  if (!LoadRunCues(p->options, p->facts, &read, error)) return false;
+  p->cues = std::move(read);
   const int64_t current = p->frame_number;
   if (current == 0) {
     OverlayClose(*p->overlay);
@@ -588,6 +590,12 @@ bool ReloadPipelineCues(PreviewPipeline* p, std::string& error) {
     return false;
   }
   return true;
+}
+
+std::vector<uint32_t> RunCueLines(const PreviewPipeline* p) {
+  std::vector<uint32_t> lines(1, 0);
+  lines.insert(lines.end(), p->cues.cue_lines.begin(), p->cues.cue_lines.end());
+  return lines;
 }
 
 uint32_t PipelineAudioRate(const PreviewPipeline* p) { return p->audio_rate; }

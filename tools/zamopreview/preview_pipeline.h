@@ -42,12 +42,16 @@ const uint32_t kDefaultBufferHeight = 480;
 
 struct PipelineOptions {
   std::string movie;
-  // The subtitle file; empty: the movie's own, found by the overlay's rule
+  // The subtitle file, read as the overlay reads it when it is in the
+  // overlay's form, else converted in memory as subconv converts it at the
+  // movie's exact rate; empty: the movie's own, found by the overlay's rule
   // (its path with the last character replaced by 's'). No file there: no cues.
   std::string subtitles;
-  std::string font;           // the overlay's font path; empty: subfont.ttf in the working directory
-  const CodePage* code_page;  // the page the subtitles are written in; null: the overlay's file as it is
-  uint32_t buffer_width;      // 0 (with height 0): 640x480 when the movie fits, else the movie's size
+  std::string font;  // the overlay's font path; empty: subfont.ttf in the working directory
+  // The page the subtitles are written in, which a conversion writes; null:
+  // ISO 8859-1. A file in the overlay's form is read as it is.
+  const CodePage* code_page;
+  uint32_t buffer_width;  // 0 (with height 0): 640x480 when the movie fits, else the movie's size
   uint32_t buffer_height;
   bool at_given;        // false: the movie centred in the buffer
   int32_t at_x, at_y;   // pixels: the movie's top left corner in the buffer
@@ -75,7 +79,8 @@ struct PipelineGeometry {
 struct PreviewPipeline;
 
 // Opens the movie, its decoders, the overlay (font and cues, OverlayOpen
-// then the run's cues) and the buffer, all zero. No frame is decoded yet:
+// then the run's cues, read once here: a seek replays them) and the buffer,
+// all zero. No frame is decoded yet:
 // PipelineFrame() is 0. Null with a one-line reason naming the file or the
 // option in `error`: a movie FFmpeg can't read or without a video track, a
 // buffer or position that can't be had.
@@ -123,7 +128,7 @@ std::string PipelineCueLines(const PreviewPipeline* p);
 uint32_t PipelineCueCount(const PreviewPipeline* p);
 bool PipelineCueFrames(const PreviewPipeline* p, uint32_t index, int32_t& start, int32_t& end);
 
-// Reads the subtitles again (after the translator saved them) and brings
+// Reads (or converts) the subtitles again (after the translator saved them) and brings
 // the overlay to the state a straight run to the current frame gives with
 // them, redrawing the current frame. False with `error` when they can't be
 // read: the old cues stay.

@@ -55,7 +55,8 @@ const CueFileIo kMemoryCueFileIo = {MemoryOpen, MemoryRead, MemoryClose, kStdioC
 
 // --- The steps -------------------------------------------------------------
 
-int Fail(const subconv::MessageSink& err, const std::string& line) {
+int Fail(PreviewCues* cues, const subconv::MessageSink& err, const std::string& line) {
+  cues->failure = line;
   err(kTool + line + "\n");
   return kExitFailed;
 }
@@ -113,7 +114,7 @@ int Convert(const PreviewMovie& movie, const SubtitleInput& input, std::string s
   if (status == subconv::kConvertFailed) {
     cues->bytes.clear();
     cues->cue_lines.clear();
-    return Fail(err, cues->path + ": not converted to the overlay's form (subconv's report above says why)");
+    return Fail(cues, err, cues->path + ": not converted to the overlay's form (subconv's report above says why)");
   }
   return status == subconv::kConvertedWithLosses ? kExitFindings : kExitClean;
 }
@@ -142,13 +143,14 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
   }
   FileIdentity identity;
   if (InspectPath(cues->path.c_str(), identity) == kPathMissing) {
-    return Fail(err,
-                cues->path + ": not found" +
-                    (own ? " (the subtitle file the overlay opens for " + movie.path + "; name another as SUBTITLES)"
-                         : std::string()));
+    if (own) {
+      cues->absent = true;
+      return kExitClean;
+    }
+    return Fail(cues, err, cues->path + ": not found");
   }
   std::string bytes, error;
-  if (!ReadWholeFile(cues->path, bytes, error)) return Fail(err, error);
+  if (!ReadWholeFile(cues->path, bytes, error)) return Fail(cues, err, error);
 
   int status = kExitClean;
   if (IsOverlayFile(cues->path, bytes)) {
@@ -161,12 +163,12 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
       status = Convert(movie, input, std::move(bytes), cues, err);
     } catch (const std::bad_alloc&) {
       cues->bytes.clear();
-      return Fail(err, cues->path + ": not enough memory to convert it");
+      return Fail(cues, err, cues->path + ": not enough memory to convert it");
     }
     if (status == kExitFailed) return status;
   }
   cues->table.reset(LoadCueFile(cues->path.c_str(), CueFileIoOver(cues->bytes)));
-  if (!cues->table) return Fail(err, cues->path + ": not enough memory for its cues");
+  if (!cues->table) return Fail(cues, err, cues->path + ": not enough memory for its cues");
   // The lists agree but where the overlay's reading stops early (a byte
   // 0x1A) or an output line holds none of subconv's cues.
   cues->cue_lines.resize(cues->table->count, 0);

@@ -37,7 +37,10 @@ struct CueTableRelease {
 
 // The subtitles of one preview.
 struct PreviewCues {
-  std::string path;   // the subtitle file, as the warnings name it
+  std::string path;  // the subtitle file, as the warnings name it
+  // No SUBTITLES and no file of the movie's own at `path`: the movie plays
+  // without subtitles, as the software plays it (no table; a warning).
+  bool absent;
   bool converted;     // read through subconv, not as the overlay reads it
   std::string bytes;  // the cue file the overlay reads: the file's own bytes, or subconv's output
   std::unique_ptr<CueTable, CueTableRelease> table;  // as LoadCueFile reads `bytes`
@@ -45,6 +48,9 @@ struct PreviewCues {
   // known. For a converted file, the line of the source cue (the first of
   // those subconv joined).
   std::vector<uint32_t> cue_lines;
+  // Why the preview can't be made: the one line LoadPreviewCues handed to
+  // `err` last, without the tool's name and the newline; empty when it can.
+  std::string failure;
 };
 
 struct SubtitleInput {
@@ -54,9 +60,11 @@ struct SubtitleInput {
 
 // The subtitles of `movie` for the preview. A conversion hands subconv's
 // report to `err`, each line prefixed by the file's name and ": ". Returns
-// kExitClean; kExitFindings when the conversion lost text (the preview goes
-// on, and ends with 1); kExitFailed with one line in `err` naming the file
-// (missing, unreadable, not converted), `cues` then holding no table.
+// kExitClean (with no table when the movie has no file of its own:
+// `absent`, which CollectPreviewWarnings warns of); kExitFindings when the
+// conversion lost text (the preview goes on, and ends with 1); kExitFailed
+// with one line in `err` naming the file (a SUBTITLES missing, a file
+// unreadable or not converted), `cues` then holding no table.
 int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, PreviewCues* cues,
                     const subconv::MessageSink& err);
 

@@ -79,6 +79,14 @@ void CheckTextSize(const PreviewMovie& movie, const PreviewGeometry& g, std::vec
                    readable_height)));
 }
 
+// The software plays a movie without its subtitle file as it is, which a
+// preview of no subtitles would otherwise leave unsaid.
+void CheckOwnFile(const PreviewMovie& movie, const PreviewCues& cues, std::vector<std::string>* warnings) {
+  if (!cues.absent) return;
+  warnings->push_back(movie.path + ": warning: no subtitle file " + cues.path +
+                      " beside it: the movie plays without subtitles; name one as SUBTITLES\n");
+}
+
 bool StartsAfterMovie(const PreviewMovie& movie, const Cue& cue) {
   return movie.frames > 0 && cue.start_frame > 0 && uint64_t(cue.start_frame) > movie.frames;
 }
@@ -122,6 +130,7 @@ bool CheckNeverShown(const PreviewMovie& movie, const PreviewCues& cues, std::ve
 
 bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,
                             std::vector<std::string>* warnings, std::string* error) {
+  CheckOwnFile(movie, cues, warnings);
   CheckBand(movie, geometry, warnings);
   CheckTextSize(movie, geometry, warnings);
   if (!cues.table) return true;

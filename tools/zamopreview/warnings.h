@@ -20,8 +20,8 @@ struct PreviewGeometry {
 };
 
 // The warnings, each one line ending in "\n": first those about the
-// geometry, named by the movie (its rectangle over the subtitle band, text
-// too small to read), then those about cues in line order, named by the
+// movie, named by it (no subtitle file of its own, its rectangle over the
+// subtitle band, text too small to read), then those about cues in line order, named by the
 // subtitle file and the cue's line as subcheck names them (a cue that starts
 // after the movie's last frame, a cue the schedule never shows). False with
 // `error` set to one line naming the subtitle file when the check couldn't

@@ -11,6 +11,7 @@
 #include "file_platform.h"
 #include "movie_reader.h"
 #include "output_file.h"
+#include "warnings.h"
 #include "zamopreview.h"
 #include "zamopreview_internal.h"
 
@@ -21,7 +22,9 @@ const char kTool[] = "zamopreview";
 const char kDescription[] =
     "Shows MOVIE as the software shows it with its subtitles: each frame decoded by FFmpeg, the overlay's own "
     "drawing of the frame's cue into a buffer of the software's geometry, the frame copied over it. SUBTITLES is "
-    "the overlay's subtitle file (default: the movie's own, its name with the last letter made 's').";
+    "the subtitle file (default: the movie's own, its name with the last letter made 's'): one in the overlay's "
+    "form is read as the overlay reads it, any other that subconv reads is converted at the movie's exact frame "
+    "rate. Warnings (exit status 1) still make the outputs.";
 
 // Sample frames moved from the pipeline to the movie's audio at a time.
 const size_t kAudioChunkFrames = 4096;
@@ -53,10 +56,11 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--at", at, "the movie's top left corner in the buffer, X,Y (default centred)");
   app.add_option("--bits", bits, "the buffer's bits per pixel: 16 or 32 (default 32)");
   app.add_option("--font", line.pipeline.font, "the overlay's font (default subfont.ttf in the working directory)");
-  app.add_option("--codepage", codepage, "the code page the subtitles are written in");
+  app.add_option("--codepage", codepage,
+                 "the font's code page, which a converted SUBTITLES is written in (default iso-8859-1)");
   app.add_option("--frames", frames, "the frames for --stills, e.g. 30,45,100-110 (default all)");
   app.add_option("MOVIE", line.pipeline.movie, "the movie")->required();
-  app.add_option("SUBTITLES", line.pipeline.subtitles, "the overlay's subtitle file");
+  app.add_option("SUBTITLES", line.pipeline.subtitles, "the subtitle file: the overlay's, or one subconv converts");
   if (!ParseCommandLine(app, argc, argv, out, err, exit_status)) return false;
   exit_status = kExitFailed;
   PipelineOptions& p = line.pipeline;
@@ -78,7 +82,10 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   }
   if (!frames.empty() && !ParseFrameList(frames, line.frames))
     return Refuse(err, "--frames " + frames + ": not a list of frames such as 30,45,100-110");
-  if (line.info) return true;
+  if (line.info) {
+    if (!p.subtitles.empty()) return Refuse(err, "--info takes no SUBTITLES: it says what the movie holds");
+    return true;
+  }
   if (line.output.empty() && line.stills.empty() && line.sheet.empty() && !line.play)
     return Refuse(err, "nothing to make: give -o OUT, --stills DIR, --sheet FILE.png or --play");
   return true;
@@ -185,9 +192,9 @@ bool TakeFrame(Run& run, std::string& error) {
   return true;
 }
 
-std::vector<SheetTile> EmptyTiles(const CommandLine& line, const PreviewPipeline* p) {
+std::vector<SheetTile> EmptyTiles(const PreviewPipeline* p) {
   std::vector<SheetTile> tiles;
-  const std::vector<uint32_t> lines = RunCueLines(line.pipeline);
+  const std::vector<uint32_t> lines = RunCueLines(p);
   for (uint32_t cue = 1; cue <= PipelineCueCount(p); ++cue) {
     SheetTile tile{cue, cue < lines.size() ? lines[cue] : 0, 0, 0, 0, {}};
     PipelineCueFrames(p, cue, tile.start_frame, tile.end_frame);
@@ -196,13 +203,35 @@ std::vector<SheetTile> EmptyTiles(const CommandLine& line, const PreviewPipeline
   return tiles;
 }
 
+// The warnings and a conversion's report, said before any output is made.
+// Returns the run's status so far; kExitFailed with one line in `err` when
+// no preview can be made of the movie or its subtitles.
+int CheckPreview(const CommandLine& line, std::string& err) {
+  PreviewMovie movie;
+  PipelineGeometry geometry;
+  std::string error;
+  if (!ReadPreviewMovie(line.pipeline.movie, movie, error) ||
+      !MakeGeometry(line.pipeline, movie.width, movie.height, geometry, error))
+    return Refuse(err, error), kExitFailed;
+  const PreviewGeometry shown = {geometry.width, geometry.height, geometry.bits, geometry.movie_x, geometry.movie_y};
+  PreviewCues cues;
+  return CheckPreviewSubtitles(movie, shown, RunSubtitleInput(line.pipeline), &cues,
+                               [&err](const std::string& lines) { err += lines; });
+}
+
 int Preview(CommandLine& line, std::string& err) {
   if (!CheckOutputs(line, err)) return kExitFailed;
+  const int checked = CheckPreview(line, err);
+  if (checked == kExitFailed) return checked;
   if (line.play) {
+    // The warnings are read before the window opens, not when it closes.
+    fputs(err.c_str(), stderr);
+    err.clear();
     std::string error;
     const int status = PlayPreview(line.pipeline, error);
     if (status != kExitClean) Refuse(err, error);
-    if (status != kExitClean || (line.output.empty() && line.stills.empty() && line.sheet.empty())) return status;
+    if (status != kExitClean) return status;
+    if (line.output.empty() && line.stills.empty() && line.sheet.empty()) return checked;
   }
   const MovieKind kind = line.output.empty() ? kMovieNone : MovieKindOf(line.output);
   line.pipeline.audio = kind != kMovieNone;
@@ -213,7 +242,7 @@ int Preview(CommandLine& line, std::string& err) {
   Run run{line, p, nullptr, {}, 0};
   if (line.output.empty() && line.sheet.empty() && !line.frames.empty())
     for (const FrameRange& range : line.frames) run.last_still = std::max(run.last_still, range.last);
-  if (!line.sheet.empty()) run.tiles = EmptyTiles(line, p);
+  if (!line.sheet.empty()) run.tiles = EmptyTiles(p);
   if (!line.sheet.empty() && run.tiles.empty()) {
     ClosePipeline(p);
     return Refuse(err, line.sheet + " cannot be written: the subtitles hold no cue"), kExitFailed;
@@ -239,7 +268,7 @@ int Preview(CommandLine& line, std::string& err) {
   CloseMovieWriter(run.writer);
   ClosePipeline(p);
   if (!ok) return Refuse(err, error), kExitFailed;
-  return kExitClean;
+  return checked;
 }
 
 }  // namespace

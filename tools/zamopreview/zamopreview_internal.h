@@ -10,6 +10,7 @@
 
 #include "overlay.h"
 #include "preview_pipeline.h"
+#include "subtitle_input.h"
 
 namespace zamo::zamopreview {
 
@@ -34,16 +35,27 @@ std::vector<uint8_t> WidenToBgr0(const PipelineGeometry& geometry, const uint8_t
 
 // --- the run's cues (cues.cpp)
 
-// Replaces the state's cue table by the run's: the subtitle file given, or
-// the movie's own by the overlay's rule, in the overlay's form. A missing
-// file of the movie's own is no error (no cues); a given file that can't be
-// read is, named in `error`. The one place that says where the cues come from.
-bool LoadRunCues(OverlayState& s, const PipelineOptions& options, std::string& error);
+// What the movie reader says of `path`, as the subtitle input and the
+// warnings take it. False with a one-line reason naming the file in `error`.
+bool ReadPreviewMovie(const std::string& path, PreviewMovie& movie, std::string& error);
 
-// The line of the run's subtitle file that each cue stands on, by the
-// overlay's own reader: entry i for cue i (entry 0 unused); empty when the
-// file can't be read.
-std::vector<uint32_t> RunCueLines(const PipelineOptions& options);
+// The subtitle input of the run: SUBTITLES (or the movie's own file, by the
+// overlay's rule) and --codepage. The one place that says where the cues
+// come from, for the run's warnings and the pipeline alike.
+SubtitleInput RunSubtitleInput(const PipelineOptions& options);
+
+// The run's cues read (or converted at `movie`'s rate) by LoadPreviewCues,
+// its report dropped. False with one line naming the file in `error` when
+// no preview can be made of them.
+bool LoadRunCues(const PipelineOptions& options, const PreviewMovie& movie, PreviewCues* cues, std::string& error);
+
+// Replaces the state's cue table by `cues`' (none when the movie has no
+// subtitle file). False when the table's memory can't be had.
+bool PutRunCues(OverlayState& s, const PreviewCues& cues);
+
+// The line of the run's subtitle file on which each cue of the pipeline's
+// table begins: entry i for cue i (entry 0 unused), 0 where none is known.
+std::vector<uint32_t> RunCueLines(const PreviewPipeline* p);
 
 // --- option texts (options.cpp)
 

@@ -173,6 +173,7 @@ struct InputCase {
   std::vector<uint32_t> lines;
   std::string err;  // "@" stands for the directory
   int status;
+  bool absent = false;  // no file of the movie's own: no table, the preview made without cues
 };
 
 std::string InDirectory(const std::string& text, const ScopedTempDir& dir) {
@@ -253,16 +254,17 @@ const InputCase kInputCases[] = {
      {},
      "zamopreview: @/gone.srt: not found\n",
      kExitFailed},
-    {"the movie's own file that isn't there",
+    {"the movie's own file that isn't there is a warning, as the software plays it without subtitles",
      nullptr,
      "",
      "",
      false,
      {},
      {},
-     "zamopreview: @/harbour.bis: not found (the subtitle file the overlay opens for @/harbour.bik; name another "
-     "as SUBTITLES)\n",
-     kExitFailed},
+     "@/harbour.bik: warning: no subtitle file @/harbour.bis beside it: the movie plays without subtitles; name one as "
+     "SUBTITLES\n",
+     kExitFindings,
+     true},
 };
 
 TEST(PreviewSubtitleInput, FilesAreReadOrConvertedWithTheirLinesOrRefusedInOneLine) {
@@ -274,8 +276,10 @@ TEST(PreviewSubtitleInput, FilesAreReadOrConvertedWithTheirLinesOrRefusedInOneLi
     const PreviewRun run = Check(Movie(dir, 640, 360, 2400), kFreeBand, subtitles);
     EXPECT_EQ(run.err, InDirectory(c.err, dir));
     EXPECT_EQ(run.status, c.status);
-    if (c.status == kExitFailed) {
+    EXPECT_EQ(run.cues.absent, c.absent);
+    if (c.status == kExitFailed || c.absent) {
       EXPECT_FALSE(run.cues.table);
+      EXPECT_EQ(run.cues.failure.empty(), c.status != kExitFailed) << run.cues.failure;
       continue;
     }
     ASSERT_TRUE(run.cues.table);

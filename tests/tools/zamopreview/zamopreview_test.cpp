@@ -21,6 +21,8 @@ extern "C" {
 #include "file_io.h"
 #include "overlay.h"
 #include "preview_pipeline.h"
+#include "subconv.h"
+#include "subfont.h"
 #include "test_movies.h"
 #include "test_support.h"
 #include "zamopreview.h"
@@ -167,6 +169,14 @@ std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8
   return count ? std::to_string(count) + " pixels differ, first at" + places : std::string();
 }
 
+// The subtitle band of a frame of the default buffer, rows 432 to 479:
+// below every test movie centred in it, so what differs there is the
+// overlay's drawing.
+std::vector<uint8_t> Band(const std::vector<uint8_t>& frame) {
+  const size_t first_row = kBufferHeight * 9 / 10, row_bytes = size_t(kBufferWidth) * 4;
+  return std::vector<uint8_t>(frame.begin() + std::ptrdiff_t(first_row * row_bytes), frame.end());
+}
+
 int AudioStreams(const std::string& movie) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return -1;
@@ -182,6 +192,9 @@ struct PixelCase {
   const char* movie;
   uint32_t bits;
   Geometry geometry;
+  // The movie's rectangle over the subtitle band of a buffer too low for
+  // readable text: both warned of, the output made all the same.
+  bool covers_band;
 };
 
 void PrintTo(const PixelCase& c, std::ostream* os) {
@@ -205,8 +218,21 @@ TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
   if (g.x >= 0)
     args.insert(args.end(), {"--buffer", std::to_string(g.width) + "x" + std::to_string(g.height), "--at",
                              std::to_string(g.x) + "," + std::to_string(g.y)});
-  ASSERT_EQ(RunPreview(args, out, err), 0) << err;
-  EXPECT_EQ(err, "");
+  // Warned of, each on a line of its own: the cue after every test movie's
+  // end, and the geometry's faults; the output is made all the same.
+  ASSERT_EQ(RunPreview(args, out, err), 1) << err;
+  const std::vector<std::string> warnings = Lines(err);
+  ASSERT_EQ(warnings.size(), c.covers_band ? 3u : 1u) << err;
+  EXPECT_EQ(warnings.back().rfind(subtitles + ":4: warning: cue 4 starts on frame 4000", 0), 0u) << err;
+  if (c.covers_band) {
+    EXPECT_EQ(warnings[0].rfind(movie + ": warning: the movie's " + std::to_string(row->width) + "x" +
+                                    std::to_string(row->height) +
+                                    " rectangle at 200,150 covers rows 216 to 239 of the subtitle band",
+                                0),
+              0u)
+        << err;
+    EXPECT_EQ(warnings[1].rfind(movie + ": warning: at 240 rows the text is 5 pixels tall", 0), 0u) << err;
+  }
 
   const std::vector<std::vector<uint8_t>> expected = ExpectedFrames(movie, subtitles, font, c.bits, g);
   const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, output, g);
@@ -219,18 +245,18 @@ TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewPixels,
-                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32, kDefaultGeometry},
-                                         PixelCase{"ffv1-15fps.mkv", 16, kDefaultGeometry},
-                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32, kDefaultGeometry},
-                                         PixelCase{"mpeg4-23.976fps.mp4", 32, kDefaultGeometry},
-                                         PixelCase{"mpeg4-23.976fps.mp4", 16, kDefaultGeometry},
-                                         PixelCase{"h264-15fps.avi", 32, kDefaultGeometry},
-                                         PixelCase{"h264-23.976fps.avi", 16, kDefaultGeometry},
-                                         PixelCase{"vp8-15fps.webm", 32, kDefaultGeometry},
-                                         PixelCase{"vp8-23.976fps.webm", 16, kDefaultGeometry},
+                         testing::Values(PixelCase{"ffv1-15fps.mkv", 32, kDefaultGeometry, false},
+                                         PixelCase{"ffv1-15fps.mkv", 16, kDefaultGeometry, false},
+                                         PixelCase{"ffv1-23.976fps-silent.mkv", 32, kDefaultGeometry, false},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32, kDefaultGeometry, false},
+                                         PixelCase{"mpeg4-23.976fps.mp4", 16, kDefaultGeometry, false},
+                                         PixelCase{"h264-15fps.avi", 32, kDefaultGeometry, false},
+                                         PixelCase{"h264-23.976fps.avi", 16, kDefaultGeometry, false},
+                                         PixelCase{"vp8-15fps.webm", 32, kDefaultGeometry, false},
+                                         PixelCase{"vp8-23.976fps.webm", 16, kDefaultGeometry, false},
                                          // Clipped at the right and the bottom, over part of the band.
-                                         PixelCase{"mpeg4-23.976fps.mp4", 32, {320, 240, 200, 150}},
-                                         PixelCase{"vp8-23.976fps.webm", 16, {320, 240, 200, 150}}),
+                                         PixelCase{"mpeg4-23.976fps.mp4", 32, {320, 240, 200, 150}, true},
+                                         PixelCase{"vp8-23.976fps.webm", 16, {320, 240, 200, 150}, true}),
                          [](const testing::TestParamInfo<PixelCase>& info) {
                            std::string name = std::string(info.param.movie) + "_" + std::to_string(info.param.bits) +
                                               "_" + std::to_string(info.param.geometry.width);
@@ -247,6 +273,7 @@ TEST(Zamopreview, InfoGivesTheRateAndFrameCountOfEveryTestMovie) {
     std::string movie, error, out, err;
     ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
     ASSERT_EQ(RunPreview({"--info", movie}, out, err), 0) << err;
+    EXPECT_EQ(err, "") << "--info reads no subtitles, so none of the movie's own is missed";
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 5u) << out;
     EXPECT_EQ(lines[0], "size: " + std::to_string(row.width) + "x" + std::to_string(row.height));
@@ -295,8 +322,8 @@ TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
   ASSERT_EQ(RunPreview({"--font", font, "--bits", "16", movie, subtitles, "-o", dir.File("shown.mkv"), "--stills",
                         stills, "--frames", "4,12-13,24"},
                        out, err),
-            0)
-      << err;
+            1)
+      << "the cue after the movie's end is warned of: " << err;
   const std::vector<std::vector<uint8_t>> frames = DecodedFrames(dir, dir.File("shown.mkv"));
   ASSERT_EQ(frames.size(), 24u);
   for (int frame : {4, 12, 13, 24}) {
@@ -335,7 +362,8 @@ TEST(Zamopreview, SheetHasOneTilePerCueShownOrNot) {
   const std::string font = dir.CopyFont();
   const std::string subtitles =
       dir.Write("five.sub", std::string(kSubtitles) + "{25}{28}The fifth, on the last frames\n");
-  ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 0) << err;
+  // 1: the cue after the movie's end is warned of.
+  ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 1) << err;
   int width = 0, height = 0;
   const std::vector<uint8_t> sheet = LoadPngAsBgr0(dir.File("sheet.png"), width, height);
   ASSERT_FALSE(sheet.empty());
@@ -361,7 +389,8 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont();
   const std::string text = dir.Write("notes.mkv", "not a movie at all\n");
-  const std::string cues = dir.Write("dialogue.sub", kSubtitles);
+  // Cues without a warning, so that the error is the one line said.
+  const std::string cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
   const std::vector<ErrorCase> cases = {
       {{"--buffer", "640", "MOVIE", "-o", "OUT.mkv"}, "--buffer 640"},
       {{"--buffer", "0x480", "MOVIE", "-o", "OUT.mkv"}, "--buffer 0x480"},
@@ -380,6 +409,7 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
       {{text, "-o", "OUT.mkv"}, "notes.mkv"},
       {{dir.File("absent.mkv"), "-o", "OUT.mkv"}, "absent.mkv"},
       {{"--info", text}, "notes.mkv"},
+      {{"--info", "MOVIE", cues}, "--info takes no SUBTITLES"},
       {{"MOVIE", dir.File("absent.sub"), "-o", "OUT.mkv"}, "absent.sub"},
       {{"--font", dir.File("absent.ttf"), "MOVIE", cues, "-o", "OUT.mkv"}, "absent.ttf: not found"},
       {{"--font", text, "MOVIE", cues, "-o", "OUT.mkv"}, "notes.mkv: cannot be opened as a font"},
@@ -407,6 +437,95 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
   }
 }
 
+// A subtitle file other than the overlay's, converted in memory, against
+// the same cues converted by subconv beforehand at the movie's rate.
+struct ConversionCase {
+  const char* what;
+  const char* srt;       // UTF-8
+  const char* codepage;  // --codepage, and the font subfont makes for it; null: neither
+};
+
+const ConversionCase kConversionCases[] = {
+    {"SubRip at the movie's 24000/1001 rate",
+     "1\n00:00:00,250 --> 00:00:00,900\nWho left the lamp on?\n\n"
+     "2\n00:00:01,000 --> 00:00:01,700\n<i>Not me.</i> Ask\nthe keeper.\n",
+     nullptr},
+    {"Russian SubRip in windows-1251 with the font for that page",
+     "1\n00:00:00,250 --> 00:00:00,900\n\xD0\x93\xD0\xB4\xD0\xB5 \xD1\x84\xD0\xBE\xD0\xBD\xD0\xB0\xD1\x80\xD1"
+     "\x8C?\n\n2\n00:00:01,000 --> 00:00:01,700\n\xD0\xA3 \xD1\x81\xD1\x82\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB6"
+     "\xD0\xB0.\n",
+     "windows-1251"},
+};
+
+TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
+  for (const ConversionCase& c : kConversionCases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = dir.Write("scene.srt", c.srt), converted = dir.File("scene.bis");
+    std::vector<std::string> page;
+    std::string font = dir.CopyFont();
+    if (c.codepage) {
+      page = {"--codepage", c.codepage};
+      font = dir.File("paged.ttf");
+      const std::string committed = CommittedFontPath();
+      const char* subfont[] = {"--codepage", c.codepage, committed.c_str(), font.c_str()};
+      ASSERT_EQ(zamo::subfont::RunSubfont(4, subfont, out, err), 0) << err;
+    }
+    std::vector<const char*> subconv = {"--fps", "24000/1001"};
+    for (const std::string& arg : page) subconv.push_back(arg.c_str());
+    subconv.insert(subconv.end(), {source.c_str(), converted.c_str()});
+    std::string report;
+    ASSERT_EQ(zamo::subconv::RunSubconv(int(subconv.size()), subconv.data(), out,
+                                        [&report](const std::string& lines) { report += lines; }),
+              0)
+        << report;
+
+    std::vector<std::string> args = {"--font", font};
+    args.insert(args.end(), page.begin(), page.end());
+    args.insert(args.end(), {movie, source, "-o", dir.File("from-srt.mkv")});
+    ASSERT_EQ(RunPreview(args, out, err), 0) << err;
+    // subconv's report, each line named by the file it is about.
+    EXPECT_NE(err.find(source + ": format: SubRip\n" + source + ": times become frames at 24000/1001 fps\n"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(RunPreview({"--font", font, movie, converted, "-o", dir.File("from-bis.mkv")}, out, err), 0) << err;
+    EXPECT_EQ(err, "");
+
+    const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, dir.File("from-srt.mkv"));
+    const std::vector<std::vector<uint8_t>> expected = DecodedFrames(dir, dir.File("from-bis.mkv"));
+    ASSERT_EQ(got.size(), 40u);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t f = 0; f < got.size(); ++f) EXPECT_EQ(Differences(got[f], expected[f]), "") << "frame " << f + 1;
+    // Cue 1 shows from frame 7 (0.25 s at 24000/1001 fps; at 25 fps it would be frame 8).
+    EXPECT_EQ(Differences(Band(got[5]), Band(got[0])), "");
+    EXPECT_NE(Differences(Band(got[6]), Band(got[0])), "");
+    if (!c.codepage) continue;
+    // Without --codepage the text goes into ISO 8859-1, where Russian letters
+    // are lost: another drawing, and a lossy conversion.
+    ASSERT_EQ(RunPreview({"--font", font, movie, source, "-o", dir.File("latin.mkv")}, out, err), 1) << err;
+    EXPECT_NE(Differences(Band(DecodedFrames(dir, dir.File("latin.mkv"))[6]), Band(got[6])), "");
+  }
+}
+
+TEST(Zamopreview, AMovieWithoutItsOwnSubtitleFileIsWarnedOfAndShown) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), own = dir.File("h264-15fps.avs"), output = dir.File("shown.mkv");
+  EXPECT_EQ(RunPreview({"--font", font, movie, "-o", output}, out, err), 1);
+  EXPECT_EQ(err, movie + ": warning: no subtitle file " + own +
+                     " beside it: the movie plays without subtitles; name one as SUBTITLES\n");
+  EXPECT_EQ(DecodedFrames(dir, output).size(), 24u);
+  // With the file beside it, its cues are the preview's, unasked.
+  dir.Write("h264-15fps.avs", "{3}{9}Where were you last night?\n");
+  EXPECT_EQ(RunPreview({"--font", font, movie, "--sheet", dir.File("sheet.png")}, out, err), 0) << err;
+  EXPECT_EQ(err, "");
+}
+
 }  // namespace
 
 namespace {
@@ -418,18 +537,22 @@ TEST(Zamopreview, FrameCoversWhatTheOverlayDrewWhereTheyOverlap) {
   // The movie fills the buffer, band and all: nothing the overlay draws is seen.
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
-  const std::string none = dir.Write("none.sub", "");
+  const std::string none = dir.Write("none.bis", "");
   for (const char* bits : {"16", "32"}) {
     SCOPED_TRACE(bits);
+    // 1: the band covered is warned of, and the output made all the same.
     ASSERT_EQ(RunPreview(
                   {"--font", font, "--buffer", "320x240", "--bits", bits, movie, subtitles, "-o", dir.File("with.mkv")},
                   out, err),
-              0)
+              1)
+        << err;
+    EXPECT_NE(err.find(movie + ": warning: the movie's 320x240 rectangle at 0,0 covers rows 216 to 239"),
+              std::string::npos)
         << err;
     ASSERT_EQ(
         RunPreview({"--font", font, "--buffer", "320x240", "--bits", bits, movie, none, "-o", dir.File("without.mkv")},
                    out, err),
-        0)
+        1)
         << err;
     EXPECT_EQ(ReadFileBytes(dir.File("with.mkv")), ReadFileBytes(dir.File("without.mkv")));
   }
@@ -517,33 +640,52 @@ INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewSeek,
                            return name;
                          });
 
+struct ReloadCase {
+  const char* name;  // the subtitle file's, in the temporary directory
+  const char* first;
+  const char* edited;  // shown on frame 5 after the reload, as the text below
+};
+
+// The overlay's own form, and a SubRip file, converted again at the reload.
+const ReloadCase kReloadCases[] = {
+    {"dialogue.sub", kSubtitles, "{2}{9}Where were you, then?\n"},
+    {"dialogue.srt", "1\n00:00:00,100 --> 00:00:00,600\nWhere were you last night?\n",
+     "1\n00:00:00,050 --> 00:00:00,600\nWhere were you, then?\n"},
+};
+
 TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
   ScopedTempDir dir;
   std::string movie, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), movie, error)) << error;
-  PipelineOptions options = DefaultPipelineOptions();
-  options.movie = movie;
-  options.subtitles = dir.Write("dialogue.sub", kSubtitles);
-  options.font = dir.CopyFont();
-  Pipeline edited(OpenPipeline(options, error));
-  ASSERT_TRUE(edited) << error;
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(edited.get()));
-  EXPECT_EQ(PipelineCueText(edited.get()), "Where were you last night?");
-  dir.Write("dialogue.sub", "{2}{9}Where were you, then?\n");
-  ASSERT_TRUE(ReloadPipelineCues(edited.get(), error)) << error;
-  EXPECT_EQ(PipelineFrame(edited.get()), 5);
-  EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
-  Pipeline straight(OpenPipeline(options, error));
-  ASSERT_TRUE(straight) << error;
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(straight.get()));
-  EXPECT_TRUE(Buffer(edited.get()) == Buffer(straight.get()));
-  // A file that can't be read leaves the cues as they were.
-  ASSERT_EQ(remove(options.subtitles.c_str()), 0);
-  EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
-  EXPECT_NE(error.find(options.subtitles), std::string::npos) << error;
-  EXPECT_EQ(PipelineCueCount(edited.get()), 1u);
-  EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
+  for (const ReloadCase& c : kReloadCases) {
+    SCOPED_TRACE(c.name);
+    PipelineOptions options = DefaultPipelineOptions();
+    options.movie = movie;
+    options.subtitles = dir.Write(c.name, c.first);
+    options.font = dir.CopyFont();
+    Pipeline edited(OpenPipeline(options, error));
+    ASSERT_TRUE(edited) << error;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(edited.get()));
+    EXPECT_EQ(PipelineCueText(edited.get()), "Where were you last night?");
+    dir.Write(c.name, c.edited);
+    ASSERT_TRUE(ReloadPipelineCues(edited.get(), error)) << error;
+    EXPECT_EQ(PipelineFrame(edited.get()), 5);
+    EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(PipelineCueFrames(edited.get(), 1, start, end));
+    EXPECT_EQ(start, 2);
+    Pipeline straight(OpenPipeline(options, error));
+    ASSERT_TRUE(straight) << error;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(straight.get()));
+    EXPECT_TRUE(Buffer(edited.get()) == Buffer(straight.get()));
+    // A file that can't be read leaves the cues as they were.
+    ASSERT_EQ(remove(options.subtitles.c_str()), 0);
+    EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
+    EXPECT_NE(error.find(options.subtitles), std::string::npos) << error;
+    EXPECT_EQ(PipelineCueCount(edited.get()), 1u);
+    EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
+  }
 }
 
 TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
@@ -618,8 +760,11 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
     const int status = RunPreview({"--font", font, movie, "-o", output}, out, err);
     zamo::SetFileIoForTesting(nullptr);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(Lines(err).size(), 1u) << err;
-    EXPECT_NE(err.find(output), std::string::npos) << err;
+    // The warning of the movie's missing subtitle file, said before the output was begun, then the error.
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_NE(lines[0].find("no subtitle file"), std::string::npos) << err;
+    EXPECT_NE(lines[1].find(output), std::string::npos) << err;
     EXPECT_EQ(ReadFileBytes(output), output == old ? "the earlier preview\n" : "");
     // Nothing but the movie, the font and the old preview: no temporary file is left.
     int files = 0;
