@@ -11,7 +11,6 @@
 #   zamo_sdl2     SDL2 and its Windows libraries; SDL_MAIN_HANDLED is defined for
 #                 its users, so a tool's own wmain stays the entry point (call
 #                 SDL_SetMainReady() before SDL_Init)
-#   ZAMO_HAVE_FFMPEG                      ON: the two targets hold the libraries
 #   ZAMO_{FFMPEG,SDL2,LIBVPX,OPUS}_SOURCE_DIR       the sources, for the licences
 #   ZAMO_{FFMPEG,SDL2,LIBVPX,OPUS}_DEBIAN_VERSION   their Debian versions
 #   ZAMO_FFMPEG_CONFIGURE_LINE            FFmpeg's configure arguments, exactly as
@@ -307,4 +306,3 @@ if(TARGET movie_libraries_in_cache)
 endif()
 
 set(ZAMO_MOVIE_LIBRARIES_ARCHIVES ${ffmpeg_libraries} ${libvpx_library} ${opus_library} ${sdl2_library})
-set(ZAMO_HAVE_FFMPEG ON)

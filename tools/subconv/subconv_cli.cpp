@@ -10,7 +10,7 @@
 #include "cli.h"
 #include "file_platform.h"
 #include "input_pages.h"
-#include "movie_support.h"
+#include "movie_reader.h"
 #include "output_file.h"
 #include "read_file.h"
 #include "string_format.h"
@@ -69,10 +69,7 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--input-fps", input_fps, "the frame rate of a frame-based IN that has no frame-rate line");
   app.add_option("--codepage", output_page, "the code page OUT is written in (default iso-8859-1)");
   app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
-  // Without the movie reader (a build without FFmpeg) the option is unknown.
-  if (MovieReaderBuilt()) {
-    app.add_option("--fps-of", line.fps_of, "the movie whose frame rate --fps takes, exactly (instead of --fps)");
-  }
+  app.add_option("--fps-of", line.fps_of, "the movie whose frame rate --fps takes, exactly (instead of --fps)");
   bool all = false;
   app.add_flag("--all", all, "list every change, not the first three of each kind");
   CLI::Option* out_dir =
@@ -120,7 +117,7 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
 bool TakeMovieRate(const std::string& path, FrameRate& rate, const MessageSink& messages) {
   MovieInfo movie;
   std::string error;
-  if (!ReadMovieInfoIfBuilt(path, movie, error)) {
+  if (!ReadMovieInfo(path, movie, error)) {
     AddLine(messages, "subconv: --fps-of: " + error);
     return false;
   }

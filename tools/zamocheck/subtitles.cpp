@@ -13,7 +13,7 @@
 #include <vector>
 #include FT_FREETYPE_H
 
-#include "movie_support.h"
+#include "movie_reader.h"
 #include "overlay.h"
 #include "string_format.h"
 #include "subcheck_engine.h"
@@ -176,17 +176,16 @@ void ReportSubtitleOfNoMovie(const std::string& directory, const fs::path& folde
 }
 
 // The movie's frame rate and frame count, which its subtitle file is
-// checked against; `frames` 0 and `fps` 0 when it isn't read (a build that
-// reads no movies, or a movie FFmpeg doesn't read, which is said once).
+// checked against; `frames` 0 and `fps` 0 when FFmpeg doesn't read it,
+// which is said once.
 void ReadMovie(const std::string& directory, const fs::path& folder, const fs::path& movie, double* fps,
                int64_t* frames, ReportLines* out) {
   *fps = 0;
   *frames = 0;
-  if (!MovieReaderBuilt()) return;
   MovieInfo info;
   std::string error;
   const std::string path = movie.u8string();
-  if (!ReadMovieInfoIfBuilt(path, info, error)) {
+  if (!ReadMovieInfo(path, info, error)) {
     if (out->Hides(kMovieNotRead)) return;
     // The reader names the movie by its path; the report, as it names every file.
     if (error.compare(0, path.size(), path) == 0) error.erase(0, path.size());

@@ -10,7 +10,6 @@
 
 #include "file_io.h"
 #include "file_platform.h"
-#include "movie_support.h"
 #include "other_script_dialogue.h"
 #include "overlay.h"
 #include "test_movies.h"
@@ -393,9 +392,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
   // The frame rate taken from a movie, which may be named as a game names
   // its movies whatever it holds.
   std::string movie, game_movie, rateless, error;
-  if (!MovieReaderBuilt()) {
-    cases.push_back({{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()}, 2, "", "subconv: unknown option --fps-of"});
-  } else if (FfmpegAvailable()) {
+  if (FfmpegAvailable()) {
     ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
     ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), game_movie, error, "intro.bik")) << error;
     cases.push_back({{"--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
@@ -416,7 +413,7 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
                      "",
                      "subconv: --fps and --fps-of both give the frame rate; give one of them\n"});
   }
-  if (MovieReaderBuilt()) {
+  {
     cases.push_back({{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()},
                      2,
                      "",

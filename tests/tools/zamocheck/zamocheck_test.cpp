@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "file_io.h"
-#include "movie_support.h"
 #include "patch_file.h"
 #include "patch_scan.h"
 #include "pe_writer.h"
@@ -459,7 +458,7 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
     Folder folder = CompleteFolder();
     variant.change(folder);
     // A case of real movies needs the movie reader and ffmpeg to make them.
-    if (!folder.movies.empty() && (!MovieReaderBuilt() || !FfmpegAvailable())) continue;
+    if (!folder.movies.empty() && !FfmpegAvailable()) continue;
     Place(dir, folder);
     std::vector<std::string> args = variant.options;
     args.insert(args.end(), {"-d", dir.path(), "game.exe"});
@@ -501,13 +500,11 @@ TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
             "zamocheck: ok: binkw32.dll exports all 41 functions that zamow32.dll imports from it\n"
             "zamocheck: ok: freetype6.dll exports all 6 functions that zamow32.dll imports from it\n"
             "zamocheck: ok: DIR/subfont.ttf opens with FreeType\n"
-            "zamocheck: ok: DIR/Movies/END.BIK has no subtitle file (END.BIs) and will play without subtitles\n" +
-                std::string(MovieReaderBuilt() ? "zamocheck: ok: DIR/intro.bik: not a movie FFmpeg can read (Invalid "
-                                                 "data found when processing input); its subtitle file is checked "
-                                                 "without the movie's frame rate and length\n"
-                                               : "") +
-                "zamocheck: ok: 1 subtitle file checked with subcheck, without warnings\n"
-                "zamocheck: verdict: once patched, the software will start with subtitles\n");
+            "zamocheck: ok: DIR/Movies/END.BIK has no subtitle file (END.BIs) and will play without subtitles\n"
+            "zamocheck: ok: DIR/intro.bik: not a movie FFmpeg can read (Invalid data found when processing "
+            "input); its subtitle file is checked without the movie's frame rate and length\n"
+            "zamocheck: ok: 1 subtitle file checked with subcheck, without warnings\n"
+            "zamocheck: verdict: once patched, the software will start with subtitles\n");
 }
 
 // Each movie without a subtitle file is named, the first three of them,
