@@ -145,11 +145,9 @@ bool CheckOutputs(const CommandLine& line, std::string& err) {
     if (!CheckOutputTarget(line.output, inputs, error)) return Refuse(err, error);
   }
   if (!line.sheet.empty() && !CheckOutputTarget(line.sheet, inputs, error)) return Refuse(err, error);
-  if (!line.stills.empty()) {
-    FileIdentity identity;
-    if (InspectPath(line.stills.c_str(), identity) != kPathOther)
-      return Refuse(err, "--stills " + line.stills + ": not a directory");
-  }
+  // The stills' directory is made as subconv --out-dir makes its own: after
+  // every other refusal, before a frame is decoded.
+  if (!line.stills.empty() && !MakeOutputDirectory(line.stills, error)) return Refuse(err, "--stills " + error);
   return true;
 }
 

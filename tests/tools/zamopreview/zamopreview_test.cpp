@@ -317,8 +317,8 @@ TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  // A directory that isn't there yet is made.
   const std::string stills = dir.File("stills");
-  ASSERT_EQ(RunProgram({"mkdir", stills}), 0);
   ASSERT_EQ(RunPreview({"--font", font, "--bits", "16", movie, subtitles, "-o", dir.File("shown.mkv"), "--stills",
                         stills, "--frames", "4,12-13,24"},
                        out, err),
@@ -405,7 +405,8 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
       {{"MOVIE"}, "nothing to make"},
       {{"MOVIE", "-o", "OUT.avi"}, "OUT.avi"},
       {{"MOVIE", "-o", "MOVIE"}, "MOVIE"},
-      {{"MOVIE", "--stills", "OUT-missing"}, "OUT-missing"},
+      {{"MOVIE", "--stills", "OUT-missing/frames"}, "OUT-missing/frames"},
+      {{"MOVIE", "--stills", "MOVIE"}, "MOVIE"},
       {{text, "-o", "OUT.mkv"}, "notes.mkv"},
       {{dir.File("absent.mkv"), "-o", "OUT.mkv"}, "absent.mkv"},
       {{"--info", text}, "notes.mkv"},
