@@ -134,11 +134,12 @@ void ReportMovieWithout(const std::string& directory, const fs::path& folder, co
     const std::string from = Shown(directory, folder, source);
     const std::string to = Shown(directory, folder, movie.parent_path() / fs::u8path(SubtitleNameOf(movie)));
     const std::string page = options.code_page_name.empty() ? "" : " --codepage " + options.code_page_name;
-    const std::string fps = options.fps.empty() ? "N" : options.fps;
+    // Without --fps, the rate is the movie's own, which subconv reads from it.
+    const std::string fps =
+        options.fps.empty() ? " --fps-of " + CommandWord(Shown(directory, folder, movie)) : " --fps " + options.fps;
     out->Show(kLevelWarning, kSubtitleSource,
               from + " is not read by the overlay: make " + EscapeControlBytes(SubtitleNameOf(movie)) +
-                  " with: subconv" + page + " --fps " + fps + " " + CommandWord(from) + " " + CommandWord(to) +
-                  (options.fps.empty() ? " (N the movie's frames a second)" : ""));
+                  " with: subconv" + page + fps + " " + CommandWord(from) + " " + CommandWord(to));
     return;
   }
   out->Add(kLevelOk, kMovieWithoutSubtitles,

@@ -328,8 +328,8 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        },
        1,
        "once patched, the software will start, with the warnings above; no movie will show subtitles",
-       {"warning: DIR/intro.srt is not read by the overlay: make intro.bis with: subconv --fps N DIR/intro.srt "
-        "DIR/intro.bis (N the movie's frames a second)",
+       {"warning: DIR/intro.srt is not read by the overlay: make intro.bis with: subconv --fps-of DIR/intro.bik "
+        "DIR/intro.srt DIR/intro.bis",
         "warning: none of the 2 movies"}},
       {"an unconverted WebVTT file, the movies' rate and code page given",
        [](Folder& f) { f.files["Movies/end.vtt"] = "WEBVTT\n\n00:01.000 --> 00:02.000\nHome.\n"; },
