@@ -26,6 +26,14 @@ if(WIN32)
 else()
   list(APPEND environment "SDL_VIDEODRIVER=x11,offscreen")
 endif()
+if(ZAMO_SANITIZE)
+  # The display's libraries (X11, D-Bus, and Mesa's LLVM, which SDL's X11
+  # driver loads) keep memory past the program's end, some of it from
+  # modules already unloaded, which no suppression can name. Leaks are
+  # looked for here everywhere else; the pipeline the window plays is
+  # zamopreview_test's, which runs with them.
+  list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1")
+endif()
 set_tests_properties(zamopreview_play_test PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
 if(NOT ZAMO_XVFB_RUN)
   set_tests_properties(zamopreview_play_test PROPERTIES DISABLED TRUE)
