@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "destination_png.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -89,11 +90,10 @@ std::vector<uint8_t> WidenToBgr0(const PipelineGeometry& g, const uint8_t* buffe
     return out;
   }
   for (size_t i = 0; i < size_t(g.width) * g.height; ++i) {
-    const uint32_t pixel = uint32_t(buffer[2 * i]) | uint32_t(buffer[2 * i + 1]) << 8;
-    const uint32_t r5 = pixel >> 11, g6 = (pixel >> 5) & 0x3F, b5 = pixel & 0x1F;
-    out[4 * i] = uint8_t(b5 << 3 | b5 >> 2);
-    out[4 * i + 1] = uint8_t(g6 << 2 | g6 >> 4);
-    out[4 * i + 2] = uint8_t(r5 << 3 | r5 >> 2);
+    const Rgb8 wide = Widen565(uint16_t(buffer[2 * i] | buffer[2 * i + 1] << 8));
+    out[4 * i] = wide.b;
+    out[4 * i + 1] = wide.g;
+    out[4 * i + 2] = wide.r;
     out[4 * i + 3] = 0;
   }
   return out;

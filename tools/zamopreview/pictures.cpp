@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "destination_png.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -84,7 +85,7 @@ std::string StillPath(const std::string& dir, int64_t frame) {
 }
 
 std::vector<uint8_t> MakeThumbnail(const PipelineGeometry& g, const uint8_t* buffer) {
-  const std::vector<uint8_t> bgr0 = WidenToBgr0(g, buffer);
+  const std::vector<uint8_t> whole = DestinationToRgb(buffer, g.width, g.height, g.pitch, g.bits / 8);
   const uint32_t w = ThumbWidth(g), h = ThumbHeight(g);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
   // Each thumbnail pixel is the mean of its block, so thin text stays visible.
@@ -93,10 +94,10 @@ std::vector<uint8_t> MakeThumbnail(const PipelineGeometry& g, const uint8_t* buf
       uint32_t sums[3] = {0, 0, 0}, count = 0;
       for (uint32_t by = y * kThumbDivisor; by < std::min(g.height, (y + 1) * kThumbDivisor); ++by)
         for (uint32_t bx = x * kThumbDivisor; bx < std::min(g.width, (x + 1) * kThumbDivisor); ++bx) {
-          const uint8_t* pixel = &bgr0[(size_t(by) * g.width + bx) * 4];
-          sums[0] += pixel[2];
+          const uint8_t* pixel = &whole[(size_t(by) * g.width + bx) * 3];
+          sums[0] += pixel[0];
           sums[1] += pixel[1];
-          sums[2] += pixel[0];
+          sums[2] += pixel[2];
           ++count;
         }
       for (int c = 0; c < 3; ++c) rgb[(size_t(y) * w + x) * 3 + c] = uint8_t(count ? sums[c] / count : 0);

@@ -177,9 +177,9 @@ bool TakeFrame(Run& run, std::string& error) {
   if (run.writer && !(WriteMovieFrame(run.writer, PipelineBuffer(p), error) && MoveAudio(p, run.writer, error)))
     return false;
   if (!run.line.stills.empty() && InFrameList(run.line.frames, frame)) {
-    const std::vector<uint8_t> bgr0 = WidenToBgr0(g, PipelineBuffer(p));
-    if (!WritePng(StillPath(run.line.stills, frame), DestinationToRgb(bgr0.data(), g.width, g.height, g.width * 4, 4),
-                  g.width, g.height, Inputs(run.line), error))
+    if (!WritePng(StillPath(run.line.stills, frame),
+                  DestinationToRgb(PipelineBuffer(p), g.width, g.height, g.pitch, g.bits / 8), g.width, g.height,
+                  Inputs(run.line), error))
       return false;
   }
   const uint32_t cue = PipelineCue(p);

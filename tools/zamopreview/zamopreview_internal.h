@@ -29,8 +29,8 @@ void ClearTopBytes(uint8_t* pixels, size_t bytes);
 // format, rows packed) into its rectangle of the buffer, clipped to it.
 void PasteFrame(const PipelineGeometry& geometry, const uint8_t* frame, uint8_t* buffer);
 
-// The buffer widened to bgr0 rows of width x 4 bytes: 32-bit pixels as they
-// are, 16-bit 5-6-5 pixels with each field's top bits repeated below it.
+// The buffer widened to bgr0 rows of width x 4 bytes, for the encoder: 32-bit
+// pixels as they are, 16-bit 5-6-5 pixels as Widen565 widens them.
 std::vector<uint8_t> WidenToBgr0(const PipelineGeometry& geometry, const uint8_t* buffer);
 
 // --- the run's cues (cues.cpp)

@@ -40,11 +40,10 @@ std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width
       const uint8_t* p = destination + size_t(y) * pitch + size_t(x) * bytes_per_pixel;
       uint8_t* out = &rgb[(size_t(y) * width + x) * kRgbChannels];
       if (bytes_per_pixel == 2) {
-        const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-        const uint8_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-        out[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-        out[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-        out[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+        const Rgb8 wide = Widen565(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        out[0] = wide.r;
+        out[1] = wide.g;
+        out[2] = wide.b;
       } else {
         out[0] = p[2];
         out[1] = p[1];

@@ -14,6 +14,15 @@ namespace zamo {
 // RGB. 32- and 24-bit pixels give their three low bytes (blue, green, red in
 // memory order); 16-bit 5-6-5 pixels are widened losslessly by repeating each
 // field's top bits, so grey stays grey.
+// One 16-bit 5-6-5 pixel's red, green and blue at 8 bits each, widened so.
+struct Rgb8 {
+  uint8_t r, g, b;
+};
+inline Rgb8 Widen565(uint16_t v) {
+  const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+  return {uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2))};
+}
+
 std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width, uint32_t height, uint32_t pitch,
                                       uint32_t bytes_per_pixel);
 
