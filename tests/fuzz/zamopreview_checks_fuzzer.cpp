@@ -26,9 +26,11 @@ namespace {
 
 enum : uint8_t { kOverlayName = 1 << 0 };
 
+// As the readers count them: LF, CR LF and a lone CR each end a line.
 uint32_t LinesOf(const std::string& bytes) {
   uint32_t lines = 1;
-  for (char c : bytes) lines += c == '\n';
+  for (size_t i = 0; i < bytes.size(); ++i)
+    lines += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
   return lines;
 }
 
