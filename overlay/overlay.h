@@ -214,7 +214,7 @@ struct OverlayLayout {
   uint8_t line_gap;         // rows
   uint8_t chars_per_line;   // at most kMaxCharsPerLine
   uint32_t band_offset;     // bytes from the destination's start to the band
-  uint32_t band_extent;     // bytes cleared from the band pointer at the next cue start
+  uint32_t band_extent;     // bytes from the band pointer on that the last started cue covers
   uint8_t* band_pointer;    // destination + band offset; valid during one copy call
   PixelWriter writer;
   // The current copy call's destination, pitch x height bytes. Every write of
@@ -269,9 +269,13 @@ void UpdateActiveCue(OverlayState& s, MovieHandle handle);
 
 // The second half of UpdateActiveCue, for a caller that finds the cue that
 // starts on a frame by itself (a tool that looks whole tables up at once):
-// makes cue `index` (0: none) the active one, wraps it into the line set and
-// erases what the previously started cue drew, as UpdateActiveCue does once
-// the active cue has ended. Needs the cue table when `index` isn't 0.
+// makes cue `index` (0: none) the active one, as UpdateActiveCue does once
+// the active cue has ended. A cue that starts is wrapped into the line set,
+// and what the previously started cue drew (its band extent and every pixel
+// its glyphs were written to) is erased; when `index` is 0 and a cue was
+// active, that cue's pixels are erased the same way and nothing is drawn
+// until a cue starts. The erase stays inside the last copy call's
+// destination. Needs the cue table when `index` isn't 0.
 void ActivateCue(OverlayState& s, uint32_t index);
 
 // Call before the video library's close. Releases the cue table, the line

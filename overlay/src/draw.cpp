@@ -7,6 +7,7 @@
 #include "draw.h"
 
 #include "overlay.h"
+#include "pixel_writers.h"
 
 namespace {
 
@@ -19,6 +20,31 @@ bool RenderGlyph(FT_Face face, unsigned char code) { return FT_Load_Char(face, c
 
 // Advance of the glyph in the slot, whole pixels, sign kept.
 int32_t AdvancePixels(FT_GlyphSlot slot) { return static_cast<int32_t>(slot->advance.x >> kAdvanceFractionBits); }
+
+int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
+int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// Grows the box by the rectangle of a bitmap whose left edge is at `column`
+// and top edge at `band_row`, clipped to the layout's width and height; a
+// bitmap without pixels, or wholly outside, adds nothing. Once per glyph, so
+// the writers' pixel loop stays as it is.
+void AddToGlyphBox(GlyphBox& box, const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column,
+                   int32_t band_row) {
+  const int64_t row_bytes = int64_t(layout.width) * layout.bytes_per_pixel;
+  if (bitmap.rows == 0 || bitmap.width == 0 || row_bytes == 0) return;
+  const int64_t top = layout.band_offset / row_bytes + band_row;
+  const int64_t first_column = Max(0, column), end_column = Min(layout.width, int64_t(column) + bitmap.width);
+  const int64_t first_row = Max(0, top), end_row = Min(layout.height, top + bitmap.rows);
+  if (first_column >= end_column || first_row >= end_row) return;
+  if (box.end_row == 0) {
+    box = GlyphBox{uint32_t(first_column), uint32_t(end_column), uint32_t(first_row), uint32_t(end_row)};
+    return;
+  }
+  box.first_column = uint32_t(Min(box.first_column, first_column));
+  box.end_column = uint32_t(Max(box.end_column, end_column));
+  box.first_row = uint32_t(Min(box.first_row, first_row));
+  box.end_row = uint32_t(Max(box.end_row, end_row));
+}
 
 }  // namespace
 
@@ -39,6 +65,8 @@ void DrawLines(OverlayState& s) {
   FT_GlyphSlot slot = s.font.slot;
   if (!s.lines || s.lines->lines[0][0] == '\0' || !face || !slot || !layout.writer || !layout.band_pointer) return;
 
+  // A depth that writes nothing leaves nothing to clear.
+  const bool writes = layout.writer == WritePixels32 || layout.writer == WritePixels16;
   const uint32_t chars_per_line = layout.chars_per_line;
   const int32_t size = layout.font_pixel_size;
   const int32_t line_height = size + layout.line_gap;
@@ -50,7 +78,9 @@ void DrawLines(OverlayState& s) {
     const int32_t baseline = size + l * line_height;
     for (uint32_t i = 0; i < chars_per_line && line[i]; ++i) {
       if (!RenderGlyph(face, line[i])) continue;
-      layout.writer(layout, slot->bitmap, x + slot->bitmap_left, baseline - slot->bitmap_top);
+      const int32_t column = x + slot->bitmap_left, band_row = baseline - slot->bitmap_top;
+      if (writes) AddToGlyphBox(s.glyph_box, layout, slot->bitmap, column, band_row);
+      layout.writer(layout, slot->bitmap, column, band_row);
       x += AdvancePixels(slot);
     }
   }

@@ -8,6 +8,7 @@
 
 #include "cue_file.h"
 #include "layout.h"
+#include "lifecycle.h"
 #include "overlay.h"
 #include "overlay_state.h"
 
@@ -37,7 +38,7 @@ FT_Face OverlayFontFace(const OverlayState& s) { return s.font.face; }
 const CueTable* OverlayLoadCues(OverlayState& s, const char* path, const CueFileIo* io) {
   FreeCueTable(s.cues);
   s.cues = LoadCueFile(path, io);
-  ActivateCue(s, 0);
+  ForgetActiveCue(s);
   return s.cues;
 }
 
@@ -46,7 +47,7 @@ const CueTable* OverlayCues(const OverlayState& s) { return s.cues; }
 CueTable* OverlayTakeCues(OverlayState& s) {
   CueTable* table = s.cues;
   s.cues = nullptr;
-  ActivateCue(s, 0);
+  ForgetActiveCue(s);
   return table;
 }
 

@@ -27,6 +27,7 @@ void ResetLayout(OverlayState& s) {
   const uint16_t display_width = layout.display_width;
   layout = OverlayLayout{};
   layout.display_width = display_width;
+  s.glyph_box = GlyphBox{};
 }
 
 namespace {
@@ -138,6 +139,8 @@ void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32
   uint64_t blank_bytes = uint64_t(layout.height) * row_bytes;
   if (blank_bytes > layout.destination_bytes) blank_bytes = layout.destination_bytes;
   if (destination && blank_bytes) memset(destination, 0, static_cast<size_t>(blank_bytes));
+  // Blanked with the rest: no glyph of an earlier cue is left to clear.
+  s.glyph_box = GlyphBox{};
 
   EnsureLineSet(s, uint32_t(layout.chars_per_line) + 1);
 

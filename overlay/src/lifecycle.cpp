@@ -46,6 +46,28 @@ uint64_t BandBytesInDestination(const OverlayLayout& layout) {
   return layout.destination_bytes - layout.band_offset;
 }
 
+// Sets to 0 what the cue that started last may have drawn into this call's
+// destination: its band extent from the band pointer on, then its glyph box
+// row by row. Nothing outside the destination is written.
+void ClearCueRegion(OverlayState& s) {
+  OverlayLayout& layout = s.layout;
+  if (!layout.destination || !layout.band_pointer) return;
+  uint64_t clear = layout.band_extent;
+  const uint64_t available = BandBytesInDestination(layout);
+  if (clear > available) clear = available;
+  if (clear) memset(layout.band_pointer, 0, static_cast<size_t>(clear));
+
+  const GlyphBox& box = s.glyph_box;
+  const uint64_t row_bytes = uint64_t(layout.width) * layout.bytes_per_pixel;
+  for (uint64_t row = box.first_row; row < box.end_row; ++row) {
+    const uint64_t first = row * row_bytes + uint64_t(box.first_column) * layout.bytes_per_pixel;
+    if (first >= layout.destination_bytes) break;
+    uint64_t bytes = uint64_t(box.end_column - box.first_column) * layout.bytes_per_pixel;
+    if (bytes > layout.destination_bytes - first) bytes = layout.destination_bytes - first;
+    memset(layout.destination + first, 0, static_cast<size_t>(bytes));
+  }
+}
+
 }  // namespace
 
 void BuildFontPath(FontContext& font) {
@@ -121,20 +143,29 @@ void UpdateActiveCue(OverlayState& s, MovieHandle handle) {
 }
 
 void ActivateCue(OverlayState& s, uint32_t index) {
+  const bool ending = s.active_cue && !index;
   s.active_cue = index;
   OverlayLayout& layout = s.layout;
   if (s.active_cue) {
     uint32_t lines = WrapCueText(s);
     // Erase what the previously started cue drew, within this destination.
-    uint64_t clear = layout.band_extent;
-    uint64_t available = BandBytesInDestination(layout);
-    if (clear > available) clear = available;
-    if (clear) memset(layout.band_pointer, 0, static_cast<size_t>(clear));
+    ClearCueRegion(s);
+    s.glyph_box = GlyphBox{};
     layout.band_extent =
         lines * (uint32_t(layout.font_pixel_size) + layout.line_gap) * layout.width * layout.bytes_per_pixel;
-  } else if (s.lines) {
-    for (char* line : s.lines->lines) line[0] = '\0';
+    return;
   }
+  ForgetActiveCue(s);
+  // The ended cue leaves the screen on its end frame. Its region is kept, so
+  // that the next start clears it again in its own destination: a software
+  // that alternates two buffers gets the clear in both.
+  if (ending) ClearCueRegion(s);
+}
+
+void ForgetActiveCue(OverlayState& s) {
+  s.active_cue = 0;
+  if (s.lines)
+    for (char* line : s.lines->lines) line[0] = '\0';
 }
 
 void OverlayClose(OverlayState& s) {

@@ -43,10 +43,23 @@ struct LineSet {
   uint32_t buffer_bytes;
 };
 
+// The destination pixels that the glyph bitmaps of the cue that started last
+// were handed to a writer for, clipped to the layout's width and height:
+// columns first_column to end_column - 1, rows first_row to end_row - 1
+// (destination rows). Empty when end_row is 0. A glyph's ink may reach above
+// the band (an accented capital on line 0) or below the rows of the band
+// extent (descenders of the last line); the box is what clearing the band
+// extent alone would leave behind.
+struct GlyphBox {
+  uint32_t first_column, end_column;  // pixels
+  uint32_t first_row, end_row;        // destination rows
+};
+
 struct OverlayState {
   FontContext font;
   CueTable* cues;       // null: no subtitles for this movie
   uint32_t active_cue;  // index into cues->entries; 0 = none
   OverlayLayout layout;
   LineSet* lines;  // null until a layout makes it
+  GlyphBox glyph_box;
 };

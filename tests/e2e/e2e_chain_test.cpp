@@ -229,23 +229,6 @@ std::string PatcherOutput(const std::string& target_path, const char* outcome) {
 // ---------------------------------------------------------------------------
 // Destinations
 
-// How many bytes of two dumps differ and where the first ones are.
-std::string DescribeDifference(const std::string& got, const std::string& want, uint32_t pitch) {
-  if (got.size() != want.size())
-    return "sizes differ: " + std::to_string(got.size()) + " bytes, want " + std::to_string(want.size());
-  size_t differing = 0;
-  std::ostringstream first;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (got[i] == want[i]) continue;
-    if (differing < 8)
-      first << " (row " << i / pitch << ", byte " << i % pitch << ": " << int(uint8_t(got[i])) << " want "
-            << int(uint8_t(want[i])) << ")";
-    ++differing;
-  }
-  if (!differing) return "";
-  return std::to_string(differing) + " bytes differ; first at" + first.str();
-}
-
 // The dump files a run wrote, by name.
 std::vector<std::string> DumpNames(const std::string& dir) {
   std::vector<std::string> names;
@@ -418,7 +401,7 @@ TEST(PatcherOnStandinSoftware, RenamesOnlyTheImportsAndRevertRestoresThem) {
   std::string expected = original;
   for (size_t at : changed) expected.replace(at, 4, "Bink");
   const std::string reverted = ReadFileBytes(target);
-  EXPECT_TRUE(reverted == expected) << DescribeDifference(reverted, expected, uint32_t(expected.size()));
+  EXPECT_TRUE(reverted == expected) << DescribeByteDifference(reverted, expected, uint32_t(expected.size()));
   const ImportTable reverted_imports = ReadImports(target);
   ASSERT_EQ(reverted_imports.count("Binkw32.dll"), 1u);
   EXPECT_EQ(Sorted(reverted_imports.at("Binkw32.dll")), DecoratedNames("Bink"));
@@ -492,8 +475,8 @@ TEST_P(PatchedChain, DestinationsMatchTheOverlayLinkedDirectly) {
     const std::string direct_dump = ReadFileBytes(dir.File(raw_dir("direct") + "/" + name));
     const std::string host_dump = ReadFileBytes(dir.File(raw_dir("host") + "/" + name));
     ASSERT_EQ(got.size(), size_t(c.pitch) * c.height);
-    EXPECT_EQ(DescribeDifference(got, direct_dump, c.pitch), "") << "chain against the overlay linked into Windows";
-    EXPECT_EQ(DescribeDifference(got, host_dump, c.pitch), "") << "chain against the host build";
+    EXPECT_EQ(DescribeByteDifference(got, direct_dump, c.pitch), "") << "chain against the overlay linked into Windows";
+    EXPECT_EQ(DescribeByteDifference(got, host_dump, c.pitch), "") << "chain against the host build";
 
     // Not all three wrong alike: the first buffer is blanked once outside the
     // picture, and the band holds subtitle pixels only where a cue was shown.
@@ -554,7 +537,7 @@ TEST(UnpatchedSoftware, ShowsNoSubtitlesBeforePatchingAndAfterReverting) {
         for (uint32_t byte = 0; byte < picture.width_bytes; ++byte)
           expected[size_t(picture.y + row) * c.pitch + picture.x_bytes + byte] =
               char(StandinPatternByte(frame, row, byte));
-      EXPECT_EQ(DescribeDifference(ReadFileBytes(dir.File(raw_dir + "/" + name)), expected, c.pitch), "");
+      EXPECT_EQ(DescribeByteDifference(ReadFileBytes(dir.File(raw_dir + "/" + name)), expected, c.pitch), "");
     }
   }
 }
@@ -615,7 +598,7 @@ TEST(HostileInputThroughThePatchedChain, CompletesForwardsAndMatchesTheOverlayLi
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
       const std::string got = ReadFileBytes(dir.File("chain/" + name));
-      EXPECT_EQ(DescribeDifference(got, ReadFileBytes(dir.File("direct/" + name)), 2560), "");
+      EXPECT_EQ(DescribeByteDifference(got, ReadFileBytes(dir.File("direct/" + name)), 2560), "");
     }
   }
 }

@@ -92,9 +92,11 @@ TEST_F(Lifecycle, FourCueSequenceAt480Rows) {
       {101, 149, 1, kLineBytes480, 0},
       {150, 150, 2, 2 * kLineBytes480, kLineBytes480},
       {170, 170, 2, 2 * kLineBytes480, 0},
-      {200, 200, 0, 2 * kLineBytes480, 0},
+      {200, 200, 0, 2 * kLineBytes480, 2 * kLineBytes480},  // cue 2 ends: its region is cleared
+      {201, 299, 0, 2 * kLineBytes480, 0},
       {300, 300, 4, kLineBytes480, 2 * kLineBytes480},
-      {301, 301, 0, kLineBytes480, 0},
+      {301, 301, 0, kLineBytes480, kLineBytes480},
+      {302, 310, 0, kLineBytes480, 0},
   };
   std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
   for (const Step& step : steps) {
@@ -372,51 +374,165 @@ TEST_F(Lifecycle, EveryForwarderReturnsWhatTheVideoLibraryReturned) {
   EXPECT_FALSE(ExportedOverlay().layout.ready);
 }
 
-TEST_F(Lifecycle, DrawnCuesSizeTheBandAndStayUntilTheNextStart) {
+// What the screen shows after a copy call: the pixels of one cue, drawn
+// alone on a blank destination of the same geometry, or nothing.
+const uint32_t kBlank = 0;
+// The buffer holds what it held after its last copy: an idle call writes nothing.
+const uint32_t kAsBefore = UINT32_MAX;
+
+struct ScreenStep {
+  uint32_t frame;
+  uint32_t shows;  // cue number in the file, kBlank or kAsBefore
+};
+
+struct ScreenCase {
+  const char* name;
+  const char* subtitles;
+  uint32_t pitch, rows;
+  uint32_t buffers;  // the copy calls go to them in turn
+  std::vector<ScreenStep> steps;
+  // Rows above the band or below the band extent that some cue's glyphs
+  // reach, so that the case shows what the band extent alone would leave.
+  bool ink_outside_band_extent;
+};
+
+const char kEndsAlone[] = "{13}{61}Where are you going?\n";
+const char kEndIsNextStart[] = "{10}{20}First of two\n{20}{30}Second, right after it\n";
+// Descenders of a one-line cue reach the row below its band extent.
+const char kDescenders[] = "{1}{5}jjjj gggg yyyy\n{10}{100}aaaa aaaa aaaa aaaa aaaa\n";
+// Capitals with a diaeresis on line 0 reach above the band's first row at
+// 200 rows, where the font's pixel size is 4 and their tops stand 5 rows high.
+const char kAccentedCapitals[] =
+    "{1}{5}\xC4\xCB\xCF \xD6\xDC\n{5}{9}next one\n{20}{30}\xDC\xC4 \xCB\xD6\xCF\n{40}{50}last\n";
+const char kTwoBuffers[] = "{3}{5}Shown in both buffers\n{9}{12}Then the second cue, in both\n";
+
+std::vector<ScreenCase> ScreenCases() {
+  const std::vector<ScreenStep> ends_alone = {{1, kBlank},  {13, 1},      {14, 1},     {60, 1},
+                                              {61, kBlank}, {62, kBlank}, {65, kBlank}};
+  const std::vector<ScreenStep> end_is_next_start = {{1, kBlank}, {10, 1}, {19, 1}, {20, 2}, {29, 2}, {30, kBlank}};
+  const std::vector<ScreenStep> descenders = {{1, 1}, {4, 1}, {5, kBlank}, {10, 2}, {99, 2}, {100, kBlank}};
+  const std::vector<ScreenStep> accents = {{1, 1},  {5, 2},       {8, 2},  {9, kBlank}, {20, 3},
+                                           {29, 3}, {30, kBlank}, {40, 4}, {50, kBlank}};
+  // Two buffers A and B in turn, from A. The end clears the buffer of the
+  // ending call; the other keeps the ended cue until the next start clears it.
+  const std::vector<ScreenStep> two_buffers = {
+      {1, kBlank},      // A: laid out and blanked
+      {2, kBlank},      // B
+      {3, 1},           // A: cue 1 starts
+      {4, 1},           // B
+      {5, kBlank},      // A: cue 1 ends, cleared from A
+      {6, kAsBefore},   // B: still holds cue 1
+      {7, kBlank},      // A
+      {9, 2},           // B: cue 2 starts, cue 1 cleared from B
+      {10, 2},          // A
+      {11, 2},          // B
+      {12, kBlank},     // A: cue 2 ends
+      {13, kAsBefore},  // B: still holds cue 2
+      {14, kBlank},     // A
+  };
+  return {
+      {"ended cue with none after it", kEndsAlone, 2560, 480, 1, ends_alone, false},
+      {"end frame is the next start", kEndIsNextStart, 2560, 480, 1, end_is_next_start, false},
+      {"descenders at 600 rows, 32 bits", kDescenders, 3200, 600, 1, descenders, true},
+      {"descenders at 600 rows, 16 bits", kDescenders, 1600, 600, 1, descenders, true},
+      {"descenders at 768 rows, 32 bits", kDescenders, 4096, 768, 1, descenders, true},
+      {"descenders at 768 rows, 16 bits", kDescenders, 2048, 768, 1, descenders, true},
+      {"accented capitals above the band, 32 bits", kAccentedCapitals, 1280, 200, 1, accents, true},
+      {"accented capitals above the band, 16 bits", kAccentedCapitals, 640, 200, 1, accents, true},
+      {"two destinations in turn", kTwoBuffers, 2560, 480, 2, two_buffers, false},
+  };
+}
+
+// The text of cue `number` (counted from 1) of a subtitle file.
+std::string CueText(const char* subtitles, uint32_t number) {
+  std::vector<std::string> lines = Lines(subtitles);
+  const std::string& line = lines.at(number - 1);
+  return line.substr(line.find('}', line.find('}') + 1) + 1);
+}
+
+// A destination that shows `text` alone: a state of its own opens a movie
+// whose one cue starts on frame 1 and copies that frame onto zeros.
+std::vector<uint8_t> ShownAlone(const ScopedTempDir& dir, const std::string& text, uint32_t pitch, uint32_t rows) {
+  dir.Write("alone.bis", "{1}{2}" + text + "\n");
+  OverlayState* s = OverlayCreate();
+  OverlaySetFontPath(*s, dir.File("subfont.ttf").c_str());
+  OverlayOpen(*s, dir.File("alone.bik").c_str());
+  uint32_t handle_words[kMovieFrameWordIndex + 1] = {};
+  handle_words[kMovieFrameWordIndex] = 1;
+  std::vector<uint8_t> shown(size_t(pitch) * rows);
+  OverlayCopy(*s, handle_words, shown.data(), pitch, rows);
+  OverlayDestroy(s);
+  return shown;
+}
+
+// Whether any byte outside the rows from the band's first row through its
+// band extent is not 0.
+bool InkOutsideBandExtent(const std::vector<uint8_t>& shown, uint32_t pitch, uint32_t rows, uint32_t band_extent) {
+  const size_t band = size_t(rows * 9 / 10) * pitch;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] && (i < band || i >= band + band_extent)) return true;
+  return false;
+}
+
+TEST_F(Lifecycle, ScreenShowsTheActiveCueAloneAfterEveryCopy) {
   dir_.CopyFont();
   OverlayProcessAttach();
-  std::string movie_path = Movie(
-      "m.bik",
-      "{10}{20}One line\n"
-      "{20}{30}This cue is long enough to need all three lines of the band, because each line holds "
-      "eighty-five characters at most, and its third line, the last one, goes down to the rows of the band below.\n"
-      // Capitals only: nothing reaches below a baseline or above the band.
-      "{40}{50}ONE CUE IN TWO LINES WITH NO LETTER BELOW THE BASELINE AND NOTHING ABOVE THE TOP OF THE BAND SO "
-      "THAT THE ROWS UNDER IT STAY CLEAR\n");
+  StandinSetMovieSize(0, 0);  // the video library paints nothing: every byte is the overlay's
+  for (const ScreenCase& c : ScreenCases()) {
+    SCOPED_TRACE(c.name);
+    std::string movie_path = Movie("movie.bik", c.subtitles);
+    VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
+    ASSERT_NE(ExportedOverlay().font.face, nullptr);
+    std::vector<std::vector<uint8_t>> buffers(c.buffers, std::vector<uint8_t>(size_t(c.pitch) * c.rows));
+    std::fill(buffers[0].begin(), buffers[0].end(), 0xAB);  // blanked by the first copy
+    std::vector<std::vector<uint8_t>> shown_before(c.buffers);
+    bool ink_outside = false;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const ScreenStep& step = c.steps[i];
+      SCOPED_TRACE(testing::Message() << "frame " << step.frame << " into buffer " << i % c.buffers);
+      std::vector<uint8_t>& dest = buffers[i % c.buffers];
+      Copy(movie, dest, step.frame, c.pitch, c.rows);
+      std::vector<uint8_t> expected;
+      if (step.shows == kAsBefore) {
+        expected = shown_before[i % c.buffers];
+      } else if (step.shows == kBlank) {
+        expected.assign(dest.size(), 0);
+      } else {
+        expected = ShownAlone(dir_, CueText(c.subtitles, step.shows), c.pitch, c.rows);
+        ink_outside =
+            ink_outside || InkOutsideBandExtent(expected, c.pitch, c.rows, ExportedOverlay().layout.band_extent);
+      }
+      EXPECT_EQ(DescribeByteDifference(dest, expected, c.pitch), "");
+      shown_before[i % c.buffers] = dest;
+    }
+    EXPECT_EQ(ink_outside, c.ink_outside_band_extent) << "the fixture reaches outside the band extent";
+    ZamoClose(movie);
+  }
+}
+
+TEST_F(Lifecycle, TwentyFourBitsClearTheBandExtentAndNothingElse) {
+  // Nothing is drawn at 24 bits, so no glyph adds to what is cleared.
+  dir_.CopyFont();
+  OverlayProcessAttach();
+  StandinSetMovieSize(0, 0);
+  std::string movie_path = Movie("m.bik",
+                                 "{10}{20}\xC9 jjjj gggg\n{30}{40}Two lines at twenty-four bits, since the "
+                                 "wrapper breaks a text of more than eighty-five characters into two\n");
   VideoWord movie = ZamoOpen(Word(movie_path.c_str()), 0);
-  ASSERT_NE(ExportedOverlay().font.face, nullptr);
-  const uint32_t kLineRows = 12;
+  const uint32_t kPitch = 1920;  // 640 pixels of 3 bytes
   struct Step {
-    uint32_t frame, active, band_extent;
-    bool ink[kLineCount];  // whether each line height of the band holds any drawn pixel
-    bool band_as_before;   // the band holds exactly what it held after the previous step
-  } steps[] = {
-      {1, 0, 3 * kLineBytes480, {false, false, false}, false},
-      {10, 1, kLineBytes480, {true, false, false}, false},
-      {15, 1, kLineBytes480, {true, false, false}, true},
-      {20, 2, 3 * kLineBytes480, {true, true, true}, false},
-      {29, 2, 3 * kLineBytes480, {true, true, true}, true},
-      {30, 0, 3 * kLineBytes480, {true, true, true}, true},  // ended: its pixels stay
-      {39, 0, 3 * kLineBytes480, {true, true, true}, true},
-      {40, 3, 2 * kLineBytes480, {true, true, false}, false},  // the next start clears them
-  };
-  std::vector<uint8_t> dest(kPitch480 * kRows480, 0xAB);
-  std::vector<uint8_t> band_before;
+    uint32_t frame, cleared_bytes;  // zeros from the band's first byte on; every other byte untouched
+  } steps[] = {{10, 3 * 1920 * 12}, {15, 0}, {20, 1920 * 12}, {25, 0}, {30, 1920 * 12}, {40, 2 * 1920 * 12}};
+  std::vector<uint8_t> dest(size_t(kPitch) * kRows480);
+  Copy(movie, dest, 1, kPitch, kRows480);
+  const size_t band = size_t(432) * kPitch;
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "frame " << step.frame);
-    Copy(movie, dest, step.frame);
-    EXPECT_EQ(ExportedOverlay().active_cue, step.active);
-    EXPECT_EQ(ExportedOverlay().layout.band_extent, step.band_extent);
-    for (uint32_t l = 0; l < kLineCount; ++l) {
-      const auto first = dest.begin() + kBandOffset480 + l * kLineRows * kPitch480;
-      const bool ink = std::any_of(first, first + kLineRows * kPitch480, [](uint8_t b) { return b != 0; });
-      EXPECT_EQ(ink, step.ink[l]) << "line height " << l;
-    }
-    std::vector<uint8_t> band(dest.begin() + kBandOffset480, dest.end());
-    if (step.band_as_before) {
-      EXPECT_TRUE(band == band_before);
-    }
-    band_before = band;
+    std::fill(dest.begin(), dest.end(), kMarker);
+    Copy(movie, dest, step.frame, kPitch, kRows480);
+    std::vector<uint8_t> expected(dest.size(), kMarker);
+    std::fill(expected.begin() + band, expected.begin() + band + step.cleared_bytes, 0);
+    EXPECT_EQ(DescribeByteDifference(dest, expected, kPitch), "");
   }
   ZamoClose(movie);
 }

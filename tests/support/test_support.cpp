@@ -56,6 +56,27 @@ std::string ScopedTempDir::CopyFont() const {
   return file;
 }
 
+std::string DescribeByteDifference(const std::string& got, const std::string& want, uint32_t pitch) {
+  if (got.size() != want.size())
+    return "sizes differ: " + std::to_string(got.size()) + " bytes, want " + std::to_string(want.size());
+  const size_t kShown = 8;  // differing bytes named one by one
+  size_t differing = 0;
+  std::ostringstream first;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    if (differing < kShown)
+      first << " (row " << i / pitch << ", byte " << i % pitch << ": " << int(uint8_t(got[i])) << " want "
+            << int(uint8_t(want[i])) << ")";
+    ++differing;
+  }
+  if (!differing) return "";
+  return std::to_string(differing) + " bytes differ; first at" + first.str();
+}
+
+std::string DescribeByteDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, uint32_t pitch) {
+  return DescribeByteDifference(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()), pitch);
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

@@ -82,6 +82,11 @@ std::vector<std::string> Lines(const std::string& text);
 // `text` with every line end (LF, CR LF, CR) written as `end`.
 std::string WithLineEnds(const std::string& text, const char* end);
 
+// Empty when the two byte strings agree, else how many bytes differ and
+// where the first ones are, as rows of `pitch` bytes.
+std::string DescribeByteDifference(const std::string& got, const std::string& want, uint32_t pitch);
+std::string DescribeByteDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want, uint32_t pitch);
+
 // The committed font of the repository.
 std::string CommittedFontPath();
 
