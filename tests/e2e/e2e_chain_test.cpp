@@ -30,6 +30,7 @@
 
 #include "overlay.h"
 #include "scenario.h"
+#include "screen_cases.h"
 #include "standin.h"
 #include "test_support.h"
 
@@ -599,6 +600,80 @@ TEST(HostileInputThroughThePatchedChain, CompletesForwardsAndMatchesTheOverlayLi
       SCOPED_TRACE(name);
       const std::string got = ReadFileBytes(dir.File("chain/" + name));
       EXPECT_EQ(DescribeByteDifference(got, ReadFileBytes(dir.File("direct/" + name)), 2560), "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 5. What the screen shows through the patched chain after every copy call
+
+// The frames of a screen case, for --frames.
+std::string FrameList(const ScreenCase& c) {
+  std::string list;
+  for (const ScreenStep& step : c.steps) list += (list.empty() ? "" : ",") + std::to_string(step.frame);
+  return list;
+}
+
+TEST(PatchedChainScreen, ShowsTheActiveCueAloneAfterEveryCopy) {
+  REQUIRE_WINDOWS_BUILD();
+  ScopedTempDir dir;
+  InstallBundle(dir);
+  ASSERT_EQ(RunWindows(dir.path(), Build().patcher, {kSoftwareName}).status, 0);
+  for (const ScreenCase& c : ScreenCases()) {
+    SCOPED_TRACE(c.name);
+    // Buffers of zeros, and the picture painted right of the buffer's last
+    // byte, which is nowhere: every byte of a dump is the overlay's.
+    auto args = [&](const std::string& frames, const std::string& raw) {
+      return std::vector<std::string>{"--pitch",   std::to_string(c.pitch),
+                                      "--height",  std::to_string(c.rows),
+                                      "--at",      std::to_string(c.pitch) + ",0",
+                                      "--fill",    "0",
+                                      "--buffers", std::to_string(c.buffers),
+                                      "--frames",  frames,
+                                      "--raw",     raw};
+    };
+    dir.Write("screen.bik", "stand-in movie\n");
+    dir.Write("screen.bis", c.subtitles);
+    fs::remove_all(dir.File("chain"));
+    fs::create_directories(dir.File("chain"));
+    std::vector<std::string> chain_args = args(FrameList(c), "chain");
+    chain_args.push_back("screen.bik");
+    RunResult chain = RunWindows(dir.path(), dir.File(kSoftwareName), chain_args);
+    ASSERT_EQ(chain.status, 0) << chain.output;
+
+    // Each cue alone: the host build's overlay plays a movie whose one cue
+    // starts on frame 1, with the same geometry.
+    auto shown_alone = [&](uint32_t cue) {
+      dir.Write("alone.bik", "stand-in movie\n");
+      dir.Write("alone.bis", "{1}{2}" + CueText(c.subtitles, cue) + "\n");
+      fs::remove_all(dir.File("alone"));
+      fs::create_directories(dir.File("alone"));
+      std::vector<std::string> argv = args("1", "alone");
+      argv.insert(argv.begin(), E2E_HOST_OVERLAY_DIRECT);
+      argv.push_back("alone.bik");
+      RunResult alone = RunProgram(dir.path(), argv);
+      EXPECT_EQ(alone.status, 0) << alone.output;
+      const std::vector<std::string> names = DumpNames(dir.File("alone"));
+      return names.size() == 1 ? ReadFileBytes(dir.File("alone/" + names[0])) : std::string();
+    };
+
+    const std::vector<std::string> names = DumpNames(dir.File("chain"));
+    ASSERT_EQ(names.size(), c.steps.size());
+    std::vector<std::string> held(c.buffers);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const ScreenStep& step = c.steps[i];
+      SCOPED_TRACE(names[i]);
+      const std::string got = ReadFileBytes(dir.File("chain/" + names[i]));
+      std::string expected;
+      if (step.shows == kAsBefore) {
+        expected = held[i % c.buffers];
+      } else if (step.shows == kBlank) {
+        expected.assign(size_t(c.pitch) * c.rows, '\0');
+      } else {
+        expected = shown_alone(step.shows);
+      }
+      EXPECT_EQ(DescribeByteDifference(got, expected, c.pitch), "");
+      held[i % c.buffers] = got;
     }
   }
 }

@@ -97,6 +97,8 @@ bool ParseScenario(int argc, char** argv, Scenario* s) {
       ok = ParseNumber(value, &s->flags);
     } else if (!strcmp(arg, "--at")) {
       ok = sscanf(value, "%u,%u", &s->x, &s->y) == 2;
+    } else if (!strcmp(arg, "--fill")) {
+      ok = ParseNumber(value, &s->fill) && s->fill <= UINT8_MAX;
     } else if (!strcmp(arg, "--buffers")) {
       ok = ParseNumber(value, &s->buffers) && s->buffers >= 1 && s->buffers <= kMaxBuffers;
     } else if (!strcmp(arg, "--frames")) {
@@ -131,8 +133,7 @@ uint32_t ScenarioBytesPerPixel(const Scenario& s) {
 
 int RunScenario(const Scenario& s, const MovieCalls& calls) {
   uint32_t pitch = s.pitch;
-  std::vector<std::vector<uint8_t>> buffers(s.buffers,
-                                            std::vector<uint8_t>(size_t(pitch) * s.height, kScenarioFillByte));
+  std::vector<std::vector<uint8_t>> buffers(s.buffers, std::vector<uint8_t>(size_t(pitch) * s.height, uint8_t(s.fill)));
 
   if (calls.checkpoint) calls.checkpoint("before the open");
   const VideoWord handle = calls.open(reinterpret_cast<VideoWord>(s.movie.c_str()), 0);
@@ -147,7 +148,7 @@ int RunScenario(const Scenario& s, const MovieCalls& calls) {
     const uint32_t frame = s.frames[k];
     if (s.repitch_from && k == s.repitch_from) {
       pitch = s.repitch;
-      for (std::vector<uint8_t>& b : buffers) b.assign(size_t(pitch) * s.height, kScenarioFillByte);
+      for (std::vector<uint8_t>& b : buffers) b.assign(size_t(pitch) * s.height, uint8_t(s.fill));
     }
     std::vector<uint8_t>& buffer = buffers[k % buffers.size()];
     if (handle) SetMovieFrame(handle, frame);

@@ -13,6 +13,8 @@
 //     --flags <word>       copy flags; the stand-in paints (flags & 15) bytes
 //                          per pixel, 4 when that is 0 (default 4)
 //     --at <x>,<y>         where the stand-in paints its picture (default 0,0)
+//     --fill <byte>        what the buffers hold before the first copy call
+//                          (default 165, 0xA5)
 //     --buffers <1|2>      two buffers are used in turn, as a software that
 //                          flips between a front and a back buffer
 //     --frames <list>      frame numbers of the copy calls in order, e.g.
@@ -47,6 +49,7 @@ struct Scenario {
   uint32_t flags = 4;
   uint32_t x = 0, y = 0;  // pixels, rows
   uint32_t buffers = 1;
+  uint32_t fill = kScenarioFillByte;  // a byte value
   std::vector<uint32_t> frames = {1};
   std::string raw_dir;
   std::set<uint32_t> only;  // empty: every frame

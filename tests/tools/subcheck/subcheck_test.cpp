@@ -540,6 +540,32 @@ std::vector<uint8_t> EngineFrame(const std::string& movie, uint32_t pitch, uint3
   return destination;
 }
 
+TEST(Subcheck, PngOfACueAfterAnEndedOneHoldsThatCueAlone) {
+  // The first cue's descenders reach the row below its band extent (row 555
+  // at 600 rows); it ends before the second starts.
+  ScopedTempDir dir(true);
+  dir.Write("both.bis", "{1}{5}jjjj gggg yyyy\n{10}{100}aaaa aaaa aaaa aaaa aaaa\n");
+  dir.Write("alone.bis", "{10}{100}aaaa aaaa aaaa aaaa aaaa\n");
+  for (const char* file : {"both.bis", "alone.bis"}) {
+    RunResult result =
+        RunTool({"--font", CommittedFontPath(), "--pitch", "3200", "--height", "600", "--png", "frames", file});
+    ASSERT_NE(kExitFailed, result.status) << result.out << result.err;
+  }
+  auto load = [&dir](const char* name) {
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> png(stbi_load(dir.File(name).c_str(), &width, &height, &channels, 3),
+                                                  stbi_image_free);
+    EXPECT_TRUE(png && width == 800 && height == 600) << name;
+    return png ? std::vector<uint8_t>(png.get(), png.get() + size_t(width) * height * 3) : std::vector<uint8_t>();
+  };
+  const std::vector<uint8_t> first = load("frames/cue-0001-frame-1.png");
+  const size_t row_555 = size_t(555) * 800 * 3;
+  ASSERT_TRUE(std::any_of(first.begin() + row_555, first.begin() + row_555 + 800 * 3, [](uint8_t b) { return b; }))
+      << "the first cue's descenders reach row 555";
+  EXPECT_EQ(DescribeByteDifference(load("frames/cue-0002-frame-10.png"), load("frames/cue-0001-frame-10.png"), 2400),
+            "");
+}
+
 TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
   // Cue 2 replaces cue 1 on its end frame, clearing its rows; cue 3 starts
   // after a gap, over cue 2's pixels that stayed; cue 4 is never shown.

@@ -14,6 +14,7 @@ extern "C" {
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +340,32 @@ TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
   int width = 0, height = 0;
   EXPECT_TRUE(LoadPngAsBgr0(dir.File("stills/frame-000005.png"), width, height).empty());
   EXPECT_TRUE(LoadPngAsBgr0(dir.File("stills/frame-000011.png"), width, height).empty());
+}
+
+TEST(Zamopreview, AnEndedCueLeavesTheBandOnItsEndFrame) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  ASSERT_EQ(
+      RunPreview({"--font", font, movie, subtitles, "--stills", dir.File("stills"), "--frames", "8,9,18,19"}, out, err),
+      1)
+      << "the cue after the movie's end is warned of: " << err;
+  const struct {
+    int frame;
+    bool ink;  // whether the band holds any drawn pixel
+  } stills[] = {{8, true}, {9, false}, {18, true}, {19, false}};
+  for (const auto& still : stills) {
+    SCOPED_TRACE(still.frame);
+    int width = 0, height = 0;
+    char name[32];
+    snprintf(name, sizeof name, "stills/frame-%06d.png", still.frame);
+    const std::vector<uint8_t> band = Band(LoadPngAsBgr0(dir.File(name), width, height));
+    ASSERT_EQ(height, int(kBufferHeight));
+    const size_t lit = size_t(std::count_if(band.begin(), band.end(), [](uint8_t b) { return b != 0; }));
+    EXPECT_EQ(lit != 0, still.ink) << lit << " bytes of the band are not 0";
+  }
 }
 
 // Runs of pixels unlike the sheet's background along a row or a column.
