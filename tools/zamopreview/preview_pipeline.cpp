@@ -385,8 +385,9 @@ uint32_t NextScheduleChange(const OverlayState& s, const std::vector<uint32_t>& 
 // frames before, without their frames. Only the calls on which the schedule
 // changes are made: on the others a straight run draws the same lines into
 // the same pixels again. The overlay's drawing outside the movie's
-// rectangle is then what the straight run left there (a cue's drawing stays
-// until the next cue starts); inside it, the frame paints over everything.
+// rectangle is then what the straight run left there (a cue is drawn from
+// its start frame and cleared on its end frame); inside it, the frame paints
+// over everything.
 bool ReplaySchedule(PreviewPipeline* p, int64_t frame, std::string& error) {
   OverlayClose(*p->overlay);
   if (!OpenOverlay(p, error)) return false;

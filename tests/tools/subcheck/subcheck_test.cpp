@@ -567,8 +567,8 @@ TEST(Subcheck, PngOfACueAfterAnEndedOneHoldsThatCueAlone) {
 }
 
 TEST(Subcheck, PngOfACuesFirstFrameIsTheOverlaysOwnFrame) {
-  // Cue 2 replaces cue 1 on its end frame, clearing its rows; cue 3 starts
-  // after a gap, over cue 2's pixels that stayed; cue 4 is never shown.
+  // Cue 2 replaces cue 1 on its end frame, clearing its rows; cue 4 starts
+  // after a gap, cue 2 having gone on its end frame; cue 3 is never shown.
   const char kFile[] =
       "{3}{8}Where are you going, \xC9milie?\n"
       "{8}{12}Home. It has been a long day, and the road back through the hills is longer than I remember.\n"
