@@ -28,6 +28,8 @@
 
 extern char** environ;
 
+using namespace zamo::patcher;
+
 namespace {
 
 constexpr size_t kFileBytes = size_t(256) << 20;

@@ -9,6 +9,8 @@
 
 #include "patch_file.h"
 
+using namespace zamo::patcher;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: read_in_pieces <file>\n");

@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+namespace zamo::patcher {
+
 // The video library, which the unpatched software imports.
 extern const char kVideoLibraryFile[];
 // The overlay, which the patched software imports in its place and which
@@ -27,3 +29,5 @@ constexpr size_t kPathBufferBytes = 512;
 // doesn't fit; `path` then holds as much of it as fits, for showing, never
 // for opening.
 bool JoinPath(char* path, const char* directory, const char* name);
+
+}  // namespace zamo::patcher

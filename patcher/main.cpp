@@ -3,4 +3,4 @@
 
 #include "patcher.h"
 
-int main(int argc, char** argv) { return RunPatcher(argc, argv, kStdioPatchIo, stdout); }
+int main(int argc, char** argv) { return zamo::patcher::RunPatcher(argc, argv, zamo::patcher::kStdioPatchIo, stdout); }

@@ -6,6 +6,8 @@
 #include "patch_scan.h"
 #include "patcher_platform.h"
 
+namespace zamo::patcher {
+
 namespace {
 
 const char kMissingCompanionFormat[] = "WARNING: %s could not be found.\n";
@@ -141,3 +143,5 @@ bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* 
   fprintf(out, kSuccessFormat, words.outcome);
   return true;
 }
+
+}  // namespace zamo::patcher

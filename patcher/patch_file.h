@@ -9,6 +9,8 @@
 #include "install.h"
 #include "patch_scan.h"
 
+namespace zamo::patcher {
+
 // The file and memory operations the patcher uses, so that a test can make
 // any of them fail. A file is whatever the opens return; null means failure.
 struct PatchIo {
@@ -58,3 +60,5 @@ unsigned RunPatchPass(const PatchIo& io, FILE* out, void* file, unsigned char* c
 // close; false after printing why not (the caller then prints the usage).
 bool PatchFile(const PatchIo& io, FILE* out, const char* directory, const char* binary, const PatchWords& words,
                size_t chunk_bytes = kChunkBytes);
+
+}  // namespace zamo::patcher

@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+namespace zamo::patcher {
+
 namespace {
 
 // The only bit in which an ASCII letter's two cases differ. The filter
@@ -146,3 +148,5 @@ size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const
     settled = i = j;
   }
 }
+
+}  // namespace zamo::patcher

@@ -14,6 +14,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace zamo::patcher {
+
 // Letters of the search and replacement words ("Bink", "Zamo").
 constexpr size_t kPatchWordLetters = 4;
 
@@ -39,3 +41,5 @@ extern const PatchWords kRevertWords;  // "Zamo" becomes "Bink"
 // first two letters stand side by side; the result is that of the plain
 // comparison.
 size_t FindMatchEnd(const unsigned char* chunk, size_t bytes, size_t from, const char* search_word, uint32_t* matched);
+
+}  // namespace zamo::patcher

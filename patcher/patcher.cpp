@@ -1,6 +1,8 @@
 // The run of the program, top to bottom: banner, arguments, patch, status.
 #include "patcher.h"
 
+namespace zamo::patcher {
+
 namespace {
 
 const char* const kBannerLines[] = {"Subtitle Patch for Bink Videos\n", " ", " ", " ", " \n"};
@@ -40,18 +42,20 @@ void PrintUsage(FILE* out, const char* program_name) {
   PutLine(out, kUsageDirectoryLine);
 }
 
-int RunPatcher(int argc, char** argv, const PatchIo& io, FILE* out) {
+PatcherStatus RunPatcher(int argc, char** argv, const PatchIo& io, FILE* out) {
   // A program started with an empty argument vector has no name to show.
   const char* program_name = argc > 0 && argv[0] ? argv[0] : "";
   PrintBanner(out);
   if (argc < 2) {
     PrintUsage(out, program_name);
-    return 1;
+    return kPatcherFailed;
   }
   PatcherSettings settings = ReadArguments(argc, argv);
   if (PatchFile(io, out, settings.directory, settings.binary, settings.revert ? kRevertWords : kApplyWords)) {
-    return 0;
+    return kPatcherPassCompleted;
   }
   PrintUsage(out, program_name);
-  return 1;
+  return kPatcherFailed;
 }
+
+}  // namespace zamo::patcher

@@ -6,6 +6,8 @@
 
 #include "patch_file.h"
 
+namespace zamo::patcher {
+
 // Settings of one run, pointing into the argument vector. The directory and
 // the binary are not copied into fixed buffers: only the joined paths are, and
 // those are never opened when they don't fit.
@@ -23,5 +25,18 @@ PatcherSettings ReadArguments(int argc, char** argv);
 void PrintBanner(FILE* out);
 void PrintUsage(FILE* out, const char* program_name);
 
-// The whole run; returns the exit status.
-int RunPatcher(int argc, char** argv, const PatchIo& io, FILE* out);
+// The patcher's exit statuses; the lines printed before say what happened.
+enum PatcherStatus : int {
+  // The patch (or revert) pass ran over the whole file and every word it
+  // found was written: "Patch applied successfully." (or reverted) was printed.
+  kPatcherPassCompleted = 0,
+  // No arguments, a binary that couldn't be opened, memory that couldn't be
+  // had, or a read or write that failed in the pass; the usage text was
+  // printed last. A pass that failed part way may have changed some words.
+  kPatcherFailed = 1,
+};
+
+// The whole run; returns its exit status.
+PatcherStatus RunPatcher(int argc, char** argv, const PatchIo& io, FILE* out);
+
+}  // namespace zamo::patcher

@@ -8,6 +8,8 @@
 
 #include <malloc.h>
 
+namespace zamo::patcher {
+
 void* PlatformAllocateAligned(size_t bytes) { return _aligned_malloc(bytes, kPageBytes); }
 
 void PlatformReleaseAligned(void* block) { _aligned_free(block); }
@@ -21,10 +23,14 @@ bool PlatformTell(FILE* file, int64_t* position) {
 
 bool PlatformSeek(FILE* file, int64_t position) { return _fseeki64(file, position, SEEK_SET) == 0; }
 
+}  // namespace zamo::patcher
+
 #else
 
 #include <stdlib.h>
 #include <sys/types.h>
+
+namespace zamo::patcher {
 
 void* PlatformAllocateAligned(size_t bytes) {
   void* block = nullptr;
@@ -43,5 +49,7 @@ bool PlatformTell(FILE* file, int64_t* position) {
 }
 
 bool PlatformSeek(FILE* file, int64_t position) { return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0; }
+
+}  // namespace zamo::patcher
 
 #endif

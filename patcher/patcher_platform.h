@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+namespace zamo::patcher {
+
 // The position of `file` in bytes from its start. Returns false on failure.
 bool PlatformTell(FILE* file, int64_t* position);
 
@@ -20,3 +22,5 @@ constexpr size_t kPageBytes = 4096;
 // PlatformReleaseAligned.
 void* PlatformAllocateAligned(size_t bytes);
 void PlatformReleaseAligned(void* block);
+
+}  // namespace zamo::patcher

@@ -25,6 +25,8 @@
 #include "patch_file.h"
 #include "patch_scan.h"
 
+using namespace zamo::patcher;
+
 namespace {
 
 enum : uint8_t { kRevert = 1 << 0 };

@@ -15,6 +15,8 @@
 #include "patcher_platform.h"
 #include "test_support.h"
 
+using namespace zamo::patcher;
+
 namespace {
 
 const int64_t kGiB = int64_t(1) << 30;

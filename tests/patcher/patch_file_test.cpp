@@ -12,6 +12,8 @@
 #include "patcher_platform.h"
 #include "test_support.h"
 
+using namespace zamo::patcher;
+
 namespace {
 
 constexpr int64_t kGiB = int64_t(1) << 30;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zamo::patcher;
+
 namespace {
 
 unsigned char Upper(unsigned char byte) { return byte >= 'a' && byte <= 'z' ? byte - 32 : byte; }

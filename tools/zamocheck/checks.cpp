@@ -47,11 +47,11 @@ bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, st
 // Every check, in the order of the report.
 void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::string& binary,
               const SubtitleOptions& subtitles, SoftwareReport* report, ReportLines* out) {
-  char path[kPathBufferBytes];
-  if (!JoinPath(path, directory.c_str(), binary.c_str())) {
+  char path[patcher::kPathBufferBytes];
+  if (!patcher::JoinPath(path, directory.c_str(), binary.c_str())) {
     report->binary = directory + "/" + binary;
     out->Error(EscapeControlBytes(report->binary) + ": longer than the patcher's " +
-               std::to_string(kPathBufferBytes - 1) + " characters");
+               std::to_string(patcher::kPathBufferBytes - 1) + " characters");
     return;
   }
   report->binary = path;
@@ -98,8 +98,8 @@ void ReportLines::Finish() {
 }
 
 std::string Joined(const std::string& directory, const char* name) {
-  char path[kPathBufferBytes];
-  return JoinPath(path, directory.c_str(), name) ? path : std::string();
+  char path[patcher::kPathBufferBytes];
+  return patcher::JoinPath(path, directory.c_str(), name) ? path : std::string();
 }
 
 FileRead ReadInput(const ZamocheckIo& io, const std::string& path, std::string* bytes, std::string* why) {

@@ -75,18 +75,19 @@ void CheckExports(const ZamocheckIo& io, const std::string& directory, const cha
 void CheckDlls(const ZamocheckIo& io, const std::string& directory, ReportLines* out) {
   PeImage overlay;
   std::vector<std::string> from_library, from_freetype;
-  bool known = ReadDll(io, directory, kOverlayLibraryFile, &overlay, out);
+  bool known = ReadDll(io, directory, patcher::kOverlayLibraryFile, &overlay, out);
   if (known) {
-    from_library = NamesImportedFrom(overlay, kVideoLibraryFile);
-    from_freetype = NamesImportedFrom(overlay, kFreetypeLibraryFile);
-    out->Ok(std::string(kOverlayLibraryFile) + " imports " + std::to_string(from_library.size()) + " functions from " +
-            kVideoLibraryFile + " and " + std::to_string(from_freetype.size()) + " from " + kFreetypeLibraryFile);
+    from_library = NamesImportedFrom(overlay, patcher::kVideoLibraryFile);
+    from_freetype = NamesImportedFrom(overlay, patcher::kFreetypeLibraryFile);
+    out->Ok(std::string(patcher::kOverlayLibraryFile) + " imports " + std::to_string(from_library.size()) +
+            " functions from " + patcher::kVideoLibraryFile + " and " + std::to_string(from_freetype.size()) +
+            " from " + patcher::kFreetypeLibraryFile);
   } else {
     // Without it, the one list says what it imports from the video library.
-    for (const std::string& name : DecoratedNames(kApplyWords.search)) from_library.push_back(name);
+    for (const std::string& name : DecoratedNames(patcher::kApplyWords.search)) from_library.push_back(name);
   }
-  CheckExports(io, directory, kVideoLibraryFile, kVideoExportMissing, from_library, true, out);
-  CheckExports(io, directory, kFreetypeLibraryFile, kFreetypeExportMissing, from_freetype, known, out);
+  CheckExports(io, directory, patcher::kVideoLibraryFile, kVideoExportMissing, from_library, true, out);
+  CheckExports(io, directory, patcher::kFreetypeLibraryFile, kFreetypeExportMissing, from_freetype, known, out);
 }
 
 }  // namespace zamo::zamocheck

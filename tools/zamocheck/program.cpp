@@ -33,9 +33,9 @@ std::vector<uint64_t> FindMatches(const std::string& bytes, const char* word) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
   uint32_t matched = 0;
   for (size_t from = 0; from < bytes.size();) {
-    size_t end = FindMatchEnd(data, bytes.size(), from, word, &matched);
+    size_t end = patcher::FindMatchEnd(data, bytes.size(), from, word, &matched);
     if (end >= bytes.size()) break;
-    starts.push_back(end + 1 - kPatchWordLetters);
+    starts.push_back(end + 1 - patcher::kPatchWordLetters);
     from = end + 1;
   }
   return starts;
@@ -62,7 +62,7 @@ std::string Context(const PeImage& image, const MatchPlace& place, const std::st
     high = std::min<uint64_t>(high, uint64_t(section->raw_offset) + section->raw_size);
   }
   uint64_t first = start - low > kContextBytes ? start - kContextBytes : low;
-  uint64_t end = std::min<uint64_t>(high, start + kPatchWordLetters + kContextBytes);
+  uint64_t end = std::min<uint64_t>(high, start + patcher::kPatchWordLetters + kContextBytes);
   std::string shown;
   for (uint64_t i = first; i < end; ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -112,17 +112,17 @@ bool SameShape(const PeImage& a, const PeImage& b) {
 // overlay.
 void CheckImports(const PeImage& image, const PeImage& loaded, bool patched, std::vector<bool>* to_overlay,
                   ReportLines* out) {
-  const std::set<std::string> exports = DecoratedNames(kApplyWords.replacement);
+  const std::set<std::string> exports = DecoratedNames(patcher::kApplyWords.replacement);
   size_t functions = 0, lines_before = out->lines->size();
   for (size_t i = 0; i < image.imports.size(); ++i) {
     const PeImport& imported = image.imports[i];
     const PeImport& as_loaded = loaded.imports[i];
-    (*to_overlay)[i] = SameName(as_loaded.dll.text, kOverlayLibraryFile);
+    (*to_overlay)[i] = SameName(as_loaded.dll.text, patcher::kOverlayLibraryFile);
     if ((*to_overlay)[i]) {
       CheckOverlayImport(imported, as_loaded, patched, exports, &functions, out);
       continue;
     }
-    if (SameName(imported.dll.text, kVideoLibraryFile)) {
+    if (SameName(imported.dll.text, patcher::kVideoLibraryFile)) {
       out->Add(kLevelError, kVideoImportMisnamed,
                "patched, the software would import " + EscapeControlBytes(as_loaded.dll.text) + " in place of " +
                    EscapeControlBytes(imported.dll.text) + ", not zamow32.dll: it would not start");
@@ -163,7 +163,7 @@ void LocateMatches(const PeImage& image, const std::string& bytes, const std::ve
             std::to_string(in_names) + " places in the import names" +
             (in_names == matches.size() ? ", and nothing else" : ""));
   }
-  const PatchWords& words = patched ? kRevertWords : kApplyWords;
+  const patcher::PatchWords& words = patched ? patcher::kRevertWords : patcher::kApplyWords;
   const std::string change =
       std::string(patched ? "the revert (-u) would change it to \"" : "the patch would change it to \"") +
       words.replacement + "\" too";
@@ -172,7 +172,7 @@ void LocateMatches(const PeImage& image, const std::string& bytes, const std::ve
     if (place.kind == kMatchInImportNames || out->Hides(kMatchOutsideNames)) continue;
     // A match is four letters, so it can be shown as it stands.
     out->Show(kLevelWarning, kMatchOutsideNames,
-              "\"" + bytes.substr(start, kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
+              "\"" + bytes.substr(start, patcher::kPatchWordLetters) + "\" at file offset " + Hex(start) + " " +
                   PlaceText(image, place) + ", outside the import names: " + change + ": \"" +
                   Context(image, place, bytes, start) + "\"");
   }
@@ -193,8 +193,8 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
   }
   bool imports_library = false, imports_overlay = false;
   for (const PeImport& import : image.imports) {
-    imports_library = imports_library || SameName(import.dll.text, kVideoLibraryFile);
-    imports_overlay = imports_overlay || SameName(import.dll.text, kOverlayLibraryFile);
+    imports_library = imports_library || SameName(import.dll.text, patcher::kVideoLibraryFile);
+    imports_overlay = imports_overlay || SameName(import.dll.text, patcher::kOverlayLibraryFile);
   }
   if (!imports_library && !imports_overlay) {
     out->Error(EscapeControlBytes(path) + " imports neither binkw32.dll nor zamow32.dll: nothing to patch");
@@ -208,11 +208,12 @@ bool CheckProgram(const std::string& path, const std::string& bytes, SoftwareRep
   // The software as the loader will read it: the patched copy, or the file
   // itself once it is patched. What the scan finds is what the next run of
   // the patcher replaces: the patch, or on a patched file its revert.
-  const std::vector<uint64_t> matches = FindMatches(bytes, (patched ? kRevertWords : kApplyWords).search);
+  const std::vector<uint64_t> matches =
+      FindMatches(bytes, (patched ? patcher::kRevertWords : patcher::kApplyWords).search);
   PeImage loaded = image;
   if (!patched) {
     std::string copy = bytes;
-    for (uint64_t start : matches) memcpy(&copy[start], kApplyWords.replacement, kPatchWordLetters);
+    for (uint64_t start : matches) memcpy(&copy[start], patcher::kApplyWords.replacement, patcher::kPatchWordLetters);
     if (!ReadPeImage(reinterpret_cast<const uint8_t*>(copy.data()), copy.size(), &loaded, &error)) {
       out->Error("patched, " + EscapeControlBytes(path) +
                  " would no longer be a program: " + EscapeControlBytes(error));
@@ -264,7 +265,7 @@ MatchPlace PlaceOfMatch(const PeImage& image, const MatchPlaces& places, uint64_
   // their ends reaches its end.
   auto after = std::upper_bound(places.name_firsts.begin(), places.name_firsts.end(), start);
   if (after != places.name_firsts.begin() &&
-      places.furthest_ends[size_t(after - places.name_firsts.begin()) - 1] >= start + kPatchWordLetters) {
+      places.furthest_ends[size_t(after - places.name_firsts.begin()) - 1] >= start + patcher::kPatchWordLetters) {
     return {kMatchInImportNames, kNoSection};
   }
   const size_t section = SectionHolding(places.sections.in_file, start);

@@ -31,6 +31,7 @@
 
 using namespace zamo;
 using namespace zamo::zamocheck;
+using namespace zamo::patcher;
 
 namespace {
 
