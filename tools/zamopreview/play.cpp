@@ -18,6 +18,7 @@
 
 #include <deque>
 
+#include "exit_status.h"
 #include "read_file.h"
 #include "utf8.h"
 #include "zamopreview_internal.h"
@@ -491,6 +492,10 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
   playing.audio = true;
   PreviewPipeline* pipeline = OpenPipeline(playing, error);
   if (!pipeline) return kPlayFailed;
+  // As without a sound device: the window plays, silent, and says so once.
+  const bool silent = !PipelineAudioFault(pipeline).empty();
+  if (silent)
+    fputs((options.movie + ": warning: " + PipelineAudioFault(pipeline) + "; playing without sound\n").c_str(), stderr);
   if (!NextFrame(pipeline)) {
     error = PipelineError(pipeline).empty() ? options.movie + ": no frame to show" : PipelineError(pipeline);
     ClosePipeline(pipeline);
@@ -504,6 +509,7 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
   const PlayStatus status = RunPlayLoop(
       source, PlayOptions(), [](const std::string& lines) { fputs(lines.c_str(), stderr); }, error);
   ClosePipeline(pipeline);
+  if (status == kPlayEnded && silent) return kExitFindings;
   return status;
 }
 
