@@ -127,7 +127,10 @@ struct MovieWriter {
 namespace {
 
 bool Fail(const MovieWriter* w, const std::string& what, int code, std::string& error) {
-  error = w->path + " cannot be written: " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  // The muxer sees a failed write as an I/O error alone: the file's own reason says which.
+  const std::string failure = OutputStreamFailure(w->file.stream);
+  if (!failure.empty()) error = w->path + " cannot be written" + failure;
+  else error = w->path + " cannot be written: " + what + (code < 0 ? ": " + AvError(code) : std::string());
   return false;
 }
 
@@ -386,7 +389,8 @@ bool FinishMovie(MovieWriter* w, std::string& error) {
   avio_flush(w->io);
   OutputStream* stream = w->file.stream;
   w->file.stream = nullptr;
-  if (w->io->error < 0) {
+  // A write the file refused is named by the file's finish, with its reason.
+  if (w->io->error < 0 && OutputStreamFailure(stream).empty()) {
     AbandonOutputFile(stream);
     return Fail(w, "the file's writing failed", w->io->error, error);
   }

@@ -91,8 +91,7 @@ std::string SheetPagePath(const std::string& sheet, uint32_t page) {
   const size_t name_start = sheet.find_last_of(kPathSeparators);
   const size_t dot = sheet.rfind('.');
   // A dot that begins the name (".png") or stands in a directory's name is no extension's.
-  const bool extension =
-      dot != std::string::npos && dot > (name_start == std::string::npos ? 0 : name_start + 1);
+  const bool extension = dot != std::string::npos && dot > (name_start == std::string::npos ? 0 : name_start + 1);
   const size_t at = extension ? dot : sheet.size();
   return sheet.substr(0, at) + "-" + std::to_string(page) + sheet.substr(at);
 }

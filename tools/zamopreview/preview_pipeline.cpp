@@ -78,10 +78,10 @@ struct PreviewPipeline {
   bool have_picture = false;  // `frame` holds a picture
   bool repeat = false;        // the current frame repeats `frame`
   int64_t repeats_owed = 0;
-  bool timed = true;                // every video packet sent so far had a presentation time
-  std::multiset<int64_t> pending;   // the times of the packets sent whose frames haven't come
-  int64_t sent = 0, given = 0;      // video packets sent, frames given, since the start or the seek
-  int64_t last_time = INT64_MIN;    // of the last frame decoded
+  bool timed = true;               // every video packet sent so far had a presentation time
+  std::multiset<int64_t> pending;  // the times of the packets sent whose frames haven't come
+  int64_t sent = 0, given = 0;     // video packets sent, frames given, since the start or the seek
+  int64_t last_time = INT64_MIN;   // of the last frame decoded
   int errors_in_a_row = 0;
   std::set<int64_t> damaged;  // the numbers of the frames repeated
   int64_t good_number = 0;    // the number of `frame`
@@ -172,8 +172,9 @@ bool OpenAudio(PreviewPipeline* p) {
   }
   AVStream* stream = p->format->streams[p->audio_stream];
   p->audio = OpenDecoder(stream, false);
-  if (!p->audio) return LeaveAudioOut(p, std::string("its audio (") + avcodec_get_name(stream->codecpar->codec_id) +
-                                             ") can't be decoded");
+  if (!p->audio)
+    return LeaveAudioOut(
+        p, std::string("its audio (") + avcodec_get_name(stream->codecpar->codec_id) + ") can't be decoded");
   const int channels = p->audio->ch_layout.nb_channels > 1 ? kMaxAudioChannels : 1;
   p->audio_channels = static_cast<uint32_t>(channels);
   p->audio_rate = p->options.audio_rate ? p->options.audio_rate : static_cast<uint32_t>(p->audio->sample_rate);
@@ -185,8 +186,8 @@ bool OpenAudio(PreviewPipeline* p) {
   p->audio_frame = av_frame_alloc();
   if (!p->audio_frame) return Fail(p, p->options.movie + ": not enough memory to preview it");
   if (made < 0 || !p->resampler || swr_init(p->resampler) < 0)
-    return LeaveAudioOut(p, std::string("its audio (") + avcodec_get_name(stream->codecpar->codec_id) +
-                                ") can't be converted");
+    return LeaveAudioOut(
+        p, std::string("its audio (") + avcodec_get_name(stream->codecpar->codec_id) + ") can't be converted");
   return true;
 }
 

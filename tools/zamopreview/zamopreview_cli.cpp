@@ -1,5 +1,10 @@
 // zamopreview's command line: the options, the outputs checked, the run.
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -253,8 +258,8 @@ int RunWarnings(const Run& run, std::string& err) {
   if (!damaged.empty()) {
     std::vector<uint32_t> numbers(damaged.begin(), damaged.end());
     err += movie + ": warning: " + (damaged.size() == 1 ? "frame " : "frames ") + NumberList(numbers) +
-           (damaged.size() == 1 ? " can't be decoded: it shows" : " can't be decoded: each shows") +
-           " the frame before it, as the video library numbers them\n";
+           " can't be decoded: " + (damaged.size() == 1 ? "it" : "each") +
+           " repeats the last frame that did, so the later frames keep their numbers\n";
     status = kExitFindings;
   }
   int64_t asked = 0;
@@ -350,9 +355,14 @@ int Preview(CommandLine& line, std::string& err) {
   return checked;
 }
 
+void DropLibraryLine(void*, int, const char*, va_list) {}
+
 }  // namespace
 
 int RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err) {
+  // FFmpeg's lines (hundreds for a damaged movie) would come between ours:
+  // what it has to say that matters comes back as a result and is said in ours.
+  av_log_set_callback(DropLibraryLine);
   CommandLine line;
   int exit_status = kExitClean;
   try {
