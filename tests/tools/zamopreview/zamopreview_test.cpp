@@ -813,6 +813,12 @@ TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
     ASSERT_TRUE(straight) << error;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(straight.get()));
     EXPECT_TRUE(Buffer(edited.get()) == Buffer(straight.get()));
+    // A file that doesn't convert says what failed, in the one line the window shows (no report stands above it).
+    dir.Write(c.name, "no cues in this file\n");
+    EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
+    EXPECT_EQ(error.rfind(options.subtitles + ": not converted to the overlay's form: not a subtitle format", 0), 0u)
+        << error;
+    EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
     // A file that can't be read leaves the cues as they were.
     ASSERT_EQ(remove(options.subtitles.c_str()), 0);
     EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
