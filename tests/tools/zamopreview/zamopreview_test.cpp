@@ -24,6 +24,7 @@ extern "C" {
 #include "file_io.h"
 #include "overlay.h"
 #include "preview_pipeline.h"
+#include "sheet_pages.h"
 #include "subconv.h"
 #include "subfont.h"
 #include "test_movies.h"
@@ -420,6 +421,21 @@ int PageTiles(const std::string& page) {
   const int rows = Runs(sheet, width, 6 + int(kBufferWidth) / 4 - 1, 0, 0, 1, height);
   const int last_row = Runs(sheet, width, 0, thumb_middle + (rows - 1) * tile_height, 1, 0, width);
   return (rows - 1) * 4 + last_row;
+}
+
+TEST(Zamopreview, SheetPagesAreNamedBeforeTheExtension) {
+  const struct {
+    const char* sheet;
+    uint32_t page;
+    const char* path;
+  } cases[] = {
+      {"sheet.png", 1, "sheet.png"},
+      {"sheet.png", 2, "sheet-2.png"},
+      {"out/cues.v2.png", 12, "out/cues.v2-12.png"},
+      {"out.d/sheet", 3, "out.d/sheet-3"},
+      {"out/.png", 2, "out/.png-2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zamo::zamopreview::SheetPagePath(c.sheet, c.page), c.path) << c.sheet;
 }
 
 struct PagesCase {
