@@ -35,9 +35,13 @@ add_executable(text_codec_bench ${CMAKE_CURRENT_LIST_DIR}/text_codec_bench.cpp)
 target_link_libraries(text_codec_bench PRIVATE zamo_text benchmark::benchmark benchmark::benchmark_main)
 
 # zamopreview_bench: the preview's time per frame of a 640x480 movie, and of
-# a seek near its end.
-if(TARGET zamo_preview_pipeline)
-  add_executable(zamopreview_bench ${CMAKE_CURRENT_LIST_DIR}/zamopreview_bench.cpp)
-  target_link_libraries(zamopreview_bench PRIVATE zamo_preview_pipeline zamo_bench_support benchmark::benchmark
+# a seek near its end; the tool's peak heap with an hour of trailing sound
+# and with a sheet of 20,000 cues (its heap counter replaces malloc: not in
+# a sanitizer build).
+if(TARGET zamo_preview_pipeline AND NOT ZAMO_SANITIZE)
+  add_executable(zamopreview_bench ${CMAKE_CURRENT_LIST_DIR}/zamopreview_bench.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
+  target_include_directories(zamopreview_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(zamopreview_bench PRIVATE zamo_zamopreview zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
 endif()

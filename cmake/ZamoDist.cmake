@@ -16,6 +16,9 @@
 #   zamo_add_version_resources()
 #       Adds its version resource to the target of every row that has one;
 #       called once every target exists.
+#   zamo_link_dist_programs()
+#       Links every program (.exe) of the list large-address-aware; called
+#       once every target exists.
 
 include_guard(GLOBAL)
 
@@ -95,6 +98,20 @@ function(zamo_add_version_resources)
       set(rc ${CMAKE_BINARY_DIR}/version/${file}.rc)
       zamo_version_resource(${rc} ${file})
       target_sources(${target} PRIVATE ${rc})
+    endif()
+  endforeach()
+endfunction()
+
+# A 32-bit program may use 4 GB under 64-bit Windows, 3 GB under a 32-bit
+# one booted for it, instead of 2 GB, when its header says it keeps no
+# flags in the top bit of a pointer (ours keep none): a long preview or a
+# large buffer needs the room. The DLL is loaded into the software's
+# process, whose own header decides that, so it is left as it is.
+function(zamo_link_dist_programs)
+  foreach(row IN LISTS ZAMO_DIST_PROGRAMS)
+    zamo_dist_fields("${row}" file target description)
+    if(target AND file MATCHES "\\.exe$")
+      target_link_options(${target} PRIVATE -Wl,--large-address-aware)
     endif()
   endforeach()
 endfunction()

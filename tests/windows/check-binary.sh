@@ -20,6 +20,9 @@
 #       The file's bytes hold none of the paths (a build folder, say).
 #   check-binary.sh <objdump> no-sse <binary>
 #       No instruction needs more than an i686 (no MMX, SSE or SSE2).
+#   check-binary.sh <objdump> large-address-aware <binary>
+#       The file header's characteristics carry the large-address-aware bit
+#       (0x20), so the program may use more than 2 GB.
 #   check-binary.sh <objdump> version-info <binary> <windres> <product version> <file version>
 #       The binary's version resource, as windres reads it back, names the
 #       product "Zamo" at <product version>, the file by its own name at
@@ -149,6 +152,14 @@ case "$check" in
     if [ -s "$work/found" ]; then
       echo "FAIL: $binary has $(wc -l < "$work/found") instructions beyond the i686, the first:"
       head -n 10 "$work/found" | sed 's/^/  /'
+      exit 1
+    fi
+    ;;
+  large-address-aware)
+    characteristics=$(headers "$binary" | sed -n 's/^Characteristics[[:space:]]*0x\([0-9a-fA-F]*\).*/\1/p')
+    [ -n "$characteristics" ] || { echo "FAIL: $binary has no file header characteristics"; exit 1; }
+    if [ $((0x$characteristics & 0x20)) -eq 0 ]; then
+      echo "FAIL: $binary is not large-address-aware (characteristics 0x$characteristics)"
       exit 1
     fi
     ;;

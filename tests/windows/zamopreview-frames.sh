@@ -1,7 +1,9 @@
 #!/bin/sh
 # zamopreview.exe as it ships, under Wine, against the host's zamopreview on
 # the same movies: every frame of the lossless output, in 16 and 32 bits,
-# the same bytes. The movies are made here by the ffmpeg command.
+# the same bytes. The movies are made here by the ffmpeg command. Then a
+# movie whose sound the Windows build has no decoder for (AC-3): made
+# without it, with one warning, status 1.
 #
 #   zamopreview-frames.sh <wine-test.sh> <state file> <zamopreview.exe> <host zamopreview> <font> <work dir>
 set -e
@@ -51,4 +53,21 @@ for row in $movies; do
     fi
   done
 done
+
+movie="$work/mpeg4-ac3.mkv"
+ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=160x120:rate=15" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -frames:v 24 -c:v mpeg4 -c:a ac3 \
+  -threads 1 -fflags +bitexact -flags +bitexact "$movie"
+run_status=0
+sh "$wine_test" run "$state" "$exe" --font "$font" "$movie" "$work/dialogue.sub" -o "$work/silent.mkv" \
+  > "$work/silent.err" 2>&1 || run_status=$?
+warning="$movie: warning: its audio (ac3) can't be decoded; the preview is made without sound"
+if [ $run_status -ne 1 ] || ! grep -qxF "$warning" "$work/silent.err"; then
+  echo "AC-3 sound: status $run_status, not 1 with the line \"$warning\"; it said:"
+  cat "$work/silent.err"
+  status=1
+elif [ "$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/silent.mkv" | tr '\n' ' ')" != "video " ]; then
+  echo "AC-3 sound: the preview holds more than its video"
+  status=1
+fi
 exit $status

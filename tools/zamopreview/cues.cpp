@@ -23,9 +23,25 @@ SubtitleInput RunSubtitleInput(const PipelineOptions& options) { return {options
 
 bool LoadRunCues(const PipelineOptions& options, const PreviewMovie& movie, PreviewCues* cues, std::string& error) {
   // The report of a conversion was the run's to print when it began; a
-  // reload keeps to its one line of failure.
-  if (LoadPreviewCues(movie, RunSubtitleInput(options), cues, [](const std::string&) {}) != kExitFailed) return true;
+  // reload keeps to its one line of failure, which says what failed by the
+  // report's last line, as no report stands above it.
+  std::string report;
+  if (LoadPreviewCues(movie, RunSubtitleInput(options), cues,
+                      [&report](const std::string& lines) { report += lines; }) != kExitFailed)
+    return true;
   error = cues->failure;
+  const std::string own = cues->path + ": ";
+  const std::string not_converted = own + "not converted to the overlay's form";
+  if (cues->failure.rfind(not_converted, 0) != 0) return false;
+  // The report's last line of the file, before the one of failure: what failed.
+  std::string reason;
+  for (size_t at = 0; at < report.size();) {
+    size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    if (report.compare(at, own.size(), own) == 0) reason = report.substr(at + own.size(), end - at - own.size());
+    at = end + 1;
+  }
+  if (!reason.empty()) error = not_converted + ": " + reason;
   return false;
 }
 

@@ -43,12 +43,16 @@ struct KindCodecs {
   const char* muxer;
   const char* video_encoder;
   const char* audio_encoder;
+  // The sizes the video encoder codes, as a refusal names them.
+  const char* sizes;
 };
 
 const KindCodecs kKinds[] = {
-    {kMovieLossless, ".mkv", "matroska", "ffv1", "flac"},
-    {kMovieWeb, ".webm", "webm", "libvpx", "libopus"},
-    {kMovieMp4, ".mp4", "mp4", "mpeg4", "aac"},
+    {kMovieLossless, ".mkv", "matroska", "ffv1", "flac",
+     "FFV1's 12 slices (a quarter of the width by a third of the height each) need at least 4x4 pixels, and take "
+     "at most 4971026 pixels a slice: about 7700x7700"},
+    {kMovieWeb, ".webm", "webm", "libvpx", "libopus", "VP8 takes sides of at most 16383 pixels"},
+    {kMovieMp4, ".mp4", "mp4", "mpeg4", "aac", "MPEG-4 Part 2 takes sides of at most 8191 pixels"},
 };
 
 const KindCodecs* CodecsOf(MovieKind kind) {
@@ -123,7 +127,10 @@ struct MovieWriter {
 namespace {
 
 bool Fail(const MovieWriter* w, const std::string& what, int code, std::string& error) {
-  error = w->path + " cannot be written: " + what + (code < 0 ? ": " + AvError(code) : std::string());
+  // The muxer sees a failed write as an I/O error alone: the file's own reason says which.
+  const std::string failure = OutputStreamFailure(w->file.stream);
+  if (!failure.empty()) error = w->path + " cannot be written" + failure;
+  else error = w->path + " cannot be written: " + what + (code < 0 ? ": " + AvError(code) : std::string());
   return false;
 }
 
@@ -142,6 +149,35 @@ bool Encode(MovieWriter* w, AVCodecContext* encoder, AVStream* stream, AVFrame* 
   }
 }
 
+// The video encoder's settings for the kind, on a context of `codec`; the
+// scaler to its pixels is the writer's.
+void ConfigureVideo(AVCodecContext* video, const KindCodecs& codecs, const PipelineGeometry& g, bool global_header,
+                    AVDictionary** settings) {
+  video->width = int(g.width);
+  video->height = int(g.height);
+  video->time_base = AVRational{g.rate_denominator, g.rate_numerator};
+  video->framerate = AVRational{g.rate_numerator, g.rate_denominator};
+  video->sample_aspect_ratio = AVRational{1, 1};
+  video->thread_count = 1;
+  if (codecs.kind == kMovieLossless) {
+    video->pix_fmt = AV_PIX_FMT_BGR0;
+    // FFV1 codes version 3's slices on every processor at once, and the
+    // fixed count keeps the file the same on every machine; the frames it
+    // gives back are the buffers whatever the count.
+    video->thread_count = 0;
+    av_dict_set(settings, "level", "3", 0);
+    av_dict_set_int(settings, "slices", kFfv1Slices, 0);
+  } else {
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+  }
+  if (codecs.kind == kMovieWeb) video->bit_rate = kVp8BitRate;
+  if (codecs.kind == kMovieMp4) {
+    video->flags |= AV_CODEC_FLAG_QSCALE;
+    video->global_quality = FF_QP2LAMBDA * kMpeg4Quantiser;
+  }
+  if (global_header) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+}
+
 bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
   const AVCodec* codec = avcodec_find_encoder_by_name(codecs.video_encoder);
   if (!codec) return Fail(w, std::string("this FFmpeg has no ") + codecs.video_encoder + " encoder", 0, error);
@@ -150,34 +186,17 @@ bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
   w->video_frame = av_frame_alloc();
   if (!w->video || !w->video_stream || !w->video_frame) return Fail(w, "not enough memory", 0, error);
   const PipelineGeometry& g = w->geometry;
-  w->video->width = int(g.width);
-  w->video->height = int(g.height);
-  w->video->time_base = AVRational{g.rate_denominator, g.rate_numerator};
-  w->video->framerate = AVRational{g.rate_numerator, g.rate_denominator};
-  w->video->sample_aspect_ratio = AVRational{1, 1};
-  w->video->thread_count = 1;
   AVDictionary* settings = nullptr;
-  if (codecs.kind == kMovieLossless) {
-    w->video->pix_fmt = AV_PIX_FMT_BGR0;
-    // FFV1 codes version 3's slices on every processor at once, and the
-    // fixed count keeps the file the same on every machine; the frames it
-    // gives back are the buffers whatever the count.
-    w->video->thread_count = 0;
-    av_dict_set(&settings, "level", "3", 0);
-    av_dict_set_int(&settings, "slices", kFfv1Slices, 0);
-  } else {
-    w->video->pix_fmt = AV_PIX_FMT_YUV420P;
+  ConfigureVideo(w->video, codecs, g, w->muxer->oformat->flags & AVFMT_GLOBALHEADER, &settings);
+  if (codecs.kind != kMovieLossless) {
     w->scaler =
         sws_getContext(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height), AV_PIX_FMT_YUV420P,
                        SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    if (!w->scaler) return Fail(w, "the frames can't be converted for " + std::string(codecs.video_encoder), 0, error);
+    if (!w->scaler) {
+      av_dict_free(&settings);
+      return Fail(w, "the frames can't be converted for " + std::string(codecs.video_encoder), 0, error);
+    }
   }
-  if (codecs.kind == kMovieWeb) w->video->bit_rate = kVp8BitRate;
-  if (codecs.kind == kMovieMp4) {
-    w->video->flags |= AV_CODEC_FLAG_QSCALE;
-    w->video->global_quality = FF_QP2LAMBDA * kMpeg4Quantiser;
-  }
-  if (w->muxer->oformat->flags & AVFMT_GLOBALHEADER) w->video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   int code = avcodec_open2(w->video, codec, &settings);
   av_dict_free(&settings);
   if (code < 0) return Fail(w, std::string("the ") + codecs.video_encoder + " encoder can't be opened", code, error);
@@ -254,6 +273,30 @@ MovieKind MovieKindOf(const std::string& path) {
     }
   }
   return kMovieNone;
+}
+
+bool CheckMovieSize(const std::string& path, MovieKind kind, const PipelineGeometry& geometry, std::string& error) {
+  const KindCodecs* codecs = CodecsOf(kind);
+  const AVCodec* codec = codecs ? avcodec_find_encoder_by_name(codecs->video_encoder) : nullptr;
+  // A missing encoder has the writer's own refusal.
+  if (!codec) return true;
+  AVCodecContext* video = avcodec_alloc_context3(codec);
+  if (!video) {
+    error = "-o " + path + ": not enough memory";
+    return false;
+  }
+  // The size's check needs a frame rate, which the movie may not say: any does.
+  PipelineGeometry g = geometry;
+  if (g.rate_numerator <= 0 || g.rate_denominator <= 0) g.rate_numerator = g.rate_denominator = 1;
+  AVDictionary* settings = nullptr;
+  ConfigureVideo(video, *codecs, g, false, &settings);
+  const int code = avcodec_open2(video, codec, &settings);
+  av_dict_free(&settings);
+  avcodec_free_context(&video);
+  if (code >= 0) return true;
+  error = "-o " + path + ": the " + codecs->video_encoder + " encoder can't code a " + std::to_string(geometry.width) +
+          "x" + std::to_string(geometry.height) + " buffer (" + AvError(code) + "): " + codecs->sizes;
+  return false;
 }
 
 uint32_t AudioRateFor(MovieKind kind, uint32_t rate) { return kind == kMovieWeb ? kOpusRate : rate; }
@@ -346,7 +389,8 @@ bool FinishMovie(MovieWriter* w, std::string& error) {
   avio_flush(w->io);
   OutputStream* stream = w->file.stream;
   w->file.stream = nullptr;
-  if (w->io->error < 0) {
+  // A write the file refused is named by the file's finish, with its reason.
+  if (w->io->error < 0 && OutputStreamFailure(stream).empty()) {
     AbandonOutputFile(stream);
     return Fail(w, "the file's writing failed", w->io->error, error);
   }

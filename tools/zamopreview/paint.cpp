@@ -13,6 +13,11 @@ namespace {
 // The largest buffer side the overlay's layout keeps (16 bits of height and
 // width), in pixels.
 const uint32_t kMaxBufferSide = 65535;
+// The most bytes a buffer may take: the preview holds it, a copy of the
+// frame and the encoder's own, where a mistyped size would take the
+// machine's whole memory.
+const uint64_t kMaxBufferBytes = uint64_t(256) << 20;
+const uint64_t kBytesPerMiB = uint64_t(1) << 20;
 // A bgr0 pixel as a little-endian word without its top byte.
 const uint32_t kLowThreeBytes = 0x00FFFFFF;
 
@@ -41,6 +46,14 @@ bool MakeGeometry(const PipelineOptions& options, uint32_t movie_width, uint32_t
     return false;
   }
   geometry.pitch = geometry.width * geometry.bits / 8;
+  const uint64_t bytes = uint64_t(geometry.pitch) * geometry.height;
+  if (bytes > kMaxBufferBytes) {
+    error = "--buffer " + std::to_string(geometry.width) + "x" + std::to_string(geometry.height) + ": its " +
+            std::to_string(geometry.bits) + "-bit pixels take " +
+            std::to_string((bytes + kBytesPerMiB - 1) / kBytesPerMiB) + " MiB, more than the " +
+            std::to_string(kMaxBufferBytes / kBytesPerMiB) + " MiB a buffer may take";
+    return false;
+  }
   if (options.at_given) {
     if (options.at_x < 0 || options.at_y < 0 || uint32_t(options.at_x) >= geometry.width ||
         uint32_t(options.at_y) >= geometry.height) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "destination_png.h"
+#include "file_platform.h"
+#include "sheet_pages.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -82,6 +84,16 @@ std::string StillPath(const std::string& dir, int64_t frame) {
   char name[32];
   snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
   return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
+}
+
+std::string SheetPagePath(const std::string& sheet, uint32_t page) {
+  if (page <= 1) return sheet;
+  const size_t name_start = sheet.find_last_of(kPathSeparators);
+  const size_t dot = sheet.rfind('.');
+  // A dot that begins the name (".png") or stands in a directory's name is no extension's.
+  const bool extension = dot != std::string::npos && dot > (name_start == std::string::npos ? 0 : name_start + 1);
+  const size_t at = extension ? dot : sheet.size();
+  return sheet.substr(0, at) + "-" + std::to_string(page) + sheet.substr(at);
 }
 
 std::vector<uint8_t> MakeThumbnail(const PipelineGeometry& g, const uint8_t* buffer) {

@@ -18,8 +18,11 @@
 
 #include <deque>
 
+#include "exit_status.h"
+#include "font_code_page.h"
 #include "read_file.h"
 #include "utf8.h"
+#include "window_title.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -182,8 +185,12 @@ void Show(Player& p, Frame frame, const PlayOptions& options) {
   SDL_UpdateTexture(p.texture, nullptr, picture.pixels, int(picture.pitch));
   SDL_RenderClear(p.renderer);
   SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-  p.title = PlayTitle(p.shown.number, p.shown.cue, p.shown.cue_text);
-  SDL_SetWindowTitle(p.window, p.title.c_str());
+  std::string title = PlayTitle(p.shown.number, p.shown.cue, p.shown.cue_text);
+  if (title != p.title) {
+    p.title.swap(title);
+    SDL_SetWindowTitle(p.window, p.title.c_str());
+    SetDesktopTitle(p.window, p.title);
+  }
   if (options.observe) options.observe({p.renderer, picture, p.shown.number, p.shown.cue, p.paused, p.title.c_str()});
   SDL_RenderPresent(p.renderer);
 }
@@ -363,6 +370,8 @@ uint32_t WaitMs(Player& p) {
   return early * 1000.0 < kLongestWaitMs ? uint32_t(early * 1000.0) : kLongestWaitMs;
 }
 
+void DropSdlLine(void*, int, SDL_LogPriority, const char*) {}
+
 }  // namespace
 
 std::string PlayTitle(int64_t frame_number, uint32_t cue_number, const std::string& cue_text) {
@@ -404,6 +413,8 @@ PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sin
   }
   p.frame_seconds = double(source.rate_denominator) / source.rate_numerator;
   SDL_SetMainReady();  // the program's own main, not SDL's
+  // SDL's own lines would come before ours, which say what matters of the same faults.
+  SDL_LogSetOutputFunction(DropSdlLine, nullptr);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(p, std::string("no display: ") + SDL_GetError(), error);
   if (!ShowsAnything())
     return Fail(p,
@@ -491,6 +502,10 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
   playing.audio = true;
   PreviewPipeline* pipeline = OpenPipeline(playing, error);
   if (!pipeline) return kPlayFailed;
+  // As without a sound device: the window plays, silent, and says so once.
+  const bool silent = !PipelineAudioFault(pipeline).empty();
+  if (silent)
+    fputs((options.movie + ": warning: " + PipelineAudioFault(pipeline) + "; playing without sound\n").c_str(), stderr);
   if (!NextFrame(pipeline)) {
     error = PipelineError(pipeline).empty() ? options.movie + ": no frame to show" : PipelineError(pipeline);
     ClosePipeline(pipeline);
@@ -498,12 +513,17 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
   }
   char own[kSubtitlePathBytes];
   MakeSubtitlePath(options.movie.c_str(), own);
-  PlaySource source =
-      PlaySourceOf(pipeline, options.subtitles.empty() ? std::string(own) : options.subtitles, options.code_page);
+  // The cues are written in the font's page: --codepage, else the page the font records.
+  const CodePage* page = options.code_page;
+  std::string font, unread;
+  if (!page && ReadWholeFile(options.font.empty() ? "subfont.ttf" : options.font, font, unread))
+    page = RecordedCodePageOfFont(font);
+  PlaySource source = PlaySourceOf(pipeline, options.subtitles.empty() ? std::string(own) : options.subtitles, page);
   // What the window says while it plays is said at once, not when it closes.
   const PlayStatus status = RunPlayLoop(
       source, PlayOptions(), [](const std::string& lines) { fputs(lines.c_str(), stderr); }, error);
   ClosePipeline(pipeline);
+  if (status == kPlayEnded && silent) return kExitFindings;
   return status;
 }
 

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <new>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,11 @@ const int kMaxAudioChannels = 2;
 // bytes.
 const int kPreviewScaleFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT;
 
+// Errors from the decoder in a row, without a frame or a packet between,
+// after which the movie can't be decoded further: a decoder that fails on
+// every call would otherwise be asked without end.
+const int kMostErrorsInARow = 64;
+
 // The most video packets indexed for seeking: some 20 hours at 60 frames a
 // second. A movie with more is sought by decoding from its start.
 const size_t kMaxIndexedFrames = 4320000;
@@ -56,9 +62,30 @@ struct PreviewPipeline {
   AVCodecContext* video = nullptr;
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  bool demux_done = false;            // every packet read; the decoders are flushed
-  bool video_done = false;            // the video decoder gave its last frame
+  AVFrame* frame = nullptr;  // the last frame decoded whole, which a damaged frame repeats
+  bool demux_done = false;   // every packet read; the decoders are flushed
+  bool video_done = false;   // the video decoder gave its last frame
+
+  // A damaged frame keeps its number: the frames are counted by their
+  // packets, and a packet whose frame doesn't come repeats the last frame
+  // decoded whole. Where every video packet has a presentation time, a
+  // frame missing is one whose time never comes out of the decoder, found
+  // when a later one does (a decoder may drop a damaged frame silently);
+  // where not, each error of the decoder stands for one frame, and the
+  // packets left over at the end for the rest.
+  AVFrame* decoded = nullptr;  // decoded, waiting behind the repeats owed before it
+  bool decoded_waiting = false;
+  bool have_picture = false;  // `frame` holds a picture
+  bool repeat = false;        // the current frame repeats `frame`
+  int64_t repeats_owed = 0;
+  bool timed = true;               // every video packet sent so far had a presentation time
+  std::multiset<int64_t> pending;  // the times of the packets sent whose frames haven't come
+  int64_t sent = 0, given = 0;     // video packets sent, frames given, since the start or the seek
+  int64_t last_time = INT64_MIN;   // of the last frame decoded
+  int errors_in_a_row = 0;
+  std::set<int64_t> damaged;  // the numbers of the frames repeated
+  int64_t good_number = 0;    // the number of `frame`
+  double good_time = 0;
   std::vector<uint8_t> frame_pixels;  // the frame in the buffer's format, movie_width x movie_height
   int64_t frame_number = 0;
   double frame_time = 0;
@@ -68,6 +95,10 @@ struct PreviewPipeline {
   SwrContext* resampler = nullptr;
   AVFrame* audio_frame = nullptr;
   uint32_t audio_rate = 0, audio_channels = 0;
+  std::string audio_fault;  // why the movie's audio is left out; empty: it is in
+  PipelineAudioSink audio_sink = nullptr;
+  void* audio_context = nullptr;
+  bool audio_sink_failed = false;
   std::vector<int16_t> audio_held;  // interleaved, from audio_start on
   size_t audio_start = 0;
   // The number, counted from the movie's start at audio_rate, of the first
@@ -123,6 +154,16 @@ AVCodecContext* OpenDecoder(AVStream* stream, bool simple_idct) {
   return context;
 }
 
+// The movie goes on without its audio, as a player without a sound device does.
+bool LeaveAudioOut(PreviewPipeline* p, const std::string& why) {
+  p->audio_fault = why;
+  avcodec_free_context(&p->audio);
+  swr_free(&p->resampler);
+  p->audio_stream = -1;
+  p->audio_rate = p->audio_channels = 0;
+  return true;
+}
+
 bool OpenAudio(PreviewPipeline* p) {
   p->audio_stream = av_find_best_stream(p->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (p->audio_stream < 0) {
@@ -131,7 +172,9 @@ bool OpenAudio(PreviewPipeline* p) {
   }
   AVStream* stream = p->format->streams[p->audio_stream];
   p->audio = OpenDecoder(stream, false);
-  if (!p->audio) return Fail(p, p->options.movie + ": its audio can't be decoded");
+  if (!p->audio)
+    return LeaveAudioOut(
+        p, std::string("its audio (") + avcodec_get_name(stream->codecpar->codec_id) + ") can't be decoded");
   const int channels = p->audio->ch_layout.nb_channels > 1 ? kMaxAudioChannels : 1;
   p->audio_channels = static_cast<uint32_t>(channels);
   p->audio_rate = p->options.audio_rate ? p->options.audio_rate : static_cast<uint32_t>(p->audio->sample_rate);
@@ -141,8 +184,10 @@ bool OpenAudio(PreviewPipeline* p) {
                                        &p->audio->ch_layout, p->audio->sample_fmt, p->audio->sample_rate, 0, nullptr);
   av_channel_layout_uninit(&out_layout);
   p->audio_frame = av_frame_alloc();
-  if (made < 0 || !p->resampler || swr_init(p->resampler) < 0 || !p->audio_frame)
-    return Fail(p, p->options.movie + ": its audio can't be converted");
+  if (!p->audio_frame) return Fail(p, p->options.movie + ": not enough memory to preview it");
+  if (made < 0 || !p->resampler || swr_init(p->resampler) < 0)
+    return LeaveAudioOut(
+        p, std::string("its audio (") + avcodec_get_name(stream->codecpar->codec_id) + ") can't be converted");
   return true;
 }
 
@@ -163,6 +208,14 @@ void HoldAudio(PreviewPipeline* p, const AVFrame* decoded) {
     p->audio_first_sample =
         llround(double(decoded->best_effort_timestamp - start) * av_q2d(stream->time_base) * p->audio_rate);
   }
+  if (!p->audio_sink || p->audio_sink_failed) return;
+  // Handed on as decoded, so that what the demuxer gives after the last
+  // frame (an hour of sound, say) is never held whole.
+  const size_t frames = (p->audio_held.size() - p->audio_start) / p->audio_channels;
+  if (frames && !p->audio_sink(p->audio_context, p->audio_held.data() + p->audio_start, frames, p->error))
+    p->audio_sink_failed = true;
+  p->audio_held.clear();
+  p->audio_start = 0;
 }
 
 void DecodeAudio(PreviewPipeline* p, const AVPacket* packet) {
@@ -175,23 +228,104 @@ void DecodeAudio(PreviewPipeline* p, const AVPacket* packet) {
   if (!packet) HoldAudio(p, nullptr);
 }
 
-// Decodes the next video frame into p->frame, reading packets as the decoder
-// needs them and decoding the audio packets met on the way.
+// The decoded frame made the current one.
+void TakeDecoded(PreviewPipeline* p) {
+  av_frame_unref(p->frame);
+  av_frame_move_ref(p->frame, p->decoded);
+  p->have_picture = true;
+  p->repeat = false;
+  ++p->given;
+}
+
+// Puts the frame just decoded behind the frames found missing before it.
+// False when it comes too late: its place was given to a repeat.
+bool PlaceDecoded(PreviewPipeline* p) {
+  const int64_t time = p->decoded->pts;
+  if (p->timed && time != AV_NOPTS_VALUE) {
+    if (time <= p->last_time) return false;
+    int64_t missing = 0;
+    while (!p->pending.empty() && *p->pending.begin() < time) {
+      p->pending.erase(p->pending.begin());
+      ++missing;
+    }
+    const auto own = p->pending.find(time);
+    if (own != p->pending.end()) p->pending.erase(own);
+    p->last_time = time;
+    p->repeats_owed += missing;
+  }
+  p->decoded_waiting = true;
+  return true;
+}
+
+// The decoder's frames all out: the packets whose frames never came repeat
+// the last frame at the end.
+void EndOfVideo(PreviewPipeline* p) {
+  p->repeats_owed += p->timed ? int64_t(p->pending.size()) : std::max<int64_t>(0, p->sent - p->given);
+  p->pending.clear();
+  p->video_done = true;
+}
+
+void SendVideoPacket(PreviewPipeline* p) {
+  // A packet the demuxer marks to be dropped (before an edit's start) has no frame.
+  if (!(p->packet->flags & AV_PKT_FLAG_DISCARD)) {
+    ++p->sent;
+    if (p->packet->pts == AV_NOPTS_VALUE) {
+      p->timed = false;
+      p->pending.clear();
+    } else if (p->timed) {
+      p->pending.insert(p->packet->pts);
+    }
+  }
+  const int sent = avcodec_send_packet(p->video, p->packet);
+  av_packet_unref(p->packet);
+  // A damaged packet costs its frame alone, as a player shows the rest.
+  if (sent < 0 && sent != AVERROR(EAGAIN) && !p->timed) ++p->repeats_owed;
+}
+
+// Makes the next frame the current one: a frame decoded into p->frame, or
+// (p->repeat) one whose data doesn't decode, shown as p->frame again.
+// Reads packets as the decoder needs them and decodes the audio packets
+// met on the way.
 bool DecodeVideoFrame(PreviewPipeline* p) {
-  if (p->video_done) return false;
   for (;;) {
-    av_frame_unref(p->frame);
-    const int received = avcodec_receive_frame(p->video, p->frame);
-    if (received >= 0) return true;
+    if (p->audio_sink_failed) return false;
+    if (p->repeats_owed > 0) {
+      --p->repeats_owed;
+      p->repeat = true;
+      ++p->given;
+      return true;
+    }
+    if (p->decoded_waiting) {
+      p->decoded_waiting = false;
+      TakeDecoded(p);
+      return true;
+    }
+    if (p->video_done) return false;
+    av_frame_unref(p->decoded);
+    const int received = avcodec_receive_frame(p->video, p->decoded);
+    if (received >= 0) {
+      p->errors_in_a_row = 0;
+      PlaceDecoded(p);
+      continue;
+    }
     if (received == AVERROR_EOF) {
-      p->video_done = true;
-      return false;
+      EndOfVideo(p);
+      continue;
+    }
+    if (received == AVERROR(ENOMEM)) {
+      EndOfVideo(p);
+      return Fail(p, p->options.movie + ": not enough memory to decode frame " + std::to_string(p->given + 1));
     }
     if (received != AVERROR(EAGAIN)) {
-      p->video_done = true;
-      return Fail(p, p->options.movie + ": frame " + std::to_string(p->frame_number + 1) +
-                         " can't be decoded: " + AvError(received));
+      // The frame's data is damaged: it costs that frame alone.
+      if (++p->errors_in_a_row > kMostErrorsInARow) {
+        EndOfVideo(p);
+        return Fail(p, p->options.movie + ": can't be decoded further: " + AvError(received));
+      }
+      if (!p->timed) ++p->repeats_owed;
+      continue;
     }
+    p->errors_in_a_row = 0;
     const int read = av_read_frame(p->format, p->packet);
     if (read < 0) {
       if (read != AVERROR_EOF) p->error = p->options.movie + ": can't be read further: " + AvError(read);
@@ -201,13 +335,7 @@ bool DecodeVideoFrame(PreviewPipeline* p) {
       continue;
     }
     if (p->packet->stream_index == p->video_stream) {
-      const int sent = avcodec_send_packet(p->video, p->packet);
-      av_packet_unref(p->packet);
-      // A damaged packet costs its frame alone, as a player shows the rest.
-      if (sent < 0 && sent != AVERROR_INVALIDDATA) {
-        p->video_done = true;
-        return Fail(p, p->options.movie + ": can't be decoded: " + AvError(sent));
-      }
+      SendVideoPacket(p);
     } else {
       if (p->packet->stream_index == p->audio_stream) DecodeAudio(p, p->packet);
       av_packet_unref(p->packet);
@@ -254,6 +382,22 @@ bool OpenOverlay(PreviewPipeline* p, std::string& error) {
   return true;
 }
 
+// The counting of frames by their packets, anew from wherever the demuxer
+// now stands.
+void ResetFrameCount(PreviewPipeline* p) {
+  av_frame_unref(p->decoded);
+  p->decoded_waiting = p->repeat = false;
+  p->repeats_owed = 0;
+  p->timed = true;
+  p->pending.clear();
+  p->sent = p->given = 0;
+  p->last_time = INT64_MIN;
+  p->errors_in_a_row = 0;
+  p->have_picture = false;
+  p->good_number = 0;
+  p->good_time = 0;
+}
+
 bool Rewind(PreviewPipeline* p) {
   const int64_t start = p->format->start_time == AV_NOPTS_VALUE ? 0 : p->format->start_time;
   if (avformat_seek_file(p->format, -1, INT64_MIN, start, start, 0) < 0 &&
@@ -266,6 +410,7 @@ bool Rewind(PreviewPipeline* p) {
     swr_init(p->resampler);
   }
   p->demux_done = p->video_done = false;
+  ResetFrameCount(p);
   p->frame_number = 0;
   p->frame_time = 0;
   p->audio_held.clear();
@@ -276,12 +421,26 @@ bool Rewind(PreviewPipeline* p) {
 
 double FrameTime(const PreviewPipeline* p) {
   const AVStream* stream = p->format->streams[p->video_stream];
+  if (p->repeat) {
+    // A frame repeated stands where its own would have: a frame's time on from the last one decoded.
+    const AVRational rate = av_guess_frame_rate(p->format, const_cast<AVStream*>(stream), nullptr);
+    return p->good_time + (rate.num ? double(p->frame_number - p->good_number) * rate.den / rate.num : 0);
+  }
   if (p->frame->best_effort_timestamp == AV_NOPTS_VALUE) {
     const AVRational rate = av_guess_frame_rate(p->format, const_cast<AVStream*>(stream), nullptr);
     return rate.num ? double(p->frame_number - 1) * rate.den / rate.num : 0;
   }
   const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   return double(p->frame->best_effort_timestamp - start) * av_q2d(stream->time_base);
+}
+
+// Makes the frame decoded (or repeated) frame `number`.
+void NumberFrame(PreviewPipeline* p, int64_t number) {
+  p->frame_number = number;
+  p->frame_time = FrameTime(p);
+  if (p->repeat) return;
+  p->good_number = number;
+  p->good_time = p->frame_time;
 }
 
 // Drops the held audio before `time` (seconds): what a seek passes over.
@@ -340,8 +499,8 @@ bool DecodeFromStart(PreviewPipeline* p, int64_t frame) {
     if (number == frame) return true;
     // The audio of the frames passed over goes as they go, so a seek far
     // into a long movie holds no more than a frame's worth.
-    p->frame_number = number;
-    DropAudioBefore(p, FrameTime(p));
+    NumberFrame(p, number);
+    DropAudioBefore(p, p->frame_time);
   }
   return false;
 }
@@ -358,13 +517,14 @@ bool DecodeFromKeyFrame(PreviewPipeline* p, int64_t frame) {
   if (*key != p->frame_times.front() && av_seek_frame(p->format, p->video_stream, *key, AVSEEK_FLAG_BACKWARD) < 0)
     return DecodeFromStart(p, frame);
   avcodec_flush_buffers(p->video);
+  ResetFrameCount(p);
   if (p->audio) avcodec_flush_buffers(p->audio);
   while (DecodeVideoFrame(p)) {
-    const int64_t number = IndexedNumber(p);
+    const int64_t number = p->repeat ? p->frame_number + 1 : IndexedNumber(p);
     if (number == frame) return true;
     if (number == 0 || number > frame) return DecodeFromStart(p, frame);
-    p->frame_number = number;
-    DropAudioBefore(p, FrameTime(p));
+    NumberFrame(p, number);
+    DropAudioBefore(p, p->frame_time);
   }
   return false;
 }
@@ -466,8 +626,9 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
   if (ok) {
     p->packet = av_packet_alloc();
     p->frame = av_frame_alloc();
+    p->decoded = av_frame_alloc();
     p->overlay = OverlayCreate();
-    ok = p->packet && p->frame && p->overlay;
+    ok = p->packet && p->frame && p->decoded && p->overlay;
     if (!ok) error = options.movie + ": not enough memory to preview it";
   }
   if (ok) {
@@ -497,6 +658,7 @@ void ClosePipeline(PreviewPipeline* p) {
   sws_freeContext(p->scaler);
   swr_free(&p->resampler);
   av_frame_free(&p->frame);
+  av_frame_free(&p->decoded);
   av_frame_free(&p->audio_frame);
   av_packet_free(&p->packet);
   avcodec_free_context(&p->video);
@@ -505,15 +667,22 @@ void ClosePipeline(PreviewPipeline* p) {
   delete p;
 }
 
-bool NextFrame(PreviewPipeline* p) {
-  if (!DecodeVideoFrame(p)) return false;
-  ++p->frame_number;
-  p->frame_time = FrameTime(p);
-  // The order of the real chain: the overlay draws, then the frame is copied over it.
-  RunOverlayCopy(p);
-  if (!ConvertFrame(p)) return false;
+// The current frame painted over the overlay's drawing: a repeated frame
+// is the last one decoded whole, converted again (a seek may have passed
+// it without converting); before any, the movie's rectangle stays black.
+bool PaintCurrent(PreviewPipeline* p) {
+  if (p->repeat) p->damaged.insert(p->frame_number);
+  if (p->have_picture && !ConvertFrame(p)) return false;
   Paint(p);
   return true;
+}
+
+bool NextFrame(PreviewPipeline* p) {
+  if (!DecodeVideoFrame(p)) return false;
+  NumberFrame(p, p->frame_number + 1);
+  // The order of the real chain: the overlay draws, then the frame is copied over it.
+  RunOverlayCopy(p);
+  return PaintCurrent(p);
 }
 
 bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
@@ -529,11 +698,9 @@ bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
   }
   std::string error;
   if (!ReplaySchedule(p, frame, error)) return Fail(p, error);
-  p->frame_number = frame;
-  p->frame_time = FrameTime(p);
+  NumberFrame(p, frame);
   RunOverlayCopy(p);
-  if (!ConvertFrame(p)) return false;
-  Paint(p);
+  if (!PaintCurrent(p)) return false;
   // The audio before the frame sought is not played.
   DropAudioBefore(p, p->frame_time);
   return true;
@@ -597,6 +764,17 @@ std::vector<uint32_t> RunCueLines(const PreviewPipeline* p) {
   std::vector<uint32_t> lines(1, 0);
   lines.insert(lines.end(), p->cues.cue_lines.begin(), p->cues.cue_lines.end());
   return lines;
+}
+
+std::vector<int64_t> PipelineDamagedFrames(const PreviewPipeline* p) {
+  return std::vector<int64_t>(p->damaged.begin(), p->damaged.end());
+}
+
+const std::string& PipelineAudioFault(const PreviewPipeline* p) { return p->audio_fault; }
+
+void SetPipelineAudioSink(PreviewPipeline* p, PipelineAudioSink sink, void* context) {
+  p->audio_sink = sink;
+  p->audio_context = context;
 }
 
 uint32_t PipelineAudioRate(const PreviewPipeline* p) { return p->audio_rate; }

@@ -1,7 +1,9 @@
 // The preview's frame pipeline: a movie decoded frame by frame and shown as
 // the software shows it. For each frame, in the order of the real chain:
 //   1. decode   the next frame in decode/output order; frame n is the n-th
-//               the decoder gives, counted from 1 (as the video library counts)
+//               of the movie's video packets, counted from 1 (as the video
+//               library counts); a frame whose data doesn't decode repeats
+//               the last one that did (PipelineDamagedFrames)
 //   2. overlay  the overlay's own copy call (OverlayCopy) on the buffer, with
 //               a movie record whose fifth word is the frame number: it draws
 //               the active cue into the band
@@ -12,7 +14,8 @@
 // software's does. The command line (-o, --stills, --sheet) and the window
 // (--play) all run on this API and nothing else of the tool.
 //
-// Audio: the pipeline decodes the movie's first audio track as it demuxes
+// Audio: the pipeline decodes the movie's first audio track (left out, with
+// PipelineAudioFault saying why, when it can't be decoded) as it demuxes
 // the video and holds it as interleaved signed 16-bit samples at
 // PipelineAudioRate() Hz and PipelineAudioChannels() channels (1 or 2; the
 // track's own rate unless PipelineOptions::audio_rate asks for another).
@@ -24,6 +27,10 @@
 // when the container counts time finer than samples, else to within its
 // unit (a millisecond in Matroska and WebM).
 //
+// With an audio sink (SetPipelineAudioSink) the samples go to it as they
+// are decoded and nothing is held: a movie whose audio goes on long after
+// its last frame is written without holding it.
+//
 // Not thread-safe: one caller, one thread per pipeline.
 #pragma once
 
@@ -31,6 +38,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "code_pages.h"
 
@@ -141,6 +149,23 @@ uint32_t PipelineAudioChannels(const PreviewPipeline* p);
 // Moves up to `max_frames` sample frames (each `channels` samples) of the
 // held audio into `samples`; returns how many it moved.
 size_t TakeAudio(PreviewPipeline* p, int16_t* samples, size_t max_frames);
+
+// The numbers of the frames whose data didn't decode, each shown as the
+// last frame that did (black before the first), in order; of the frames
+// made so far.
+std::vector<int64_t> PipelineDamagedFrames(const PreviewPipeline* p);
+
+// Why the movie's audio track is left out ("its audio (mp2) can't be
+// decoded"); empty when it is in, or when there is none or none was asked.
+const std::string& PipelineAudioFault(const PreviewPipeline* p);
+
+// Receives `frames` sample frames (interleaved, at the pipeline's audio
+// rate and channels); false, with a one-line reason in `error`, stops the
+// pipeline: NextFrame then returns false, with PipelineError.
+typedef bool (*PipelineAudioSink)(void* context, const int16_t* samples, size_t frames, std::string& error);
+// Hands every sample decoded from now on to `sink` with `context` instead
+// of holding it for TakeAudio; null goes back to holding.
+void SetPipelineAudioSink(PreviewPipeline* p, PipelineAudioSink sink, void* context);
 
 // Why a call failed last (a read error stays, though the frames decoded
 // before it still come), one line naming the file; empty when none did.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exit_status.h"
@@ -15,8 +16,13 @@ namespace zamo::zamopreview {
 
 namespace {
 
+// The warnings about cues listed of each kind, as subcheck lists them,
+// before one line counts the rest.
+const size_t kListedPerKind = 3;
+
 // What a warning names: the file, and the line when it is about one cue.
 struct Warning {
+  const char* kind;  // its kind, for the cap: subcheck's name, or our own
   uint32_t line;
   std::string text;
 };
@@ -103,12 +109,13 @@ void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, std::vect
     }
     const uint32_t line = cues.cue_lines[i - 1];
     warnings->push_back(
-        {line, WarningLine(cues.path, line,
-                           StringFormat("cue %u starts on frame %d, after the movie's last frame %llu%s, so it is "
-                                        "never shown; start it on frame %llu at the latest, or check that the "
-                                        "subtitles are this movie's",
-                                        i, cue.start_frame, static_cast<unsigned long long>(movie.frames),
-                                        length.c_str(), static_cast<unsigned long long>(movie.frames)))});
+        {"after-end", line,
+         WarningLine(cues.path, line,
+                     StringFormat("cue %u starts on frame %d, after the movie's last frame %llu%s, so it is "
+                                  "never shown; start it on frame %llu at the latest, or check that the "
+                                  "subtitles are this movie's",
+                                  i, cue.start_frame, static_cast<unsigned long long>(movie.frames), length.c_str(),
+                                  static_cast<unsigned long long>(movie.frames)))});
   }
 }
 
@@ -121,7 +128,7 @@ bool CheckNeverShown(const PreviewMovie& movie, const PreviewCues& cues, std::ve
     return false;
   for (const subcheck::EngineFinding& finding : findings) {
     if (finding.cue && StartsAfterMovie(movie, cues.table->entries[finding.cue])) continue;
-    warnings->push_back({finding.line, WarningLine(cues.path, finding.line, finding.message)});
+    warnings->push_back({finding.kind, finding.line, WarningLine(cues.path, finding.line, finding.message)});
   }
   return true;
 }
@@ -139,7 +146,24 @@ bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& ge
   if (!CheckNeverShown(movie, cues, &about_cues, error)) return false;
   std::stable_sort(about_cues.begin(), about_cues.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  for (Warning& warning : about_cues) warnings->push_back(std::move(warning.text));
+  // Each kind's first ones in full, then one line for the rest of it, after its last one listed.
+  std::vector<std::pair<std::string, size_t>> counts;  // kind, its warnings
+  for (const Warning& warning : about_cues) {
+    auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == warning.kind; });
+    if (at == counts.end()) counts.push_back({warning.kind, 1});
+    else ++at->second;
+  }
+  std::vector<std::pair<std::string, size_t>> listed;
+  for (Warning& warning : about_cues) {
+    auto at = std::find_if(listed.begin(), listed.end(), [&](const auto& c) { return c.first == warning.kind; });
+    if (at == listed.end()) at = listed.insert(listed.end(), {warning.kind, 0});
+    if (at->second >= kListedPerKind) continue;
+    warnings->push_back(std::move(warning.text));
+    const size_t total =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == warning.kind; })->second;
+    if (++at->second == kListedPerKind && total > kListedPerKind)
+      warnings->push_back(cues.path + ": ... and " + std::to_string(total - kListedPerKind) + " more like it\n");
+  }
   return true;
 }
 

@@ -23,7 +23,9 @@ struct PreviewGeometry {
 // movie, named by it (no subtitle file of its own, its rectangle over the
 // subtitle band, text too small to read), then those about cues in line order, named by the
 // subtitle file and the cue's line as subcheck names them (a cue that starts
-// after the movie's last frame, a cue the schedule never shows). False with
+// after the movie's last frame, a cue the schedule never shows), the first
+// three of each kind in full and then "FILE: ... and N more like it"
+// after the third, as subcheck lists them. False with
 // `error` set to one line naming the subtitle file when the check couldn't
 // be made (memory).
 bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,

@@ -1,7 +1,13 @@
 // zamopreview's command line: the options, the outputs checked, the run.
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "file_platform.h"
 #include "movie_reader.h"
 #include "output_file.h"
+#include "sheet_pages.h"
 #include "warnings.h"
 #include "zamopreview.h"
 #include "zamopreview_internal.h"
@@ -26,15 +33,13 @@ const char kDescription[] =
     "form is read as the overlay reads it, any other that subconv reads is converted at the movie's exact frame "
     "rate. Warnings (exit status 1) still make the outputs.";
 
-// Sample frames moved from the pipeline to the movie's audio at a time.
-const size_t kAudioChunkFrames = 4096;
-
 struct CommandLine {
   bool info = false;
   PipelineOptions pipeline = DefaultPipelineOptions();
   std::string output, stills, sheet;
   bool play = false;
   std::vector<FrameRange> frames;
+  std::string frames_text;  // --frames as given
 };
 
 bool Refuse(std::string& err, const std::string& line) {
@@ -80,6 +85,7 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
     p.code_page = FindCodePage(codepage.c_str());
     if (!p.code_page) return Refuse(err, "--codepage " + codepage + ": unknown; known are " + CodePageNames());
   }
+  line.frames_text = frames;
   if (!frames.empty() && !ParseFrameList(frames, line.frames))
     return Refuse(err, "--frames " + frames + ": not a list of frames such as 30,45,100-110");
   if (line.info) {
@@ -151,31 +157,45 @@ bool CheckOutputs(const CommandLine& line, std::string& err) {
   return true;
 }
 
-bool MoveAudio(PreviewPipeline* p, MovieWriter* writer, std::string& error) {
-  const uint32_t channels = PipelineAudioChannels(p);
-  if (!channels) return true;
-  std::vector<int16_t> samples(kAudioChunkFrames * channels);
-  for (;;) {
-    const size_t frames = TakeAudio(p, samples.data(), kAudioChunkFrames);
-    if (frames == 0) return true;
-    if (!WriteMovieAudio(writer, samples.data(), frames, error)) return false;
-  }
+// The pipeline's audio sink for -o: each piece written as it is decoded.
+bool WriteAudioPiece(void* writer, const int16_t* samples, size_t frames, std::string& error) {
+  return WriteMovieAudio(static_cast<MovieWriter*>(writer), samples, frames, error);
 }
+
+// --sheet: the tiles of the page being filled, each page written as it fills.
+struct Sheet {
+  std::vector<bool> shown;  // cue i - 1 shown
+  std::vector<uint32_t> lines;
+  std::vector<SheetTile> tiles;
+  uint32_t pages;  // written
+};
 
 struct Run {
   const CommandLine& line;
   PreviewPipeline* pipeline;
   MovieWriter* writer;
-  std::vector<SheetTile> tiles;
+  Sheet sheet;
   int64_t last_still;  // the last frame --stills wants; 0: every one
 };
+
+SheetTile TileOf(const Run& run, uint32_t cue) {
+  SheetTile tile{cue, cue < run.sheet.lines.size() ? run.sheet.lines[cue] : 0, 0, 0, 0, {}};
+  PipelineCueFrames(run.pipeline, cue, tile.start_frame, tile.end_frame);
+  return tile;
+}
+
+bool WriteSheetPage(Run& run, std::string& error) {
+  uint32_t width = 0, height = 0;
+  const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(run.pipeline), run.sheet.tiles, width, height);
+  run.sheet.tiles.clear();
+  return WritePng(SheetPagePath(run.line.sheet, ++run.sheet.pages), rgb, width, height, Inputs(run.line), error);
+}
 
 bool TakeFrame(Run& run, std::string& error) {
   PreviewPipeline* p = run.pipeline;
   const PipelineGeometry g = PipelineGeometryOf(p);
   const int64_t frame = PipelineFrame(p);
-  if (run.writer && !(WriteMovieFrame(run.writer, PipelineBuffer(p), error) && MoveAudio(p, run.writer, error)))
-    return false;
+  if (run.writer && !WriteMovieFrame(run.writer, PipelineBuffer(p), error)) return false;
   if (!run.line.stills.empty() && InFrameList(run.line.frames, frame)) {
     if (!WritePng(StillPath(run.line.stills, frame),
                   DestinationToRgb(PipelineBuffer(p), g.width, g.height, g.pitch, g.bits / 8), g.width, g.height,
@@ -183,22 +203,74 @@ bool TakeFrame(Run& run, std::string& error) {
       return false;
   }
   const uint32_t cue = PipelineCue(p);
-  if (!run.line.sheet.empty() && cue >= 1 && cue <= run.tiles.size() && run.tiles[cue - 1].shown_frame == 0) {
-    run.tiles[cue - 1].shown_frame = frame;
-    run.tiles[cue - 1].rgb = MakeThumbnail(g, PipelineBuffer(p));
+  if (!run.line.sheet.empty() && cue >= 1 && cue <= run.sheet.shown.size() && !run.sheet.shown[cue - 1]) {
+    run.sheet.shown[cue - 1] = true;
+    SheetTile tile = TileOf(run, cue);
+    tile.shown_frame = frame;
+    tile.rgb = MakeThumbnail(g, PipelineBuffer(p));
+    run.sheet.tiles.push_back(std::move(tile));
+    if (run.sheet.tiles.size() == kSheetPageTiles) return WriteSheetPage(run, error);
   }
   return true;
 }
 
-std::vector<SheetTile> EmptyTiles(const PreviewPipeline* p) {
-  std::vector<SheetTile> tiles;
-  const std::vector<uint32_t> lines = RunCueLines(p);
-  for (uint32_t cue = 1; cue <= PipelineCueCount(p); ++cue) {
-    SheetTile tile{cue, cue < lines.size() ? lines[cue] : 0, 0, 0, 0, {}};
-    PipelineCueFrames(p, cue, tile.start_frame, tile.end_frame);
-    tiles.push_back(tile);
+// "4, 7-9, 12" of the numbers, ascending.
+std::string NumberList(const std::vector<uint32_t>& numbers) {
+  std::string text;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t last = i;
+    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+    text += (text.empty() ? "" : ", ") + std::to_string(numbers[i]);
+    if (last > i) text += "-" + std::to_string(numbers[last]);
+    i = last + 1;
   }
-  return tiles;
+  return text;
+}
+
+// The last pages: the tiles shown and not yet written, then the cues never
+// shown, a tile each when they fit on a page, and one line naming them.
+bool FinishSheet(Run& run, std::string& err, std::string& error) {
+  std::vector<uint32_t> never;
+  for (uint32_t cue = 1; cue <= run.sheet.shown.size(); ++cue)
+    if (!run.sheet.shown[cue - 1]) never.push_back(cue);
+  const bool tiled = never.size() <= kSheetPageTiles;
+  if (tiled) {
+    for (uint32_t cue : never) {
+      run.sheet.tiles.push_back(TileOf(run, cue));
+      if (run.sheet.tiles.size() == kSheetPageTiles && !WriteSheetPage(run, error)) return false;
+    }
+  }
+  if (!run.sheet.tiles.empty() && !WriteSheetPage(run, error)) return false;
+  if (never.empty()) return true;
+  const std::string count = std::to_string(never.size()) + (never.size() == 1 ? " cue" : " cues");
+  err += run.line.sheet + ": " + count + " never shown (" + NumberList(never) + "): " +
+         (tiled ? "empty tiles on " + SheetPagePath(run.line.sheet, run.sheet.pages)
+                : "no tiles, as more than " + std::to_string(kSheetPageTiles) + " would not fit on one page") +
+         "\n";
+  return true;
+}
+
+// The warnings of what the run met: a damaged frame, --frames past the end.
+int RunWarnings(const Run& run, std::string& err) {
+  const std::string& movie = run.line.pipeline.movie;
+  int status = kExitClean;
+  const std::vector<int64_t> damaged = PipelineDamagedFrames(run.pipeline);
+  if (!damaged.empty()) {
+    std::vector<uint32_t> numbers(damaged.begin(), damaged.end());
+    err += movie + ": warning: " + (damaged.size() == 1 ? "frame " : "frames ") + NumberList(numbers) +
+           " can't be decoded: " + (damaged.size() == 1 ? "it" : "each") +
+           " repeats the last frame that did, so the later frames keep their numbers\n";
+    status = kExitFindings;
+  }
+  int64_t asked = 0;
+  for (const FrameRange& range : run.line.frames) asked = std::max(asked, range.last);
+  const int64_t last = PipelineFrame(run.pipeline);
+  if (!run.line.stills.empty() && asked > last) {
+    err += movie + ": warning: --frames " + run.line.frames_text + " goes past the movie's last frame " +
+           std::to_string(last) + ": no still after it\n";
+    status = kExitFindings;
+  }
+  return status;
 }
 
 // The warnings and a conversion's report, said before any output is made.
@@ -211,15 +283,26 @@ int CheckPreview(const CommandLine& line, std::string& err) {
   if (!ReadPreviewMovie(line.pipeline.movie, movie, error) ||
       !MakeGeometry(line.pipeline, movie.width, movie.height, geometry, error))
     return Refuse(err, error), kExitFailed;
+  geometry.rate_numerator = int32_t(movie.rate.numerator);
+  geometry.rate_denominator = int32_t(movie.rate.denominator);
+  if (!line.output.empty() && !CheckMovieSize(line.output, MovieKindOf(line.output), geometry, error))
+    return Refuse(err, error), kExitFailed;
   const PreviewGeometry shown = {geometry.width, geometry.height, geometry.bits, geometry.movie_x, geometry.movie_y};
   PreviewCues cues;
   return CheckPreviewSubtitles(movie, shown, RunSubtitleInput(line.pipeline), &cues,
                                [&err](const std::string& lines) { err += lines; });
 }
 
+// The audio left out of what the pipeline makes, said once.
+int AudioWarning(const PreviewPipeline* p, const std::string& movie, std::string& err) {
+  if (PipelineAudioFault(p).empty()) return kExitClean;
+  err += movie + ": warning: " + PipelineAudioFault(p) + "; the preview is made without sound\n";
+  return kExitFindings;
+}
+
 int Preview(CommandLine& line, std::string& err) {
   if (!CheckOutputs(line, err)) return kExitFailed;
-  const int checked = CheckPreview(line, err);
+  int checked = CheckPreview(line, err);
   if (checked == kExitFailed) return checked;
   if (line.play) {
     // The warnings are read before the window opens, not when it closes.
@@ -227,8 +310,8 @@ int Preview(CommandLine& line, std::string& err) {
     err.clear();
     std::string error;
     const int status = PlayPreview(line.pipeline, error);
-    if (status != kExitClean) Refuse(err, error);
-    if (status != kExitClean) return status;
+    if (status == kExitFailed) return Refuse(err, error), status;
+    checked = std::max(checked, status);
     if (line.output.empty() && line.stills.empty() && line.sheet.empty()) return checked;
   }
   const MovieKind kind = line.output.empty() ? kMovieNone : MovieKindOf(line.output);
@@ -237,11 +320,16 @@ int Preview(CommandLine& line, std::string& err) {
   std::string error;
   PreviewPipeline* p = OpenPipeline(line.pipeline, error);
   if (!p) return Refuse(err, error), kExitFailed;
+  // Said by the window already when it played.
+  if (!line.play) checked = std::max(checked, AudioWarning(p, line.pipeline.movie, err));
   Run run{line, p, nullptr, {}, 0};
   if (line.output.empty() && line.sheet.empty() && !line.frames.empty())
     for (const FrameRange& range : line.frames) run.last_still = std::max(run.last_still, range.last);
-  if (!line.sheet.empty()) run.tiles = EmptyTiles(p);
-  if (!line.sheet.empty() && run.tiles.empty()) {
+  if (!line.sheet.empty()) {
+    run.sheet.shown.assign(PipelineCueCount(p), false);
+    run.sheet.lines = RunCueLines(p);
+  }
+  if (!line.sheet.empty() && run.sheet.shown.empty()) {
     ClosePipeline(p);
     return Refuse(err, line.sheet + " cannot be written: the subtitles hold no cue"), kExitFailed;
   }
@@ -251,27 +339,30 @@ int Preview(CommandLine& line, std::string& err) {
     run.writer =
         OpenMovieWriter(line.output, kind, PipelineGeometryOf(p), rate, PipelineAudioChannels(p), Inputs(line), error);
     ok = run.writer != nullptr;
+    if (ok) SetPipelineAudioSink(p, WriteAudioPiece, run.writer);
   }
   while (ok && (run.last_still == 0 || PipelineFrame(p) < run.last_still) && NextFrame(p)) ok = TakeFrame(run, error);
   if (ok && !PipelineError(p).empty()) {
     error = PipelineError(p);
     ok = false;
   }
-  if (ok && run.writer) ok = MoveAudio(p, run.writer, error) && FinishMovie(run.writer, error);
-  if (ok && !line.sheet.empty()) {
-    uint32_t width = 0, height = 0;
-    const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(p), run.tiles, width, height);
-    ok = WritePng(line.sheet, rgb, width, height, Inputs(line), error);
-  }
+  if (ok && run.writer) ok = FinishMovie(run.writer, error);
+  if (ok && !line.sheet.empty()) ok = FinishSheet(run, err, error);
+  if (ok) checked = std::max(checked, RunWarnings(run, err));
   CloseMovieWriter(run.writer);
   ClosePipeline(p);
   if (!ok) return Refuse(err, error), kExitFailed;
   return checked;
 }
 
+void DropLibraryLine(void*, int, const char*, va_list) {}
+
 }  // namespace
 
 int RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err) {
+  // FFmpeg's lines (hundreds for a damaged movie) would come between ours:
+  // what it has to say that matters comes back as a result and is said in ours.
+  av_log_set_callback(DropLibraryLine);
   CommandLine line;
   int exit_status = kExitClean;
   try {

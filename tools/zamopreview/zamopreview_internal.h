@@ -71,8 +71,9 @@ bool InFrameList(const std::vector<FrameRange>& ranges, int64_t frame);
 // --- the outputs
 
 // --play (play.cpp): plays the movie in a window on a pipeline opened with
-// `options` until the viewer closes it. Returns the exit status, with a
-// one-line reason in `error` when it is not 0.
+// `options` until the viewer closes it. Returns the exit status: 1 when it
+// played without the movie's audio, which couldn't be decoded (a warning
+// on standard error said so), 2 with a one-line reason in `error`.
 int PlayPreview(const PipelineOptions& options, std::string& error);
 
 // -o (movie_output.cpp). The kinds of movie OUT's extension chooses.
@@ -83,6 +84,10 @@ enum MovieKind {
   kMovieMp4,       // .mp4: MPEG-4 Part 2 + AAC
 };
 MovieKind MovieKindOf(const std::string& path);
+// Whether the kind's video encoder codes a buffer of `geometry`, by opening
+// it alone: false with a one-line reason naming -o `path` and the sizes the
+// encoder takes. Called before a frame is decoded.
+bool CheckMovieSize(const std::string& path, MovieKind kind, const PipelineGeometry& geometry, std::string& error);
 // The audio rate the kind's audio encoder takes for a track of `rate` Hz.
 uint32_t AudioRateFor(MovieKind kind, uint32_t rate);
 

@@ -6,7 +6,7 @@
 # where the readback reads it as well. One ctest
 # test for the program, as each case would otherwise start a display of
 # its own. Without xvfb-run it is not run.
-add_executable(zamopreview_play_test ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp)
+add_executable(zamopreview_play_test ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_properties.cpp)
 target_link_libraries(zamopreview_play_test PRIVATE zamo_zamopreview zamo_test_support zamo_test_movies GTest::gtest
                       GTest::gtest_main)
 find_program(ZAMO_XVFB_RUN xvfb-run)

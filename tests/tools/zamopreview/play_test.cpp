@@ -18,6 +18,7 @@
 #include "preview_pipeline.h"
 #include "test_movies.h"
 #include "test_support.h"
+#include "window_properties.h"
 #include "zamopreview.h"
 
 using namespace zamo::zamopreview;
@@ -434,6 +435,32 @@ TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
   EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: {1}{9}Away, now. "), seen[2].title);
   EXPECT_LE(seen[2].at - edited, std::chrono::milliseconds(3000)) << "the file's change was seen late";
   EXPECT_EQ("", err_);
+}
+
+TEST_F(PlayWindow, TheTitleReadsRightInBothOfTheDesktopsProperties) {
+  // Cue texts as the window's source gives them: UTF-8.
+  const char* const texts[] = {"Caf\xC3\xA9",
+                               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    MadeUpMovie movie = MakeMovie(40, 30, 32, 3, 25, "");
+    movie.cues = text;
+    PlaySource source = SourceOf(movie);
+    std::string printed, why_not;
+    PlayOptions options;
+    options.start_paused = true;
+    options.observe = [&](const PlayShown& shown) {
+      printed = TitleProperties(SDL_RenderGetWindow(shown.renderer), why_not);
+      PushKey(SDLK_q);
+    };
+    Watchdog watchdog(10);
+    ASSERT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    const std::string title = std::string("zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: ") + text;
+    // The em dash has no place in Latin-1: WM_NAME is compound text, as the ICCCM has it.
+    EXPECT_NE(printed.find("WM_NAME(COMPOUND_TEXT) = \"" + title + "\"\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n"), std::string::npos) << printed;
+  }
 }
 
 TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {

@@ -2,6 +2,7 @@
 // geometries against the exact lines and exit status they give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,48 @@ TEST(PreviewWarnings, ACueAfterTheMovieHasThatWarningAloneAndAnUnknownLengthNone
   run = Check(Movie(dir, 640, 360, 0), kFreeBand, subtitles);
   EXPECT_NE(run.err.find("cue 2 is never shown: on its start frame 300 cue 1 (line 1) is showing"), std::string::npos)
       << "without a frame count the schedule's reason stands: " << run.err;
+}
+
+// The lines of each kind's first three warnings, then the count of the rest.
+struct CapCase {
+  int after_end, same_start;       // cues of each kind
+  std::vector<std::string> lines;  // each line's text after "<file>:", the warning's own cut short
+};
+
+TEST(PreviewWarnings, EachKindIsListedThreeTimesThenCounted) {
+  ScopedTempDir dir;
+  const CapCase cases[] = {
+      {3, 0, {"1: warning: cue 1 starts", "2: warning: cue 2 starts", "3: warning: cue 3 starts"}},
+      {200000,
+       0,
+       {"1: warning: cue 1 starts", "2: warning: cue 2 starts", "3: warning: cue 3 starts",
+        " ... and 199997 more like it"}},
+      // The kinds interleaved: each counted on its own, its count after its third.
+      {5,
+       5,
+       {"2: warning: cue 2 is never shown", "3: warning: cue 3 starts", "4: warning: cue 4 is never shown",
+        "5: warning: cue 5 starts", "6: warning: cue 6 is never shown", " ... and 2 more like it",
+        "7: warning: cue 7 starts", " ... and 2 more like it"}},
+  };
+  for (const CapCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.after_end) + " after the end, " + std::to_string(c.same_start) + " on one start");
+    std::string cues;
+    for (int i = 0; i < std::max(c.after_end, c.same_start); ++i) {
+      // Cues starting on frame 2 after the first: the schedule never finds them.
+      if (i < c.same_start) cues += "{2}{3}Twin\n";
+      if (i < c.after_end) cues += "{" + std::to_string(1000 + i) + "}{" + std::to_string(1001 + i) + "}Late\n";
+    }
+    // The first cue of frame 2 is shown, on line 1; its twins after it are not.
+    if (c.same_start) cues = "{2}{3}First\n" + cues;
+    const std::string subtitles = dir.Write("many.bis", cues);
+    const PreviewRun run = Check(Movie(dir, 640, 360, 500), kFreeBand, subtitles);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), c.lines.size()) << run.err.substr(0, 2000);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind(subtitles + ":" + c.lines[i], 0), 0u) << lines[i];
+    }
+    EXPECT_EQ(run.status, kExitFindings);
+  }
 }
 
 TEST(PreviewWarnings, AConvertedFileIsNamedByItsOwnLines) {

@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stdio.h>
@@ -15,6 +16,7 @@ extern "C" {
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ extern "C" {
 #include "file_io.h"
 #include "overlay.h"
 #include "preview_pipeline.h"
+#include "sheet_pages.h"
 #include "subconv.h"
 #include "subfont.h"
 #include "test_movies.h"
@@ -398,10 +401,86 @@ TEST(Zamopreview, SheetHasOneTilePerCueShownOrNot) {
   const int thumb_middle = 6 + int(kBufferHeight) / 4 / 2;
   EXPECT_EQ(Runs(sheet, width, 0, thumb_middle, 1, 0, width), 4);
   EXPECT_EQ(Runs(sheet, width, 6 + int(kBufferWidth) / 4 - 1, 0, 0, 1, height), 2);
-  // The never-shown cue's tile (the fourth) is empty: one grey.
-  const int fourth_x = width - 6 - 4;
-  const uint8_t* pixel = &sheet[(size_t(thumb_middle) * width + fourth_x) * 4];
+  // The tiles in the order the cues are first shown; the never-shown cue's
+  // (the fourth) comes last, below the first, and is empty: one grey.
+  const int tile_height = int(kBufferHeight) / 4 + 6 + 3 * 14;
+  const uint8_t* pixel = &sheet[(size_t(thumb_middle + tile_height + 6) * width + 10) * 4];
   EXPECT_EQ(pixel[0], 72);
+  EXPECT_NE(err.find(dir.File("sheet.png") + ": 1 cue never shown (4): empty tiles on " + dir.File("sheet.png") + "\n"),
+            std::string::npos)
+      << err;
+}
+
+// The tiles of a sheet page: the rows down its first column, four to a row
+// but the last.
+int PageTiles(const std::string& page) {
+  int width = 0, height = 0;
+  const std::vector<uint8_t> sheet = LoadPngAsBgr0(page, width, height);
+  if (sheet.empty()) return -1;
+  const int tile_height = 6 + int(kBufferHeight) / 4 + 6 + 3 * 14, thumb_middle = 6 + int(kBufferHeight) / 4 / 2;
+  const int rows = Runs(sheet, width, 6 + int(kBufferWidth) / 4 - 1, 0, 0, 1, height);
+  const int last_row = Runs(sheet, width, 0, thumb_middle + (rows - 1) * tile_height, 1, 0, width);
+  return (rows - 1) * 4 + last_row;
+}
+
+TEST(Zamopreview, SheetPagesAreNamedBeforeTheExtension) {
+  const struct {
+    const char* sheet;
+    uint32_t page;
+    const char* path;
+  } cases[] = {
+      {"sheet.png", 1, "sheet.png"},
+      {"sheet.png", 2, "sheet-2.png"},
+      {"out/cues.v2.png", 12, "out/cues.v2-12.png"},
+      {"out.d/sheet", 3, "out.d/sheet-3"},
+      {"out/.png", 2, "out/.png-2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zamo::zamopreview::SheetPagePath(c.sheet, c.page), c.path) << c.sheet;
+}
+
+struct PagesCase {
+  int shown, never;        // cues of one frame each, and cues after the movie's end
+  std::vector<int> tiles;  // of sheet.png, sheet-2.png, ...
+  const char* never_line;  // what the line of the cues never shown ends with; null: none
+};
+
+TEST(Zamopreview, SheetComesInPagesOfAHundredTiles) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  // A small, long, silent movie: one cue a frame.
+  const TestMovie row = {
+      "ffv1-25fps-long.mkv", "matroska", "ffv1", "ffv1", nullptr, "25", 25, 1, 210, 32, 24, 0, false};
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont();
+  const PagesCase cases[] = {
+      {2, 0, {2}, nullptr},
+      {205, 3, {100, 100, 8}, ": empty tiles on PAGE3"},
+      {205, 101, {100, 100, 5}, ": no tiles, as more than 100 would not fit on one page"},
+      {200, 0, {100, 100}, nullptr},
+  };
+  for (const PagesCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shown) + " shown, " + std::to_string(c.never) + " never");
+    ScopedTempDir pages;
+    std::string cues;
+    for (int i = 1; i <= c.shown; ++i) cues += "{" + std::to_string(i) + "}{" + std::to_string(i + 1) + "}Cue\n";
+    for (int i = 0; i < c.never; ++i)
+      cues += "{" + std::to_string(1000 + i) + "}{" + std::to_string(1001 + i) + "}Late\n";
+    const std::string subtitles = pages.Write("cues.sub", cues), sheet = pages.File("sheet.png");
+    const int status = RunPreview({"--font", font, movie, subtitles, "--sheet", sheet}, out, err);
+    EXPECT_EQ(status, c.never ? 1 : 0) << err;
+    for (size_t page = 0; page < c.tiles.size(); ++page) {
+      const std::string name = page == 0 ? sheet : pages.File("sheet-" + std::to_string(page + 1) + ".png");
+      EXPECT_EQ(PageTiles(name), c.tiles[page]) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(pages.File("sheet-" + std::to_string(c.tiles.size() + 1) + ".png")), "");
+    if (!c.never_line) continue;
+    std::string ending = c.never_line;
+    if (ending.find("PAGE3") != std::string::npos) ending.replace(ending.find("PAGE3"), 5, pages.File("sheet-3.png"));
+    const std::string never = sheet + ": " + std::to_string(c.never) + " cues never shown (" +
+                              std::to_string(c.shown + 1) + "-" + std::to_string(c.shown + c.never) + ")" + ending;
+    EXPECT_NE(err.find(never + "\n"), std::string::npos) << err;
+  }
 }
 
 struct ErrorCase {
@@ -441,6 +520,15 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
       {{"MOVIE", dir.File("absent.sub"), "-o", "OUT.mkv"}, "absent.sub"},
       {{"--font", dir.File("absent.ttf"), "MOVIE", cues, "-o", "OUT.mkv"}, "absent.ttf: not found"},
       {{"--font", text, "MOVIE", cues, "-o", "OUT.mkv"}, "notes.mkv: cannot be opened as a font"},
+      // Sizes the memory or the encoder can't take, refused before a frame is decoded.
+      {{"--buffer", "65535x65535", "MOVIE", cues, "--sheet", "OUT.png"},
+       "--buffer 65535x65535: its 32-bit pixels take 16384 MiB, more than the 256 MiB a buffer may take"},
+      {{"--buffer", "16384x8193", "--bits", "16", "MOVIE", cues, "--play"}, "more than the 256 MiB"},
+      {{"--buffer", "8000x8000", "MOVIE", cues, "-o", "OUT.mkv"}, "the ffv1 encoder can't code a 8000x8000 buffer"},
+      {{"--buffer", "3x3", "MOVIE", cues, "-o", "OUT.mkv"}, "need at least 4x4 pixels"},
+      {{"--buffer", "1x1", "MOVIE", cues, "-o", "OUT.mkv"}, "the ffv1 encoder can't code a 1x1 buffer"},
+      {{"--buffer", "16384x16", "MOVIE", cues, "-o", "OUT.webm"}, "VP8 takes sides of at most 16383 pixels"},
+      {{"--buffer", "8192x16", "MOVIE", cues, "-o", "OUT.mp4"}, "MPEG-4 Part 2 takes sides of at most 8191 pixels"},
   };
   const std::string out_base = dir.File("out");
   for (const ErrorCase& c : cases) {
@@ -462,6 +550,40 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
     if (named.rfind("OUT", 0) == 0) named = out_base + named.substr(3);
     EXPECT_NE(err.find(named), std::string::npos) << err;
     EXPECT_EQ(ReadFileBytes(out_base + ".mkv"), "");
+    EXPECT_EQ(ReadFileBytes(out_base + ".png"), "");
+  }
+}
+
+TEST(Zamopreview, FramesPastTheMoviesEndAreWarnedOfNamingTheLastFrame) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
+  struct Case {
+    const char* frames;
+    int status;
+    std::vector<int> written;
+  };
+  const Case cases[] = {{"28-40", 1, {28, 29, 30}}, {"50", 1, {}}, {"5,30", 0, {5, 30}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    ScopedTempDir stills;
+    EXPECT_EQ(RunPreview({"--font", font, movie, cues, "--stills", stills.path(), "--frames", c.frames}, out, err),
+              c.status);
+    if (c.status) {
+      EXPECT_EQ(
+          err, movie + ": warning: --frames " + c.frames + " goes past the movie's last frame 30: no still after it\n");
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    std::string listed;
+    for (int frame : c.written) {
+      char name[32];
+      snprintf(name, sizeof name, "frame-%06d.png\n", frame);
+      listed += name;
+    }
+    EXPECT_EQ(RunProgram({"sh", "-c", "test \"$(ls " + stills.path() + ")\" = \"$(printf '" + listed + "')\""}), 0);
   }
 }
 
@@ -707,6 +829,12 @@ TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
     ASSERT_TRUE(straight) << error;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(NextFrame(straight.get()));
     EXPECT_TRUE(Buffer(edited.get()) == Buffer(straight.get()));
+    // A file that doesn't convert says what failed, in the one line the window shows (no report stands above it).
+    dir.Write(c.name, "no cues in this file\n");
+    EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
+    EXPECT_EQ(error.rfind(options.subtitles + ": not converted to the overlay's form: not a subtitle format", 0), 0u)
+        << error;
+    EXPECT_EQ(PipelineCueText(edited.get()), "Where were you, then?");
     // A file that can't be read leaves the cues as they were.
     ASSERT_EQ(remove(options.subtitles.c_str()), 0);
     EXPECT_FALSE(ReloadPipelineCues(edited.get(), error));
@@ -767,7 +895,10 @@ namespace {
 // The platform's writes, failing once the output has more than a few blocks.
 size_t g_bytes_before_failure = 0;
 bool FailingWrite(FILE* file, const char* bytes, size_t count) {
-  if (count > g_bytes_before_failure) return false;
+  if (count > g_bytes_before_failure) {
+    errno = ENOSPC;
+    return false;
+  }
   g_bytes_before_failure -= count;
   return zamo::PlatformFileIo().write(file, bytes, count);
 }
@@ -792,7 +923,8 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
     const std::vector<std::string> lines = Lines(err);
     ASSERT_EQ(lines.size(), 2u) << err;
     EXPECT_NE(lines[0].find("no subtitle file"), std::string::npos) << err;
-    EXPECT_NE(lines[1].find(output), std::string::npos) << err;
+    // The cause named, as every writer of the tools names it.
+    EXPECT_EQ(lines[1], "zamopreview: " + output + " cannot be written: no space left on the device") << err;
     EXPECT_EQ(ReadFileBytes(output), output == old ? "the earlier preview\n" : "");
     // Nothing but the movie, the font and the old preview: no temporary file is left.
     int files = 0;
@@ -801,6 +933,133 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
     EXPECT_EQ(files, 3);
     EXPECT_EQ(RunProgram({"sh", "-c", "test $(ls -A " + dir.path() + " | wc -l) -eq 3"}), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of `path` with `change` made to them, written back.
+void Damage(const std::string& path, const std::function<void(std::string&)>& change) {
+  std::string bytes = ReadFileBytes(path);
+  change(bytes);
+  FILE* file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+}
+
+struct DamageCase {
+  const char* container;     // ffmpeg's -f, and the file's extension
+  std::vector<int> damaged;  // frames whose JPEG data is zeroed
+  const char* frames_named;  // as the warning names them
+};
+
+TEST(Zamopreview, ADamagedFrameRepeatsTheLastGoodOneAndKeepsItsNumber) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  if (!avcodec_find_decoder(AV_CODEC_ID_MJPEG)) GTEST_SKIP() << "this FFmpeg has no MJPEG decoder";
+  const DamageCase cases[] = {
+      {"avi", {5, 6, 9}, "frames 5-6, 9"},
+      {"matroska", {5, 6, 9}, "frames 5-6, 9"},
+      {"matroska", {30}, "frame 30"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.container + std::string(" ") + c.frames_named);
+    ScopedTempDir dir;
+    // Each frame of MJPEG stands alone: zeroing one's data loses it alone.
+    const TestMovie row = {"mjpeg.avi", c.container, "mjpeg", "mjpeg", nullptr, "15", 15, 1, 30, 160, 120, 0, false};
+    std::string movie, error, out, err;
+    ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error, std::string("mjpeg.") + c.container)) << error;
+    const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+    ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "-o", dir.File("whole.mkv")}, out, err), 1) << err;
+    Damage(movie, [&](std::string& bytes) {
+      std::vector<size_t> starts;
+      for (size_t at = bytes.find("\xFF\xD8\xFF"); at != std::string::npos; at = bytes.find("\xFF\xD8\xFF", at + 3))
+        starts.push_back(at);
+      ASSERT_EQ(starts.size(), 30u);
+      for (int frame : c.damaged) {
+        const size_t start = starts[size_t(frame - 1)], end = bytes.find("\xFF\xD9", start) + 2;
+        std::fill(bytes.begin() + std::ptrdiff_t(start), bytes.begin() + std::ptrdiff_t(end), '\0');
+      }
+    });
+    ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "-o", dir.File("shown.mkv")}, out, err), 1) << err;
+    // Our lines alone, FFmpeg's own kept off: the cue after the end, then the frames.
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_EQ(lines[1], movie + ": warning: " + c.frames_named +
+                            " can't be decoded: " + (c.damaged.size() == 1 ? "it" : "each") +
+                            " repeats the last frame that did, so the later frames keep "
+                            "their numbers");
+    const std::vector<std::vector<uint8_t>> whole = DecodedFrames(dir, dir.File("whole.mkv"));
+    const std::vector<std::vector<uint8_t>> shown = DecodedFrames(dir, dir.File("shown.mkv"));
+    ASSERT_EQ(whole.size(), 30u);
+    ASSERT_EQ(shown.size(), 30u);
+    int last_good = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+      SCOPED_TRACE(frame);
+      const bool damaged = std::find(c.damaged.begin(), c.damaged.end(), frame) != c.damaged.end();
+      if (!damaged) last_good = frame;
+      // The picture is the last good frame's, the band the frame's own cue (the overlay's drawing).
+      EXPECT_EQ(Differences(Band(shown[size_t(frame - 1)]), Band(whole[size_t(frame - 1)])), "");
+      const std::vector<uint8_t> top(shown[size_t(frame - 1)].begin(),
+                                     shown[size_t(frame - 1)].begin() + std::ptrdiff_t(kBufferWidth * 4 * 400));
+      const std::vector<uint8_t> good(whole[size_t(last_good - 1)].begin(),
+                                      whole[size_t(last_good - 1)].begin() + std::ptrdiff_t(kBufferWidth * 4 * 400));
+      EXPECT_EQ(Differences(top, good), "");
+    }
+  }
+}
+
+TEST(Zamopreview, AudioThatCantBeDecodedIsLeftOutWithOneWarning) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), movie, error)) << error;
+  // The Vorbis identification header's signature broken: no decoder opens on it.
+  Damage(movie, [](std::string& bytes) {
+    const size_t at = bytes.find("\x01vorbis");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 1, 6, "XXXXXX");
+  });
+  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
+  const std::string output = dir.File("shown.mkv");
+  ASSERT_EQ(RunPreview({"--font", font, movie, cues, "-o", output}, out, err), 1) << err;
+  EXPECT_EQ(err, movie + ": warning: its audio (vorbis) can't be decoded; the preview is made without sound\n");
+  EXPECT_EQ(DecodedFrames(dir, output).size(), 20u);
+  EXPECT_EQ(AudioStreams(output), 0);
+  // Without -o the audio is not decoded at all, and nothing is said of it.
+  ASSERT_EQ(RunPreview({"--font", font, movie, cues, "--sheet", dir.File("sheet.png")}, out, err), 0) << err;
+  EXPECT_EQ(err, "");
+}
+
+TEST(Zamopreview, AudioAfterTheLastFrameIsWrittenWhole) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  // One frame, then 20 s of sound.
+  const std::string movie = dir.File("one-frame.mkv");
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"ffmpeg",   "-hide_banner",
+                        "-nostdin", "-loglevel",
+                        "error",    "-y",
+                        "-f",       "lavfi",
+                        "-i",       "testsrc2=size=160x120:rate=25:duration=0.04",
+                        "-f",       "lavfi",
+                        "-i",       "sine=frequency=440:sample_rate=22050:duration=20",
+                        "-c:v",     "ffv1",
+                        "-c:a",     "pcm_s16le",
+                        "-ac",      "1",
+                        "-fflags",  "+bitexact",
+                        "-flags",   "+bitexact",
+                        movie}),
+            0);
+  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{1}{2}One frame\n");
+  const std::string output = dir.File("shown.mkv");
+  ASSERT_EQ(RunPreview({"--font", font, movie, cues, "-o", output}, out, err), 0) << err;
+  const std::string raw = dir.File("audio.s16");
+  ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", output, "-map", "0:a",
+                        "-f", "s16le", raw}),
+            0);
+  EXPECT_EQ(ReadFileBytes(raw).size(), size_t(22050) * 20 * 2);
 }
 
 }  // namespace

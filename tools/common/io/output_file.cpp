@@ -20,7 +20,12 @@ const unsigned kTemporaryNameAttempts = 100;
 
 // ": <reason>" from errno when the failing call set it, else nothing: a
 // replaced operation in a test may fail without one.
-std::string Reason() { return errno ? std::string(": ") + strerror(errno) : std::string(); }
+// A full disk is named in words a user reads as the cause, the same on
+// every platform's C library.
+std::string Reason() {
+  if (errno == ENOSPC) return ": no space left on the device";
+  return errno ? std::string(": ") + strerror(errno) : std::string();
+}
 
 // The temporary file takes a short name of its own in the output's
 // directory, never the output's name with more after it: an output name
@@ -155,6 +160,11 @@ bool SeekOutputStream(OutputStream* stream, uint64_t offset) {
     stream->reason = Reason();
   }
   return stream->ok;
+}
+
+std::string OutputStreamFailure(const OutputStream* stream) {
+  if (!stream || stream->ok) return std::string();
+  return stream->reason.empty() ? std::string(": the writing failed") : stream->reason;
 }
 
 bool FinishOutputFile(OutputStream* stream, std::string& error) {

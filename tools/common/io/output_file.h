@@ -52,6 +52,9 @@ bool WriteOutputStream(OutputStream* stream, const char* bytes, size_t count);
 // writer that goes back to fill in sizes; false when the system refuses,
 // and the stream then fails at its finish.
 bool SeekOutputStream(OutputStream* stream, uint64_t offset);
+// Why the stream's first write or seek failed, as ": no space left on the
+// device"; empty while none has (and for null).
+std::string OutputStreamFailure(const OutputStream* stream);
 // Flushes, closes and renames; releases the stream whatever happens. False
 // with a one-line reason naming the path, the temporary file removed.
 bool FinishOutputFile(OutputStream* stream, std::string& error);
