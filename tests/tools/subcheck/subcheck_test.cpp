@@ -881,7 +881,7 @@ TEST(Subcheck, RepeatedWarningsAreListedThreeTimesThenCounted) {
 
 // The frame rate comes from --fps, else from the file's frame-rate line;
 // without either only a note says the timing went unchecked, which changes
-// no exit status: the README's sample stays clean.
+// no exit status: the sample of docs/subcheck.md stays clean.
 TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
   ScopedTempDir dir(true);
   const std::string font = CommittedFontPath();

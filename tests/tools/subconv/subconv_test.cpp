@@ -897,8 +897,8 @@ TEST(Subconv, HostileInputGivesNoCueTheFileNeverHad) {
 
 namespace {
 
-// The README's first command on an 8-bit Polish SubRip file, which names no
-// code page: it is detected, and the text comes out as it went in.
+// docs/translating.md's first command on an 8-bit Polish SubRip file, which
+// names no code page: it is detected, and the text comes out as it went in.
 TEST(Subconv, AnEightBitPolishFileNeedsNoInputCodePage) {
   ScopedTempDir dir;
   const std::string fixtures = std::string(ZAMO_SOURCE_DIR) + "/tests/tools/subconv/";

@@ -1,6 +1,6 @@
-// The authoring workflow for a language outside ISO 8859-1, as the README
-// gives it: a Polish SubRip file through subconv, the committed font through
-// subfont, and the overlay playing the result.
+// The authoring workflow for a language outside ISO 8859-1, as
+// docs/translating.md gives it: a Polish SubRip file through subconv, the
+// committed font through subfont, and the overlay playing the result.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -85,7 +85,7 @@ TEST(AuthoringWorkflow, PolishSubripAndARemappedFontShowThePolishLetters) {
 
   EXPECT_EQ("", DescribeDifference(drawn, DrawReference(lines, kWidth, kHeight, display_width), kWidth));
 
-  // The band, as the README shows it.
+  // The band, as docs/translating.md shows it.
   const uint32_t top = BandFirstRow(kHeight) - 8;
   const std::vector<uint8_t> band(drawn.begin() + size_t(top) * kWidth * 4, drawn.end());
   EXPECT_EQ("", CompareWithReference("polish-windows-1250-1280x720-32bpp.png",
