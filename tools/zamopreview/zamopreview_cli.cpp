@@ -145,9 +145,10 @@ bool CheckOutputs(const CommandLine& line, std::string& err) {
     if (!CheckOutputTarget(line.output, inputs, error)) return Refuse(err, error);
   }
   if (!line.sheet.empty() && !CheckOutputTarget(line.sheet, inputs, error)) return Refuse(err, error);
-  // The stills' directory is made as subconv --out-dir makes its own: after
-  // every other refusal, before a frame is decoded.
-  if (!line.stills.empty() && !MakeOutputDirectory(line.stills, error)) return Refuse(err, "--stills " + error);
+  if (!CheckOutputNames(line.output, line.sheet, line.stills, inputs, error)) return Refuse(err, error);
+  // The stills' directory is made as subconv --out-dir makes its own: when
+  // the first still goes into it, so that a run that fails first leaves none.
+  if (!line.stills.empty() && !CheckOutputDirectory(line.stills, error)) return Refuse(err, "--stills " + error);
   return true;
 }
 
@@ -177,6 +178,10 @@ bool TakeFrame(Run& run, std::string& error) {
   if (run.writer && !(WriteMovieFrame(run.writer, PipelineBuffer(p), error) && MoveAudio(p, run.writer, error)))
     return false;
   if (!run.line.stills.empty() && InFrameList(run.line.frames, frame)) {
+    if (!MakeOutputDirectory(run.line.stills, error)) {
+      error = "--stills " + error;
+      return false;
+    }
     if (!WritePng(StillPath(run.line.stills, frame),
                   DestinationToRgb(PipelineBuffer(p), g.width, g.height, g.pitch, g.bits / 8), g.width, g.height,
                   Inputs(run.line), error))
