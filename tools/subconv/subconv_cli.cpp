@@ -173,6 +173,9 @@ bool CheckOutputs(const std::vector<Job>& jobs, const std::vector<std::string>& 
   bool ok = true;
   std::map<std::string, size_t> first_of;  // by folded output name, the job that takes it first
   for (size_t i = 0; i < jobs.size(); ++i) {
+    // A pattern that matched nothing makes no output ("*.bis"); it is said
+    // in its turn.
+    if (PlatformIsUnmatchedPattern(jobs[i].in.c_str())) continue;
     const auto [taken, fresh] = first_of.insert({FoldCase(jobs[i].out), i});
     std::string error;
     if (!fresh) {
@@ -227,6 +230,11 @@ int Convert(CommandLine& line, const MessageSink& messages) {
   if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, messages)) return kConvertFailed;
   int worst = kConverted;
   for (const Job& job : jobs) {
+    if (PlatformIsUnmatchedPattern(job.in.c_str())) {
+      AddLine(messages, "subconv: " + job.in + " matches no file");
+      worst = kConvertFailed;
+      continue;
+    }
     if (!line.out_dir.empty()) AddLine(messages, job.in + " -> " + job.out + ":");
     worst = std::max(worst, ConvertOne(job, line.options, inputs, line.out_dir, messages));
   }

@@ -147,7 +147,8 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
       cues->absent = true;
       return kExitClean;
     }
-    return Fail(cues, err, cues->path + ": not found");
+    return Fail(cues, err,
+                cues->path + (PlatformIsUnmatchedPattern(cues->path.c_str()) ? " matches no file" : ": not found"));
   }
   std::string bytes, error;
   if (!ReadWholeFile(cues->path, bytes, error)) return Fail(cues, err, error);

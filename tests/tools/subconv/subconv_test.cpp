@@ -578,6 +578,23 @@ TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {
                      2,
                      {{"intro.bik", frames}},
                      "subconv: INTRO.BIK is the same file as the input intro.bik; nothing written\n"});
+  // Where the C runtime expands patterns, one that matched nothing is left
+  // as typed: it is said so, and makes no output name of its own.
+  if (PlatformIsUnmatchedPattern("*.vtt")) {
+    cases.push_back(
+        {"a pattern that matched no file, beside a file",
+         {"--fps", "25", "--out-dir", "out", "*.vtt", "a.vtt", "*.VTT"},
+         {"out/"},
+         2,
+         {{"out/a.bis", "{26}{51}Hi\n"}},
+         "subconv: *.vtt matches no file\na.vtt -> out/a.bis:\n" + webvtt_report + "subconv: *.VTT matches no file\n"});
+    cases.push_back({"a pattern that matched no file as IN",
+                     {"--fps", "25", "*.srt", "out.bis"},
+                     {},
+                     2,
+                     {{"out.bis", ""}},
+                     "subconv: *.srt matches no file\n"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir(true);

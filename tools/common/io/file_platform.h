@@ -78,6 +78,12 @@ bool PlatformSyncFile(FILE* file);
 // Renames `from` to `to`, replacing a file of that name in one step.
 bool PlatformRenameOver(const char* from, const char* to);
 
+// Whether `path` is a pattern left as it was typed because it matched no
+// file: on Windows, where the C runtime expands "*" and "?" in a program's
+// arguments (see tool_entry_win32.cpp) and no name can hold them; never on
+// POSIX, whose shells expand patterns and whose names may hold either.
+bool PlatformIsUnmatchedPattern(const char* path);
+
 // Marks `path`, a temporary file just made, to be removed should the run
 // be interrupted before the file is renamed or removed: on SIGINT, SIGTERM
 // or SIGHUP (one the process ignores stays ignored), and on Windows on

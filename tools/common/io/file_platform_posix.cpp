@@ -142,6 +142,8 @@ bool PlatformSyncFile(FILE* file) { return fsync(fileno(file)) == 0; }
 
 bool PlatformRenameOver(const char* from, const char* to) { return rename(from, to) == 0; }
 
+bool PlatformIsUnmatchedPattern(const char* /*path*/) { return false; }
+
 int PlatformMarkTemporaryFile(const char* path) {
   if (strlen(path) >= kMarkedPathBytes) return -1;
   for (int i = 0; i < kTemporaryMarks; ++i) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -203,6 +204,8 @@ bool PlatformRenameOver(const char* from, const char* to) {
   if (!WidePath(from, wide_from) || !WidePath(to, wide_to)) return false;
   return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool PlatformIsUnmatchedPattern(const char* path) { return strpbrk(path, "*?") != nullptr; }
 
 int PlatformMarkTemporaryFile(const char* path) {
   std::wstring wide;
