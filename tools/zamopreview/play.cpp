@@ -496,10 +496,8 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
     ClosePipeline(pipeline);
     return kPlayFailed;
   }
-  char own[kSubtitlePathBytes];
-  MakeSubtitlePath(options.movie.c_str(), own);
-  PlaySource source =
-      PlaySourceOf(pipeline, options.subtitles.empty() ? std::string(own) : options.subtitles, options.code_page);
+  PlaySource source = PlaySourceOf(
+      pipeline, options.subtitles.empty() ? OwnSubtitlePath(options.movie) : options.subtitles, options.code_page);
   // What the window says while it plays is said at once, not when it closes.
   const PlayStatus status = RunPlayLoop(
       source, PlayOptions(), [](const std::string& lines) { fputs(lines.c_str(), stderr); }, error);

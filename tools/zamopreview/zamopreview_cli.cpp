@@ -127,9 +127,7 @@ std::vector<std::string> Inputs(const CommandLine& line) {
   if (!line.pipeline.subtitles.empty()) {
     inputs.push_back(line.pipeline.subtitles);
   } else {
-    char own[kSubtitlePathBytes];
-    MakeSubtitlePath(line.pipeline.movie.c_str(), own);
-    inputs.push_back(own);
+    inputs.push_back(OwnSubtitlePath(line.pipeline.movie));
   }
   inputs.push_back(line.pipeline.font.empty() ? "subfont.ttf" : line.pipeline.font);
   return inputs;
