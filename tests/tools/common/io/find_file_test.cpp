@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_platform.h"
+#include "output_file.h"
 #include "test_support.h"
 
 using namespace zamo;
@@ -16,7 +17,10 @@ namespace {
 TEST(FindFileIgnoringCase, FindsTheFileLetterCaseAsideAndNamesItAsTheDirectoryDoes) {
   ScopedTempDir dir(true);
   dir.Write("GOOD.BIS", "a");
-  dir.Write("\xC5\xBB\xC3\x93\xC5\x81W.BIS", "b");  // ŻÓŁW.BIS
+  // ŻÓŁW.BIS, made by the tools' own writer, which names it in UTF-16 on
+  // Windows (the test's streams would take the ANSI code page).
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile("\xC5\xBB\xC3\x93\xC5\x81W.BIS", "b", {}, error)) << error;
   dir.Write("exact.bis", "c");
   ASSERT_TRUE(PlatformMakeDirectory("sub"));
   dir.Write("sub/Deep.bis", "d");
