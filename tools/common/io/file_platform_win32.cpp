@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <new>
+
 #include "file_platform.h"
 
 namespace zamo {
@@ -209,7 +211,13 @@ bool PlatformIsUnmatchedPattern(const char* path) { return strpbrk(path, "*?") !
 
 int PlatformMarkTemporaryFile(const char* path) {
   std::wstring wide;
-  if (!Utf8ToUtf16(path, wide) || wide.empty()) return -1;
+  // Without the memory for the name the file is only left unmarked: the
+  // run that made it goes on, and removes it on a failure as ever.
+  try {
+    if (!Utf8ToUtf16(path, wide) || wide.empty()) return -1;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   if (!g_marks_ready) {
     InitializeCriticalSection(&g_marks_lock);
     g_marks_ready = true;
