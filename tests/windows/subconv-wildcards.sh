@@ -3,7 +3,7 @@
 # unexpanded: the program expands it itself, to names in Polish and Russian
 # too, and converts each match to out/<its name>.bis. Run through cmd and
 # directly with the literal pattern; a pattern that matches nothing reaches
-# the tool as it was typed.
+# the tool as it was typed, which says so and makes nothing.
 #
 #   subconv-wildcards.sh <wine-test.sh> <state file> <subconv.exe> <subconv fixtures>
 set -e
@@ -68,7 +68,9 @@ run 0 "directly" "$work/subconv.exe" --fps 25 --out-dir direct '*.srt'
 check direct "directly"
 
 run 2 "a pattern of no file" "$work/subconv.exe" --fps 25 --out-dir none '*.vtt'
-grep -qF 'subconv: *.vtt cannot be read' "$log" || fail "the pattern of no file did not reach subconv as typed"
+grep -qxF 'subconv: *.vtt matches no file' "$log" || fail "the pattern of no file is not said to match none"
+if grep -qF '*.bis' "$log"; then fail "an output was named after the pattern"; fi
+if [ -e none ]; then fail "the run that wrote nothing made its directory"; fi
 cmp -s notes.txt - <<EOF || fail "notes.txt changed"
 not a subtitle file: *.srt must not take it
 EOF

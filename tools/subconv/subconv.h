@@ -79,9 +79,11 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 // each file's report headed "IN -> OUT:"). Returns the exit status (a
 // ConvertStatus, the worst of the files'; 2 also for a usage fault, an output
 // that cannot be written or memory that runs out). An output is written
-// whole or not at all, and never over an input: every output that can't be
-// written (an input, one of two inputs of one output name, not a regular
-// file) is refused before any input is read or DIR made.
+// whole or not at all, and never over an input (the movie of --fps-of is
+// one): every output that can't be written (an input, one of two inputs of
+// one output name, letter case aside in any script, not a regular file) is
+// refused before any input is read. DIR is made when the first output goes
+// into it.
 int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
 int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
 

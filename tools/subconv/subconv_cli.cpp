@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_folding.h"
 #include "cli.h"
 #include "file_platform.h"
 #include "input_pages.h"
@@ -148,15 +149,6 @@ std::string OutputIn(const std::string& dir, const std::string& input) {
   return dir + (ends_in_separator ? "" : "/") + name + kOutputExtension;
 }
 
-// Names that differ in the case of ASCII letters alone name one file on
-// Windows; a set converted elsewhere must copy there too.
-std::string FoldedCase(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
 std::vector<Job> Jobs(const CommandLine& line) {
   std::vector<Job> jobs;
   if (line.out_dir.empty()) return {{line.inputs[0], line.out}};
@@ -164,14 +156,27 @@ std::vector<Job> Jobs(const CommandLine& line) {
   return jobs;
 }
 
+// Every file the run reads, which no output may overwrite: each IN, and the
+// movie of --fps-of.
+std::vector<std::string> Inputs(const CommandLine& line) {
+  std::vector<std::string> inputs = line.inputs;
+  if (!line.fps_of.empty()) inputs.push_back(line.fps_of);
+  return inputs;
+}
+
 // Every output that would be refused, each on a line of its own; false when
 // there was one. Two inputs of one output name would have the second
-// overwrite the first.
+// overwrite the first. Names that differ in letter case alone name one file
+// on Windows, in any script; a set converted elsewhere must copy there too,
+// so they are compared so on every platform.
 bool CheckOutputs(const std::vector<Job>& jobs, const std::vector<std::string>& inputs, const MessageSink& messages) {
   bool ok = true;
   std::map<std::string, size_t> first_of;  // by folded output name, the job that takes it first
   for (size_t i = 0; i < jobs.size(); ++i) {
-    const auto [taken, fresh] = first_of.insert({FoldedCase(jobs[i].out), i});
+    // A pattern that matched nothing makes no output ("*.bis"); it is said
+    // in its turn.
+    if (PlatformIsUnmatchedPattern(jobs[i].in.c_str())) continue;
+    const auto [taken, fresh] = first_of.insert({FoldCase(jobs[i].out), i});
     std::string error;
     if (!fresh) {
       AddLine(messages, "subconv: " + jobs[taken->second].in + " and " + jobs[i].in + " would both be written as " +
@@ -185,8 +190,9 @@ bool CheckOutputs(const std::vector<Job>& jobs, const std::vector<std::string>& 
   return ok;
 }
 
+// `out_dir` (empty: none) is made when the first output goes into it.
 int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<std::string>& inputs,
-               const MessageSink& messages) {
+               const std::string& out_dir, const MessageSink& messages) {
   try {
     std::string input, error;
     if (!ReadWholeFile(job.in, input, error)) {
@@ -196,7 +202,8 @@ int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<
     std::string output;
     const ConvertStatus status = ConvertSubtitles(std::move(input), options, output, messages);
     if (status == kConvertFailed) return status;
-    if (!WriteOutputFile(job.out, output, inputs, error)) {
+    if ((!out_dir.empty() && !MakeOutputDirectory(out_dir, error)) ||
+        !WriteOutputFile(job.out, output, inputs, error)) {
       AddLine(messages, "subconv: " + error);
       return kConvertFailed;
     }
@@ -210,19 +217,26 @@ int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<
 
 int Convert(CommandLine& line, const MessageSink& messages) {
   const std::vector<Job> jobs = Jobs(line);
-  // An output that would be refused is refused before any input is read or
-  // any directory made, so the refusals are the run's only lines.
-  if (!CheckOutputs(jobs, line.inputs, messages)) return kConvertFailed;
-  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, messages)) return kConvertFailed;
+  const std::vector<std::string> inputs = Inputs(line);
+  // An output that would be refused is refused before any input is read, so
+  // the refusals are the run's only lines; DIR is made only once a file goes
+  // into it, so a run that writes none leaves none.
   std::string error;
-  if (!line.out_dir.empty() && !MakeOutputDirectory(line.out_dir, error)) {
+  if (!line.out_dir.empty() && !CheckOutputDirectory(line.out_dir, error)) {
     AddLine(messages, "subconv: " + error);
     return kConvertFailed;
   }
+  if (!CheckOutputs(jobs, inputs, messages)) return kConvertFailed;
+  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, messages)) return kConvertFailed;
   int worst = kConverted;
   for (const Job& job : jobs) {
+    if (PlatformIsUnmatchedPattern(job.in.c_str())) {
+      AddLine(messages, "subconv: " + job.in + " matches no file");
+      worst = kConvertFailed;
+      continue;
+    }
     if (!line.out_dir.empty()) AddLine(messages, job.in + " -> " + job.out + ":");
-    worst = std::max(worst, ConvertOne(job, line.options, line.inputs, messages));
+    worst = std::max(worst, ConvertOne(job, line.options, inputs, line.out_dir, messages));
   }
   return worst;
 }

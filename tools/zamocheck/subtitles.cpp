@@ -13,6 +13,7 @@
 #include <vector>
 #include FT_FREETYPE_H
 
+#include "find_file.h"
 #include "movie_reader.h"
 #include "overlay.h"
 #include "string_format.h"
@@ -56,20 +57,10 @@ std::string Lower(std::string text) {
 bool FindSubtitleFile(const fs::path& movie, fs::path* found) {
   char subtitle[kSubtitlePathBytes];
   MakeSubtitlePath(movie.u8string().c_str(), subtitle);
-  std::error_code failed;
-  const fs::path wanted = fs::u8path(subtitle);
-  if (fs::is_regular_file(wanted, failed)) {
-    *found = wanted;
-    return true;
-  }
-  const std::string name = Lower(wanted.filename().u8string());
-  for (fs::directory_iterator it(wanted.parent_path(), failed), end; !failed && it != end; it.increment(failed)) {
-    if (Lower(it->path().filename().u8string()) == name && it->is_regular_file(failed)) {
-      *found = it->path();
-      return true;
-    }
-  }
-  return false;
+  std::string path;
+  if (!FindFileIgnoringCase(subtitle, path)) return false;
+  *found = fs::u8path(path);
+  return true;
 }
 
 // The files under the software's directory that the subtitle checks look

@@ -511,14 +511,13 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
     ClosePipeline(pipeline);
     return kPlayFailed;
   }
-  char own[kSubtitlePathBytes];
-  MakeSubtitlePath(options.movie.c_str(), own);
   // The cues are written in the font's page: --codepage, else the page the font records.
   const CodePage* page = options.code_page;
   std::string font, unread;
   if (!page && ReadWholeFile(options.font.empty() ? "subfont.ttf" : options.font, font, unread))
     page = RecordedCodePageOfFont(font);
-  PlaySource source = PlaySourceOf(pipeline, options.subtitles.empty() ? std::string(own) : options.subtitles, page);
+  PlaySource source =
+      PlaySourceOf(pipeline, options.subtitles.empty() ? OwnSubtitlePath(options.movie) : options.subtitles, page);
   // What the window says while it plays is said at once, not when it closes.
   const PlayStatus status = RunPlayLoop(
       source, PlayOptions(), [](const std::string& lines) { fputs(lines.c_str(), stderr); }, error);

@@ -14,6 +14,7 @@
 #include "code_pages.h"
 #include "exit_status.h"
 #include "file_platform.h"
+#include "find_file.h"
 #include "read_file.h"
 #include "subtitle_formats.h"
 
@@ -130,14 +131,19 @@ const CueTable* OverlayLoadPreviewCues(OverlayState& s, const PreviewCues& cues)
   return OverlayLoadCues(s, cues.path.c_str(), CueFileIoOver(cues.bytes));
 }
 
+std::string OwnSubtitlePath(const std::string& movie) {
+  char path[kSubtitlePathBytes];
+  MakeSubtitlePath(movie.c_str(), path);
+  std::string found;
+  return FindFileIgnoringCase(path, found) ? found : std::string(path);
+}
+
 int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, PreviewCues* cues,
                     const subconv::MessageSink& err) {
   *cues = PreviewCues{};
   const bool own = input.subtitles.empty();
   if (own) {
-    char path[kSubtitlePathBytes];
-    MakeSubtitlePath(movie.path.c_str(), path);
-    cues->path = path;
+    cues->path = OwnSubtitlePath(movie.path);
   } else {
     cues->path = input.subtitles;
   }
@@ -147,7 +153,8 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
       cues->absent = true;
       return kExitClean;
     }
-    return Fail(cues, err, cues->path + ": not found");
+    return Fail(cues, err,
+                cues->path + (PlatformIsUnmatchedPattern(cues->path.c_str()) ? " matches no file" : ": not found"));
   }
   std::string bytes, error;
   if (!ReadWholeFile(cues->path, bytes, error)) return Fail(cues, err, error);

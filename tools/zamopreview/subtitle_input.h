@@ -58,6 +58,12 @@ struct SubtitleInput {
   const CodePage* code_page;  // --codepage, what a conversion writes; null: ISO 8859-1
 };
 
+// The movie's own subtitle file, by the overlay's rule (its name with the
+// last letter made 's'), found as Windows finds it, letter case aside, and
+// named as its directory names it ("MOVIES/GOOD.BIK" finds
+// "MOVIES/GOOD.BIS"); the rule's own name when there is none.
+std::string OwnSubtitlePath(const std::string& movie);
+
 // The subtitles of `movie` for the preview. A conversion hands subconv's
 // report to `err`, each line prefixed by the file's name and ": ". Returns
 // kExitClean (with no table when the movie has no file of its own:

@@ -133,9 +133,7 @@ std::vector<std::string> Inputs(const CommandLine& line) {
   if (!line.pipeline.subtitles.empty()) {
     inputs.push_back(line.pipeline.subtitles);
   } else {
-    char own[kSubtitlePathBytes];
-    MakeSubtitlePath(line.pipeline.movie.c_str(), own);
-    inputs.push_back(own);
+    inputs.push_back(OwnSubtitlePath(line.pipeline.movie));
   }
   inputs.push_back(line.pipeline.font.empty() ? "subfont.ttf" : line.pipeline.font);
   return inputs;
@@ -151,9 +149,10 @@ bool CheckOutputs(const CommandLine& line, std::string& err) {
     if (!CheckOutputTarget(line.output, inputs, error)) return Refuse(err, error);
   }
   if (!line.sheet.empty() && !CheckOutputTarget(line.sheet, inputs, error)) return Refuse(err, error);
-  // The stills' directory is made as subconv --out-dir makes its own: after
-  // every other refusal, before a frame is decoded.
-  if (!line.stills.empty() && !MakeOutputDirectory(line.stills, error)) return Refuse(err, "--stills " + error);
+  if (!CheckOutputNames(line.output, line.sheet, line.stills, inputs, error)) return Refuse(err, error);
+  // The stills' directory is made as subconv --out-dir makes its own: when
+  // the first still goes into it, so that a run that fails first leaves none.
+  if (!line.stills.empty() && !CheckOutputDirectory(line.stills, error)) return Refuse(err, "--stills " + error);
   return true;
 }
 
@@ -197,6 +196,10 @@ bool TakeFrame(Run& run, std::string& error) {
   const int64_t frame = PipelineFrame(p);
   if (run.writer && !WriteMovieFrame(run.writer, PipelineBuffer(p), error)) return false;
   if (!run.line.stills.empty() && InFrameList(run.line.frames, frame)) {
+    if (!MakeOutputDirectory(run.line.stills, error)) {
+      error = "--stills " + error;
+      return false;
+    }
     if (!WritePng(StillPath(run.line.stills, frame),
                   DestinationToRgb(PipelineBuffer(p), g.width, g.height, g.pitch, g.bits / 8), g.width, g.height,
                   Inputs(run.line), error))

@@ -108,6 +108,15 @@ bool FinishMovie(MovieWriter* writer, std::string& error);
 // Releases the writer; OUT stays as it was unless FinishMovie succeeded.
 void CloseMovieWriter(MovieWriter* writer);
 
+// That the outputs -o `output`, --sheet `sheet` (with every page it may
+// have: `sheet` itself, then "<stem>-2<extension>" on) and the stills of
+// --stills `stills` name files of their own, and that no still is one of
+// `inputs`, compared as CheckOutputTarget compares an output with its
+// inputs, whether the files exist yet or not (output_names.cpp). Empty
+// names are outputs not made. False with one line naming both in `error`.
+bool CheckOutputNames(const std::string& output, const std::string& sheet, const std::string& stills,
+                      const std::vector<std::string>& inputs, std::string& error);
+
 // --stills and --sheet (pictures.cpp).
 // The still of frame `frame` in `dir`: DIR/frame-NNNNNN.png.
 std::string StillPath(const std::string& dir, int64_t frame);

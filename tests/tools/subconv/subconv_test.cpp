@@ -462,7 +462,55 @@ TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {
       "line 1: U+0414 is not in iso-8859-1; written as D\nline 1: U+0430 is not in iso-8859-1; written as a\n"
       "--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives it)\n"
       "letters of another script written in Latin letters: 2\n";
-  const std::vector<Case> cases = {
+  // Żółw, żółw; Привет, привет; ÄÖ, äö.
+  const std::string zolw_upper = "\xC5\xBB\xC3\xB3\xC5\x82w", zolw = "\xC5\xBC\xC3\xB3\xC5\x82w";
+  const std::string privet_upper = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string privet = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string umlauts_upper = "\xC3\x84\xC3\x96", umlauts = "\xC3\xA4\xC3\xB6";
+  const std::vector<std::string> cased = {zolw_upper + ".srt", zolw + ".srt",          privet_upper + ".srt",
+                                          privet + ".srt",     umlauts_upper + ".srt", umlauts + ".srt"};
+  std::vector<Case> cases = {
+      {"names that differ in letter case alone, in Polish, Russian and German: one file on Windows, refused everywhere",
+       {"--fps", "25", "--out-dir", "out", cased[0].c_str(), cased[1].c_str(), cased[2].c_str(), cased[3].c_str(),
+        cased[4].c_str(), cased[5].c_str()},
+       cased,
+       2,
+       {{"out/a.bis", ""}},
+       "subconv: " + cased[0] + " and " + cased[1] + " would both be written as out/" + zolw +
+           ".bis; nothing written\nsubconv: " + cased[2] + " and " + cased[3] + " would both be written as out/" +
+           privet + ".bis; nothing written\nsubconv: " + cased[4] + " and " + cased[5] +
+           " would both be written as out/" + umlauts + ".bis; nothing written\n"},
+      {"every input missing: no conversion, and no directory made",
+       {"--fps", "25", "--out-dir", "out", "missing.srt", "gone.vtt"},
+       {},
+       2,
+       {},
+       "missing.srt -> out/missing.bis:\nsubconv: missing.srt cannot be read: " + std::string(strerror(ENOENT)) +
+           "\ngone.vtt -> out/gone.bis:\nsubconv: gone.vtt cannot be read: " + std::string(strerror(ENOENT)) + "\n"},
+      {"the movie of --fps-of named as an output of --out-dir",
+       {"--fps-of", "out/a.bis", "--out-dir", "out", "a.srt"},
+       {"out/", "out/a.bis"},
+       2,
+       {{"out/a.bis", frames}},
+       "subconv: out/a.bis is both the input and the output; nothing written\n"},
+      {"the movie of --fps-of, by another name, as an output of --out-dir",
+       {"--fps-of", "./out/a.bis", "--out-dir", "out", "a.srt"},
+       {"out/", "out/a.bis"},
+       2,
+       {{"out/a.bis", frames}},
+       "subconv: out/a.bis is the same file as the input ./out/a.bis; nothing written\n"},
+      {"the movie of --fps-of as OUT",
+       {"--fps-of", "intro.bik", "a.srt", "intro.bik"},
+       {"intro.bik"},
+       2,
+       {{"intro.bik", frames}},
+       "subconv: intro.bik is both the input and the output; nothing written\n"},
+      {"the movie of --fps-of, by another name, as OUT",
+       {"--fps-of", "intro.bik", "a.srt", "./intro.bik"},
+       {"intro.bik"},
+       2,
+       {{"intro.bik", frames}},
+       "subconv: ./intro.bik is the same file as the input intro.bik; nothing written\n"},
       {"three formats, the status the worst of theirs; the extension from the last dot, none before a leading one",
        {"--fps", "25", "--out-dir", "out", "src/film.pl.srt", "notes", ".ru"},
        {},
@@ -522,6 +570,31 @@ TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {
        {},
        "subconv: --out-dir names no directory; see subconv --help\n"},
   };
+  // Where names differ in letter case alone, they name one file.
+  if (kPlatformFoldsNameCase)
+    cases.push_back({"the movie of --fps-of as OUT, in capitals",
+                     {"--fps-of", "intro.bik", "a.srt", "INTRO.BIK"},
+                     {"intro.bik"},
+                     2,
+                     {{"intro.bik", frames}},
+                     "subconv: INTRO.BIK is the same file as the input intro.bik; nothing written\n"});
+  // Where the C runtime expands patterns, one that matched nothing is left
+  // as typed: it is said so, and makes no output name of its own.
+  if (PlatformIsUnmatchedPattern("*.vtt")) {
+    cases.push_back(
+        {"a pattern that matched no file, beside a file",
+         {"--fps", "25", "--out-dir", "out", "*.vtt", "a.vtt", "*.VTT"},
+         {"out/"},
+         2,
+         {{"out/a.bis", "{26}{51}Hi\n"}},
+         "subconv: *.vtt matches no file\na.vtt -> out/a.bis:\n" + webvtt_report + "subconv: *.VTT matches no file\n"});
+    cases.push_back({"a pattern that matched no file as IN",
+                     {"--fps", "25", "*.srt", "out.bis"},
+                     {},
+                     2,
+                     {{"out.bis", ""}},
+                     "subconv: *.srt matches no file\n"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir(true);

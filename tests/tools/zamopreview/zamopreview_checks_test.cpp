@@ -235,6 +235,15 @@ const InputCase kInputCases[] = {
      {1, 3},
      "",
      kExitClean},
+    {"the movie's own file found letter case aside, as Windows finds it, and named as its directory names it",
+     "HARBOUR.BIS",
+     "{24}{48}Ahoy.\n",
+     "",
+     false,
+     {24, 48},
+     {1},
+     "",
+     kExitClean},
     {"frame-based content of another name is read as the overlay reads it",
      "scene.sub",
      "{1}{1}25\r\n{24}{48}Ahoy.\r\n",
@@ -326,6 +335,7 @@ TEST(PreviewSubtitleInput, FilesAreReadOrConvertedWithTheirLinesOrRefusedInOneLi
       continue;
     }
     ASSERT_TRUE(run.cues.table);
+    EXPECT_EQ(run.cues.path, dir.File(*c.subtitles ? c.subtitles : c.name));
     EXPECT_EQ(run.cues.converted, c.converted);
     std::vector<int32_t> frames;
     for (uint32_t i = 1; i <= run.cues.table->count; ++i) {

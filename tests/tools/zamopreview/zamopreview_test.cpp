@@ -22,6 +22,7 @@ extern "C" {
 #include <vector>
 
 #include "file_io.h"
+#include "file_platform.h"
 #include "overlay.h"
 #include "preview_pipeline.h"
 #include "sheet_pages.h"
@@ -585,6 +586,96 @@ TEST(Zamopreview, FramesPastTheMoviesEndAreWarnedOfNamingTheLastFrame) {
     }
     EXPECT_EQ(RunProgram({"sh", "-c", "test \"$(ls " + stills.path() + ")\" = \"$(printf '" + listed + "')\""}), 0);
   }
+}
+
+using zamo::FileIdentity;
+using zamo::InspectPath;
+using zamo::kPathMissing;
+using zamo::kPlatformFoldsNameCase;
+using zamo::PlatformIsDirectory;
+using zamo::PlatformMakeDirectory;
+
+// Every output of a run names a file of its own, compared as an output is
+// with its inputs, whether it exists yet or not; the refusal comes before
+// the movie is read (here it is no movie at all), and nothing is made: no
+// file, no stills directory. A sheet named `sheet.png` stands for its pages
+// `sheet-2.png` on.
+TEST(Zamopreview, OutputsThatNameOneFileAreRefusedBeforeAnythingIsMade) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after "--font subfont.ttf movie.mkv"
+    std::vector<std::string> dirs;  // made first
+    std::string line;               // the one line said, after "zamopreview: "
+  };
+  const std::string own = "; give each output a name of its own";
+  const std::string among = " under a still's name (frame-NNNNNN.png)" + own;
+  std::vector<Case> cases = {
+      {"-o and --sheet of one name",
+       {"-o", "same.mkv", "--sheet", "same.mkv"},
+       {},
+       "-o same.mkv and --sheet same.mkv name one file" + own},
+      {"-o and --sheet, one by ./",
+       {"-o", "same.mkv", "--sheet", "./same.mkv"},
+       {},
+       "-o same.mkv and --sheet ./same.mkv name one file" + own},
+      {"-o named as a later page of --sheet",
+       {"--sheet", "sheet.mkv", "-o", "sheet-2.mkv"},
+       {},
+       "-o sheet-2.mkv is the name of page 2 of --sheet sheet.mkv" + own},
+      {"--sheet named as a still, its directory not made yet",
+       {"--stills", "st", "--sheet", "st/frame-000001.png"},
+       {},
+       "--sheet st/frame-000001.png would be written among the stills of --stills st" + among},
+      {"--sheet named as a still by another path to the directory, whatever --frames says",
+       {"--stills", "st", "--frames", "3", "--sheet", "st/../st/frame-000007.png"},
+       {"st"},
+       "--sheet st/../st/frame-000007.png would be written among the stills of --stills st" + among},
+      {"a still named as SUBTITLES",
+       {"st/frame-000002.png", "--stills", "st/"},
+       {"st"},
+       "--stills st/ would write a still over the input st/frame-000002.png; nothing written"},
+  };
+  // Where names differ in letter case alone, they name one file.
+  if (kPlatformFoldsNameCase) {
+    cases.push_back({"-o and --sheet of one name in other capitals",
+                     {"-o", "Same.mkv", "--sheet", "same.MKV"},
+                     {},
+                     "-o Same.mkv and --sheet same.MKV name one file" + own});
+    cases.push_back({"--sheet named as a still in capitals",
+                     {"--stills", "st", "--sheet", "ST/FRAME-000001.PNG"},
+                     {},
+                     "--sheet ST/FRAME-000001.PNG would be written among the stills of --stills st" + among});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir(true);
+    dir.Write("movie.mkv", "not a movie: the run must end before it is read\n");
+    for (const std::string& made : c.dirs) ASSERT_TRUE(PlatformMakeDirectory(made.c_str()));
+    std::vector<std::string> args = {"--font", "subfont.ttf", "movie.mkv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string out, err;
+    EXPECT_EQ(RunPreview(args, out, err), 2);
+    EXPECT_EQ(err, "zamopreview: " + c.line + "\n");
+    FileIdentity ignored;
+    for (const char* made : {"same.mkv", "sheet.mkv", "sheet-2.mkv", "Same.mkv"})
+      EXPECT_EQ(InspectPath(made, ignored), kPathMissing) << made;
+    if (c.dirs.empty()) {
+      EXPECT_FALSE(PlatformIsDirectory("st"));
+    }
+  }
+}
+
+// A sheet beside the stills, outside their names, is no collision; a run
+// that then fails (the movie is none) leaves no stills directory behind.
+TEST(Zamopreview, AFailedRunLeavesNoStillsDirectory) {
+  ScopedTempDir dir(true);
+  dir.Write("movie.mkv", "not a movie at all\n");
+  std::string out, err;
+  EXPECT_EQ(RunPreview({"--font", "subfont.ttf", "movie.mkv", "--stills", "st", "--sheet", "st/sheet.png"}, out, err),
+            2);
+  EXPECT_NE(err.find("movie.mkv"), std::string::npos) << err;
+  EXPECT_EQ(err.find("name of its own"), std::string::npos) << err;
+  EXPECT_FALSE(PlatformIsDirectory("st"));
 }
 
 // A subtitle file other than the overlay's, converted in memory, against

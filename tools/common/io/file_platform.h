@@ -27,12 +27,16 @@ enum PathKind {
 // What `path` names, following links; `identity` is set for a regular file.
 PathKind InspectPath(const char* path, FileIdentity& identity);
 
-// The characters after which a path's last name begins: what stands before
-// it names the directory.
+// kPathSeparators: the characters after which a path's last name begins
+// (what stands before it names the directory). kPlatformFoldsNameCase:
+// whether the file system takes names that differ in letter case alone for
+// one name (as FoldCase folds them).
 #ifdef _WIN32
 const char kPathSeparators[] = "/\\:";  // ':' ends a drive, as in "C:out.bis"
+const bool kPlatformFoldsNameCase = true;
 #else
 const char kPathSeparators[] = "/";
+const bool kPlatformFoldsNameCase = false;
 #endif
 
 // Opens `path` for reading in binary without waiting: a pipe without a
@@ -49,6 +53,10 @@ bool PlatformRemove(const char* path);
 
 // Whether `path` names a directory, following links.
 bool PlatformIsDirectory(const char* path);
+
+// Whether `path` names a directory, following links, with which one in
+// `identity`, so that two names of one directory compare equal.
+bool PlatformDirectoryIdentity(const char* path, FileIdentity& identity);
 
 // Makes the directory `path`, not its parents; false with errno set (ENOENT
 // for a parent that is missing, EEXIST for a name that is taken).
@@ -69,6 +77,27 @@ bool PlatformSyncFile(FILE* file);
 
 // Renames `from` to `to`, replacing a file of that name in one step.
 bool PlatformRenameOver(const char* from, const char* to);
+
+// Whether `path` is a pattern left as it was typed because it matched no
+// file: on Windows, where the C runtime expands "*" and "?" in a program's
+// arguments (see tool_entry_win32.cpp) and no name can hold them; never on
+// POSIX, whose shells expand patterns and whose names may hold either.
+bool PlatformIsUnmatchedPattern(const char* path);
+
+// Marks `path`, a temporary file just made, to be removed should the run
+// be interrupted before the file is renamed or removed: on SIGINT, SIGTERM
+// or SIGHUP (one the process ignores stays ignored), and on Windows on
+// Ctrl-C, Ctrl-Break or the console's closing, every marked file is
+// removed, then the process ends as the interruption would have ended it
+// (on POSIX by the signal itself, so its parent sees which). The handlers
+// are in place only while a mark is held. Returns the mark, or -1 when
+// every mark is taken or the path is too long to keep, and the file is then
+// left by an interruption as before.
+int PlatformMarkTemporaryFile(const char* path);
+
+// Ends a mark of PlatformMarkTemporaryFile (-1 is allowed), once the file
+// is renamed or removed: an interruption after that leaves the name alone.
+void PlatformUnmarkTemporaryFile(int mark);
 
 // A number that differs between processes running at once, for names of
 // temporary files.

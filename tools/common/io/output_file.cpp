@@ -4,8 +4,10 @@
 #include <errno.h>
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 
+#include "case_folding.h"
 #include "file_io.h"
 #include "file_platform.h"
 #include "string_format.h"
@@ -29,8 +31,9 @@ std::string Reason() {
 
 // The temporary file takes a short name of its own in the output's
 // directory, never the output's name with more after it: an output name
-// near the file system's limit leaves no room for more.
-FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string& temporary) {
+// near the file system's limit leaves no room for more. It is marked for an
+// interruption to remove (`mark`, to be ended once it is renamed or removed).
+FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string& temporary, int& mark) {
   const FileIo& io = CurrentFileIo();
   const size_t name_start = path.find_last_of(kPathSeparators);
   const std::string directory = name_start == std::string::npos ? std::string() : path.substr(0, name_start + 1);
@@ -41,7 +44,10 @@ FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string
     if (InspectPath(temporary.c_str(), ignored) != kPathMissing) continue;
     errno = 0;
     FILE* file = io.create_new(temporary.c_str(), replacing ? path.c_str() : nullptr);
-    if (file) return file;
+    if (file) {
+      mark = PlatformMarkTemporaryFile(temporary.c_str());
+      return file;
+    }
     // Only a name taken in the meantime is worth another try; a missing
     // directory or a full disk is the same for every name.
     if (errno != EEXIST) break;
@@ -71,6 +77,35 @@ bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& 
   return true;
 }
 
+namespace {
+
+// `path` with its last name taken off: what names its directory ("." for a
+// name alone). Separators that end `path` belong to no name.
+std::string DirectoryOf(const std::string& path) {
+  const size_t end = path.find_last_not_of(kPathSeparators);
+  if (end == std::string::npos) return path.empty() ? std::string(".") : path;  // the root
+  const size_t start = path.find_last_of(kPathSeparators, end);
+  return start == std::string::npos ? std::string(".") : path.substr(0, start + 1);
+}
+
+const char kMissingParent[] = ": the directory it would be in does not exist";
+
+}  // namespace
+
+bool CheckOutputDirectory(const std::string& path, std::string& error) {
+  if (PlatformIsDirectory(path.c_str())) return true;
+  FileIdentity ignored;
+  if (InspectPath(path.c_str(), ignored) != kPathMissing) {
+    error = path + " is not a directory; nothing written";
+    return false;
+  }
+  if (!PlatformIsDirectory(DirectoryOf(path).c_str())) {
+    error = path + " cannot be made" + kMissingParent + "; nothing written";
+    return false;
+  }
+  return true;
+}
+
 bool MakeOutputDirectory(const std::string& path, std::string& error) {
   if (PlatformIsDirectory(path.c_str())) return true;
   FileIdentity ignored;
@@ -82,10 +117,41 @@ bool MakeOutputDirectory(const std::string& path, std::string& error) {
   if (PlatformMakeDirectory(path.c_str())) return true;
   // Made in the meantime, by another run: as good.
   if (errno == EEXIST && PlatformIsDirectory(path.c_str())) return true;
-  error = path + " cannot be made" +
-          (errno == ENOENT ? std::string(": the directory it would be in does not exist") : Reason()) +
-          "; nothing written";
+  error = path + " cannot be made" + (errno == ENOENT ? std::string(kMissingParent) : Reason()) + "; nothing written";
   return false;
+}
+
+OutputPlace PlaceOfOutput(const std::string& path) {
+  OutputPlace place{false, {0, 0}, {0, 0}, {}};
+  place.exists = InspectPath(path.c_str(), place.file) == kPathRegularFile;
+  std::string rest = path;
+  for (;;) {
+    const size_t end = rest.find_last_not_of(kPathSeparators);
+    if (end == std::string::npos) {
+      // The root, or the working directory: no name is left to take off.
+      PlatformDirectoryIdentity(rest.empty() ? "." : rest.c_str(), place.directory);
+      break;
+    }
+    const size_t start = rest.find_last_of(kPathSeparators, end);
+    const size_t name_start = start == std::string::npos ? 0 : start + 1;
+    const std::string name = rest.substr(name_start, end + 1 - name_start);
+    rest.resize(name_start);
+    // "./" names the directory it stands in.
+    if (name != ".") place.names.insert(place.names.begin(), kPlatformFoldsNameCase ? FoldCase(name) : name);
+    if (PlatformDirectoryIdentity(rest.empty() ? "." : rest.c_str(), place.directory)) break;
+  }
+  return place;
+}
+
+bool SameDirectory(const OutputPlace& a, const OutputPlace& b) {
+  return a.directory.volume == b.directory.volume && a.directory.file == b.directory.file &&
+         a.names.size() == b.names.size() && !a.names.empty() &&
+         std::equal(a.names.begin(), a.names.end() - 1, b.names.begin());
+}
+
+bool SameFile(const OutputPlace& a, const OutputPlace& b) {
+  if (a.exists && b.exists) return a.file.volume == b.file.volume && a.file.file == b.file.file;
+  return SameDirectory(a, b) && a.names.back() == b.names.back();
 }
 
 bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
@@ -95,7 +161,8 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
   FileIdentity ignored;
   const bool replacing = InspectPath(path.c_str(), ignored) == kPathRegularFile;
   std::string temporary;
-  FILE* file = CreateTemporaryBeside(path, replacing, temporary);
+  int mark = -1;
+  FILE* file = CreateTemporaryBeside(path, replacing, temporary, mark);
   if (!file) {
     error = path + " cannot be written" + Reason();
     return false;
@@ -118,6 +185,8 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
     io.remove(temporary.c_str());
     error = path + " cannot be written" + reason;
   }
+  // Renamed or removed: the name is no longer the run's to remove.
+  PlatformUnmarkTemporaryFile(mark);
   return ok;
 }
 
@@ -126,14 +195,15 @@ struct OutputStream {
   FILE* file;
   bool ok;
   std::string reason;  // of the first failure
+  int mark;            // of the temporary file, for an interruption to remove
 };
 
 OutputStream* BeginOutputFile(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
   if (!CheckOutputTarget(path, inputs, error)) return nullptr;
   FileIdentity ignored;
   const bool replacing = InspectPath(path.c_str(), ignored) == kPathRegularFile;
-  OutputStream* stream = new (std::nothrow) OutputStream{path, std::string(), nullptr, true, std::string()};
-  if (stream) stream->file = CreateTemporaryBeside(path, replacing, stream->temporary);
+  OutputStream* stream = new (std::nothrow) OutputStream{path, std::string(), nullptr, true, std::string(), -1};
+  if (stream) stream->file = CreateTemporaryBeside(path, replacing, stream->temporary, stream->mark);
   if (!stream || !stream->file) {
     error = path + " cannot be written" + Reason();
     delete stream;
@@ -186,6 +256,7 @@ bool FinishOutputFile(OutputStream* stream, std::string& error) {
     io.remove(stream->temporary.c_str());
     error = stream->path + " cannot be written" + reason;
   }
+  PlatformUnmarkTemporaryFile(stream->mark);
   delete stream;
   return ok;
 }
@@ -194,6 +265,7 @@ void AbandonOutputFile(OutputStream* stream) {
   if (!stream) return;
   CurrentFileIo().close(stream->file);
   CurrentFileIo().remove(stream->temporary.c_str());
+  PlatformUnmarkTemporaryFile(stream->mark);
   delete stream;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "file_platform.h"
+
 namespace zamo {
 
 // Whether `path` may be written as an output made from `inputs`: false for
@@ -19,17 +21,45 @@ namespace zamo {
 // checks again.
 bool CheckOutputTarget(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
 
+// Where an output's file is or would be, so that two names of one file
+// compare alike whether it exists yet or not: the nearest directory on its
+// path that exists, by identity (so that a link to it, "./" and the like
+// are seen through), and the names after it, compared as the platform
+// compares names (letter case folded on Windows).
+struct OutputPlace {
+  bool exists;                     // a regular file is there already
+  FileIdentity file;               // which, when it exists (a link's target)
+  FileIdentity directory;          // the nearest directory of the path that exists
+  std::vector<std::string> names;  // the names below it; the last is the file's own
+};
+OutputPlace PlaceOfOutput(const std::string& path);
+// Whether `a` and `b` are or would be in one directory.
+bool SameDirectory(const OutputPlace& a, const OutputPlace& b);
+// Whether `a` and `b` are or would be one file: by identity when both
+// exist, else by their directory and name.
+bool SameFile(const OutputPlace& a, const OutputPlace& b);
+
+// Whether the directory `path` can take outputs, before anything is
+// written: true when it is a directory, or is missing and the directory it
+// would be in exists (a missing parent is not made, as a mistyped parent
+// would otherwise scatter directories). False with a one-line reason, naming
+// the path, in `error` (no tool name, no newline) when it names something
+// else or its parent is missing. A tool checks so up front and makes the
+// directory with MakeOutputDirectory only when its first file goes into it,
+// so that a run that fails or writes nothing leaves none.
+bool CheckOutputDirectory(const std::string& path, std::string& error);
+
 // Makes sure the directory `path` is there for outputs: true when it is a
-// directory or was made now (itself only: a missing parent is not made, as
-// a mistyped parent would otherwise scatter directories). False with a
-// one-line reason, naming the path, in `error` (no tool name, no newline)
-// when it names something else or cannot be made.
+// directory or was made now (itself only, as CheckOutputDirectory says).
+// False with a one-line reason, naming the path, in `error` (no tool name,
+// no newline) when it names something else or cannot be made.
 bool MakeOutputDirectory(const std::string& path, std::string& error);
 
 // Writes `bytes` as the file `path`: into a new temporary file in the same
 // directory, flushed to the disk and closed, each step checked, then renamed
 // over `path` in one step. On any failure the temporary file is removed and
-// `path` is as it was (absent, or the old file byte for byte). Refused before
+// `path` is as it was (absent, or the old file byte for byte), also when the
+// run is interrupted (see PlatformMarkTemporaryFile). Refused before
 // anything is made: what CheckOutputTarget refuses. A symbolic
 // link at `path` to another file is itself replaced; what it named stays.
 // False with a one-line reason, naming the path, in `error` (no tool name,
@@ -40,7 +70,8 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
 // An output too large to hold whole (a movie), written as WriteOutputFile
 // writes, in pieces: into a new temporary file beside `path`, which
 // FinishOutputFile flushes to the disk and renames over `path`. Until then
-// `path` is as it was; AbandonOutputFile removes the temporary file.
+// `path` is as it was; AbandonOutputFile, or an interruption of the run,
+// removes the temporary file.
 struct OutputStream;
 // Null with a one-line reason naming the path in `error`: what
 // CheckOutputTarget refuses, or a temporary file that can't be made.

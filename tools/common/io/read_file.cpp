@@ -19,6 +19,7 @@ const size_t kReadPieceBytes = 65536;
 const unsigned kBytesPerGibibyteShift = 30;
 
 const char kNotRegular[] = " cannot be read: it is not a regular file";
+const char kNoMatch[] = " matches no file";
 
 std::string TooLarge() {
   return StringFormat(" cannot be read: it holds more than %u GiB, the most an input may hold",
@@ -33,6 +34,11 @@ enum SizeCap { kCapped, kUncapped };
 
 FILE* OpenRegularFile(const std::string& path, SizeCap cap, uint64_t& bytes, std::string& error) {
   const FileIo& io = CurrentFileIo();
+  // Said as the user sees it: no file for the pattern, not a bad name.
+  if (PlatformIsUnmatchedPattern(path.c_str())) {
+    error = path + kNoMatch;
+    return nullptr;
+  }
   FileIdentity ignored;
   if (InspectPath(path.c_str(), ignored) == kPathOther) {
     error = path + kNotRegular;

@@ -17,7 +17,8 @@ const uint64_t kMaxInputBytes = uint64_t(1) << 30;
 // Opens `path` for reading in binary when it names a regular file of at
 // most kMaxInputBytes, with its size in `bytes`. Never waits: a pipe or a
 // device is refused before it is opened, and the open file is looked at
-// again, in case one took the file's place in between. Null with a one-line
+// again, in case one took the file's place in between. A pattern that
+// matched no file (PlatformIsUnmatchedPattern) is said to. Null with a one-line
 // reason naming the file in `error` otherwise; the caller closes the file
 // through CurrentFileIo().
 FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error);

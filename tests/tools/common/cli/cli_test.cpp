@@ -94,4 +94,34 @@ TEST(CommandLine, AFaultIsOneLineNamingTheOptionWithStatusTwo) {
   }
 }
 
+// CLI11's own wording ("At Most 1 required but received 2") never reaches
+// the user: each fault in the tools' words, naming the option as typed.
+TEST(CommandLine, FaultsAreSaidInTheToolsWordsNotTheLibrarys) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"--codepage", "a", "--codepage", "b", "in.bis"}, "--codepage is given more than once, and takes one value"},
+      {{"--codepage=a", "in.bis", "--codepage=a"}, "--codepage is given more than once, and takes one value"},
+      {{"in.bis", "--codepage"}, "--codepage needs a value"},
+      {{"--codepage", "--json", "in.bis"}, "--codepage needs a value"},
+      {{"--json=maybe", "in.bis"}, "--json is a switch: give it alone, without =maybe"},
+      {{"in.bis", "other.bis"}, "one argument too many: other.bis"},
+      {{"in.bis", "other.bis", "third.bis"}, "arguments too many: other.bis third.bis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.go_on);
+    EXPECT_EQ(kExitFailed, p.status);
+    EXPECT_EQ("subtool: " + std::string(c.line) + "; see subtool --help\n", p.err);
+  }
+  // A switch given a value it takes, and a value that looks like an option
+  // the tool doesn't have, stand.
+  const Parsed yes = Parse({"--json=yes", "--codepage", "-5", "in.bis"});
+  EXPECT_TRUE(yes.go_on) << yes.err;
+  EXPECT_EQ("-5", yes.page);
+}
+
 }  // namespace

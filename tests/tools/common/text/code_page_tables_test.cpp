@@ -1,5 +1,5 @@
-// The committed code-page, input-page, transliteration and composition tables are the
-// generators' output.
+// The committed code-page, input-page, transliteration, composition and case-folding tables
+// are the generators' output.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,6 +44,11 @@ TEST(CodePageTables, RegeneratingFromIconvGivesTheCommittedHeaders) {
 TEST(CodePageTables, RegeneratingFromTheUnicodeDataGivesTheCommittedCompositionTable) {
   if (access("/usr/share/unicode/UnicodeData.txt", R_OK) != 0) GTEST_SKIP() << "no Unicode data (unicode-data)";
   ExpectRegenerated("generate_composition.sh", "composition_tables.h");
+}
+
+TEST(CodePageTables, RegeneratingFromTheUnicodeDataGivesTheCommittedCaseFoldingTable) {
+  if (access("/usr/share/unicode/CaseFolding.txt", R_OK) != 0) GTEST_SKIP() << "no Unicode data (unicode-data)";
+  ExpectRegenerated("generate_case_folding.sh", "case_folding_tables.h");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The tools' UTF-8 encoder beside the decoder, the string formatter, and the
-// script of a text's letters.
+// The tools' UTF-8 encoder beside the decoder, the string formatter, the
+// script of a text's letters, and the case folding of file names.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "case_folding.h"
 #include "string_format.h"
 #include "unwritable_scripts.h"
 #include "utf8.h"
@@ -11,6 +12,39 @@
 using namespace zamo;
 
 namespace {
+
+// Names that Windows takes for one file fold alike, and only those: the
+// letters of every script, not A-Z alone, one character for one.
+TEST(CaseFolding, NamesThatWindowsTakesForOneFoldAlike) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool alike;
+  };
+  const Case cases[] = {
+      {"Film.SRT", "film.srt", true},
+      {"\xC5\xBB\xC3\xB3\xC5\x82w.srt", "\xC5\xBC\xC3\xB3\xC5\x82w.srt", true},  // Żółw, żółw
+      {"\xC5\xBB\xC3\x93\xC5\x81W.SRT", "\xC5\xBC\xC3\xB3\xC5\x82w.srt", true},  // ŻÓŁW, żółw
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+       true},                                                          // Привет, привет
+      {"\xD0\x81\xD0\x96", "\xD1\x91\xD0\xB6", true},                  // ЁЖ, ёж
+      {"\xC3\x84\xC3\x96\xC3\x9C", "\xC3\xA4\xC3\xB6\xC3\xBC", true},  // ÄÖÜ, äöü
+      {"\xE1\xBA\x9E", "\xC3\x9F", true},                              // ẞ, ß
+      {"\xCE\xA3\xCF\x82", "\xCF\x83\xCF\x83", true},                  // Σς, σσ
+      {"\xC3\x9F", "ss", false},         // the full folding, which changes a name's length, is not Windows'
+      {"\xC5\xBC", "z", false},          // a letter is not its base letter
+      {"\xC4\xB0", "i", false},          // İ folds only in Turkic text
+      {"a\xFF.srt", "A\xFF.SRT", true},  // a byte that is no UTF-8 stays, and the rest folds
+      {"a\xFF.srt", "a\xFE.srt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(c.alike, FoldCase(c.a) == FoldCase(c.b));
+  }
+  // Folding twice gives what folding once gave: a folded name is its own key.
+  for (char32_t c = 0; c <= 0x1FFFF; ++c)
+    ASSERT_EQ(FoldCaseOf(c), FoldCaseOf(FoldCaseOf(c))) << std::hex << uint32_t(c);
+}
 
 TEST(Utf8, EveryCharacterEncodesToWhatTheDecoderReadsBack) {
   for (char32_t c = 0; c <= 0x10FFFF; c += (c < 0x11000 ? 1 : 97)) {
