@@ -110,6 +110,9 @@ int PrintInfo(const std::string& movie, std::string& out, std::string& err) {
            Decimal(double(info.rate.numerator) / double(info.rate.denominator)) + " fps)\n";
   else out += "frame rate: unknown\n";
   out += "frames: " + std::to_string(info.frames) + "\n";
+  if (info.uneven_ms)
+    out += "frame times: uneven, frame " + std::to_string(info.uneven_frame) + " " +
+           Decimal(double(info.uneven_ms) / 1000) + " s from its place at the frame rate\n";
   out += "duration: " + Decimal(double(info.duration_ms) / 1000) + " s\n";
   out += "audio tracks: " + std::to_string(info.audio.size());
   for (size_t i = 0; i < info.audio.size(); ++i) {
@@ -201,31 +204,34 @@ std::vector<SheetTile> EmptyTiles(const PreviewPipeline* p) {
   return tiles;
 }
 
-// The warnings and a conversion's report, said before any output is made.
-// Returns the run's status so far; kExitFailed with one line in `err` when
-// no preview can be made of the movie or its subtitles.
-int CheckPreview(const CommandLine& line, std::string& err) {
-  PreviewMovie movie;
+// The warnings and a conversion's report, said before any output is made,
+// for the movie the reader read as `info`. Returns the run's status so far;
+// kExitFailed with one line in `err` when no preview can be made of the
+// movie or its subtitles.
+int CheckPreview(const CommandLine& line, const MovieInfo& info, PreviewCues* cues, std::string& err) {
+  const PreviewMovie movie = PreviewMovieOf(line.pipeline.movie, info);
   PipelineGeometry geometry;
   std::string error;
-  if (!ReadPreviewMovie(line.pipeline.movie, movie, error) ||
-      !MakeGeometry(line.pipeline, movie.width, movie.height, geometry, error))
-    return Refuse(err, error), kExitFailed;
+  if (!MakeGeometry(line.pipeline, movie.width, movie.height, geometry, error)) return Refuse(err, error), kExitFailed;
   const PreviewGeometry shown = {geometry.width, geometry.height, geometry.bits, geometry.movie_x, geometry.movie_y};
-  PreviewCues cues;
-  return CheckPreviewSubtitles(movie, shown, RunSubtitleInput(line.pipeline), &cues,
+  return CheckPreviewSubtitles(movie, shown, RunSubtitleInput(line.pipeline), cues,
                                [&err](const std::string& lines) { err += lines; });
 }
 
 int Preview(CommandLine& line, std::string& err) {
   if (!CheckOutputs(line, err)) return kExitFailed;
-  const int checked = CheckPreview(line, err);
+  // The movie is read once for the run: its warnings and every pipeline take these facts.
+  MovieInfo info;
+  std::string error;
+  if (!ReadMovieInfo(line.pipeline.movie, info, error)) return Refuse(err, error), kExitFailed;
+  line.pipeline.movie_info = &info;
+  PreviewCues cues;
+  int checked = CheckPreview(line, info, &cues, err);
   if (checked == kExitFailed) return checked;
   if (line.play) {
     // The warnings are read before the window opens, not when it closes.
     fputs(err.c_str(), stderr);
     err.clear();
-    std::string error;
     const int status = PlayPreview(line.pipeline, error);
     if (status != kExitClean) Refuse(err, error);
     if (status != kExitClean) return status;
@@ -234,7 +240,6 @@ int Preview(CommandLine& line, std::string& err) {
   const MovieKind kind = line.output.empty() ? kMovieNone : MovieKindOf(line.output);
   line.pipeline.audio = kind != kMovieNone;
   line.pipeline.audio_rate = AudioRateFor(kind, 0);
-  std::string error;
   PreviewPipeline* p = OpenPipeline(line.pipeline, error);
   if (!p) return Refuse(err, error), kExitFailed;
   Run run{line, p, nullptr, {}, 0};
@@ -257,6 +262,17 @@ int Preview(CommandLine& line, std::string& err) {
     error = PipelineError(p);
     ok = false;
   }
+  // A file none of whose frames decode makes no movie: an earlier OUT stays
+  // as it was.
+  if (ok && PipelineFrame(p) == 0) {
+    error = line.pipeline.movie + kHoldsNoVideoFrames;
+    ok = false;
+  }
+  // The decoded frames ran out before the file's count: the cues past them
+  // are never shown either.
+  if (ok && run.last_still == 0 && uint64_t(PipelineFrame(p)) < uint64_t(info.frames))
+    checked = std::max(checked, WarnOfFramesDecoded(PreviewMovieOf(line.pipeline.movie, info), PipelineFrame(p), cues,
+                                                    [&err](const std::string& lines) { err += lines; }));
   if (ok && run.writer) ok = MoveAudio(p, run.writer, error) && FinishMovie(run.writer, error);
   if (ok && !line.sheet.empty()) {
     uint32_t width = 0, height = 0;

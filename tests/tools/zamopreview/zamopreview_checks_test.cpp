@@ -37,7 +37,7 @@ PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, con
 }
 
 PreviewMovie Movie(const ScopedTempDir& dir, uint32_t width, uint32_t height, uint64_t frames) {
-  return {dir.File("harbour.bik"), width, height, kFilmRate, frames};
+  return {dir.File("harbour.bik"), width, height, kFilmRate, frames, 0, 0};
 }
 
 // --- The geometry's warnings ----------------------------------------------
