@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (ReadMovieInfoFromMemory(data, size, name, info, error)) {
     if (info.video_stream < 0 || info.width < 0 || info.height < 0 || info.frames < 1) abort();
-    if (info.data_end > size || info.uneven_ms < 0 || info.uneven_frame < 0 || info.uneven_frame > info.frames)
-      abort();
+    if (info.data_end > size || info.uneven_ms < 0 || info.uneven_frame < 0 || info.uneven_frame > info.frames) abort();
     if ((info.uneven_ms == 0) != (info.uneven_frame == 0)) abort();
     if (info.rate.denominator < 0 || (info.rate.denominator > 0 && info.rate.numerator <= 0)) abort();
     if (info.duration_ms < 0) abort();
