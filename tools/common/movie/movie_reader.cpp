@@ -50,6 +50,9 @@ const AVRational kUnstatedRateValue = {1, 7919};
 // an even movie (MPEG program streams carry one time for two frames).
 const double kUnevenFramePeriods = 1.5;
 
+// The largest distance said, in milliseconds: some 292 million years.
+const double kMostUnevenMs = 9.2e18;
+
 // Frame times in decode order come back in presentation order once this
 // many later ones have been seen: more than any encoder's reordering.
 const size_t kReorderedFrames = 32;
@@ -366,7 +369,8 @@ void PlaceNextFrame(SpacingCheck& check) {
   const int64_t time = check.pending.top();
   check.pending.pop();
   if (check.number++ == 0) check.first = time;
-  const double seconds = double(time - check.first) * av_q2d(check.time_base);
+  // In doubles: a damaged file's times may lie further apart than int64_t holds.
+  const double seconds = (double(time) - double(check.first)) * av_q2d(check.time_base);
   const double distance = fabs(seconds - double(check.number - 1) * check.frame_seconds);
   if (distance > check.worst_seconds) {
     check.worst_seconds = distance;
@@ -387,7 +391,9 @@ void AddFrameTime(SpacingCheck& check, int64_t time) {
 void FinishSpacingCheck(SpacingCheck& check, MovieInfo& info) {
   while (check.usable && !check.pending.empty()) PlaceNextFrame(check);
   if (!check.usable || check.worst_seconds < check.frame_seconds * kUnevenFramePeriods) return;
-  info.uneven_ms = int64_t(llround(check.worst_seconds * 1000));
+  // At least 1 ms (frames a fraction of one apart), at most what int64_t holds.
+  const double ms = std::min(check.worst_seconds * 1000, kMostUnevenMs);
+  info.uneven_ms = std::max<int64_t>(1, int64_t(llround(ms)));
   info.uneven_frame = check.worst_frame;
 }
 
@@ -397,7 +403,8 @@ void CheckIndexSpacing(const AVStream* video, MovieInfo& info) {
   SpacingCheck check = StartSpacingCheck(video, info.rate);
   AVStream* stream = const_cast<AVStream*>(video);
   const int entries = avformat_index_get_entries_count(stream);
-  for (int i = 0; i < entries && check.usable; ++i) {
+  // The frames the header counts, of an index that may hold more.
+  for (int i = 0; i < entries && i < info.frames && check.usable; ++i) {
     const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
     AddFrameTime(check, entry ? entry->timestamp : AV_NOPTS_VALUE);
   }
@@ -475,7 +482,8 @@ bool DescribeMovie(MovieFile* movie, const std::string& name, MovieInfo& info, s
     if (got == AVERROR(EAGAIN) && avio_tell(format->pb) != before) continue;
     if (got < 0) break;
     movie->source.quiet_start = movie->source.position;
-    if (info.frames_counted) info.data_end = std::max(info.data_end, movie->source.position);
+    // A demuxer may have sought past the file's end, where nothing is read.
+    if (info.frames_counted) info.data_end = std::max(info.data_end, std::min(movie->source.position, file_size));
     if (++packets > kMaxCountedPackets) {
       counted_too_many = true;
       av_packet_unref(packet);
