@@ -129,7 +129,8 @@ set(cross ${ZAMO_MINGW_PREFIX}-)
 set(install_to_stage ${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install <BINARY_DIR>)
 
 # FFmpeg: LGPL only, the formats and codecs of the video library's movies and
-# of common test movies, the encoders of the preview's output. Kept in a list:
+# of common test movies (MPEG program and transport streams and raw MPEG-4
+# among them, with their MPEG audio), the encoders of the preview's output. Kept in a list:
 # packaging quotes it in the licence notice, as avutil_configuration() does;
 # no list is longer than a line of that notice.
 set(ffmpeg_configure_args
@@ -144,9 +145,10 @@ set(ffmpeg_configure_args
   --disable-everything
   --enable-protocol=file
   --enable-demuxer=bink,binka,avi,matroska,mov,ogg,wav
+  --enable-demuxer=mpegps,mpegts,m4v
   --enable-decoder=bink,binkaudio_rdft,binkaudio_dct
   --enable-decoder=ffv1,mpeg4,h264,vp8,vp9,rawvideo
-  --enable-decoder=flac,aac,opus,vorbis,mp3,pcm_s16le,pcm_u8,pcm_f32le
+  --enable-decoder=flac,aac,opus,vorbis,mp2,mp3,pcm_s16le,pcm_u8,pcm_f32le
   --enable-encoder=ffv1,flac,libvpx_vp8,libopus,mpeg4,aac
   --enable-muxer=matroska,webm,mp4
   --enable-parser=h264,mpeg4video,vp8,vp9

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = input.Rest();
   ScopedTempDir dir;
   const std::string path = dir.Write(options & kOverlayName ? "scene.bis" : "scene.srt", bytes);
-  const PreviewMovie movie = {dir.File("scene.bik"), 640, 360, {24000, 1001}, uint64_t(options >> 1)};
+  const PreviewMovie movie = {dir.File("scene.bik"), 640, 360, {24000, 1001}, uint64_t(options >> 1), 0, 0};
   const PreviewGeometry geometry = {640, 480, 32, 0, 60};
   PreviewCues cues;
   std::string err;

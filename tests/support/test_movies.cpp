@@ -13,7 +13,7 @@ const std::vector<TestMovie> kTestMovies = {
 };
 
 const TestMovie kMovieWithoutRate = {
-    "h264-elementary.h264", "h264", "libx264", "h264", nullptr, "25", 0, 0, 25, 160, 120, 0, false};
+    "mjpeg-stream.mjpeg", "mjpeg", "mjpeg", "mjpeg", nullptr, "25", 0, 0, 25, 160, 120, 0, false};
 
 namespace {
 

@@ -27,9 +27,9 @@ struct TestMovie {
 
 extern const std::vector<TestMovie> kTestMovies;
 
-// An H.264 elementary stream: no container, so no frame rate (its
-// rate_numerator and rate_denominator are 0; `rate` is the one it is made
-// at) and no frame count in a header.
+// A stream of JPEG pictures: no container, and pictures that state no
+// rate, so no frame rate (its rate_numerator and rate_denominator are 0;
+// `rate` is the one it is made at) and no frame count in a header.
 extern const TestMovie kMovieWithoutRate;
 
 // The row named `name` of kTestMovies; null when there is none.

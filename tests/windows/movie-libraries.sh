@@ -23,6 +23,8 @@ avi-mpeg4-pcm.avi     -c:v mpeg4 -c:a pcm_s16le
 mkv-ffv1-flac.mkv     -c:v ffv1 -c:a flac
 mkv-vp9-mp3.mkv       -c:v libvpx-vp9 -deadline realtime -c:a libmp3lame
 mp4-h264-aac.mp4      -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac
+mpg-mpeg4-mp2.mpg     -c:v mpeg4 -c:a mp2 -f mpeg
+ts-h264-mp3.ts        -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a libmp3lame
 webm-vp8-opus.webm    -c:v libvpx -deadline realtime -c:a libopus
 ogg-vorbis.ogg        -vn -c:a libvorbis
 wav-pcm.wav           -vn -c:a pcm_s16le

@@ -1,4 +1,5 @@
 // subconv's command line: its options, the input read and the output written.
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -114,8 +115,10 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
 }
 
 // The frame rate of the movie --fps-of names, as --fps. False, with one
-// line naming the movie, when it can't be read or has no rate.
-bool TakeMovieRate(const std::string& path, FrameRate& rate, const MessageSink& messages) {
+// line naming the movie, when it can't be read or has no rate. `uneven`
+// true when its frames are not evenly spaced, which a line says: its
+// times become frames only approximately.
+bool TakeMovieRate(const std::string& path, FrameRate& rate, bool& uneven, const MessageSink& messages) {
   MovieInfo movie;
   std::string error;
   if (!ReadMovieInfo(path, movie, error)) {
@@ -134,6 +137,15 @@ bool TakeMovieRate(const std::string& path, FrameRate& rate, const MessageSink& 
   AddLine(messages, StringFormat("frame rate %lld/%lld (%s fps) from ", static_cast<long long>(rate.numerator),
                                  static_cast<long long>(rate.denominator), fps.c_str()) +
                         path);
+  uneven = movie.uneven_ms != 0;
+  if (uneven) {
+    const double seconds = double(movie.uneven_ms) / 1000;
+    AddLine(messages, path + StringFormat(": the movie's frames are not evenly spaced (frame %lld comes %.3f s from "
+                                          "its place at %s fps), so the times become frames only approximately: up "
+                                          "to %lld frames (%.3f s) off",
+                                          static_cast<long long>(movie.uneven_frame), seconds, fps.c_str(),
+                                          static_cast<long long>(llround(seconds * FramesPerSecond(rate))), seconds));
+  }
   return true;
 }
 
@@ -227,8 +239,10 @@ int Convert(CommandLine& line, const MessageSink& messages) {
     return kConvertFailed;
   }
   if (!CheckOutputs(jobs, inputs, messages)) return kConvertFailed;
-  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, messages)) return kConvertFailed;
-  int worst = kConverted;
+  bool uneven = false;
+  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, uneven, messages)) return kConvertFailed;
+  // Times converted only approximately are a finding of every file.
+  int worst = uneven ? kConvertedWithLosses : kConverted;
   for (const Job& job : jobs) {
     if (PlatformIsUnmatchedPattern(job.in.c_str())) {
       AddLine(messages, "subconv: " + job.in + " matches no file");

@@ -178,6 +178,11 @@ void ReadMovie(const std::string& directory, const fs::path& folder, const fs::p
   std::string error;
   const std::string path = movie.u8string();
   if (!ReadMovieInfo(path, info, error)) {
+    // A movie without a frame is none: the video library has nothing to play.
+    if (error == path + kHoldsNoVideoFrames) {
+      out->Error(Shown(directory, folder, movie) + kHoldsNoVideoFrames);
+      return;
+    }
     if (out->Hides(kMovieNotRead)) return;
     // The reader names the movie by its path; the report, as it names every file.
     if (error.compare(0, path.size(), path) == 0) error.erase(0, path.size());

@@ -8,15 +8,16 @@
 
 namespace zamo::zamopreview {
 
-bool ReadPreviewMovie(const std::string& path, PreviewMovie& movie, std::string& error) {
-  MovieInfo info;
-  if (!ReadMovieInfo(path, info, error)) return false;
+PreviewMovie PreviewMovieOf(const std::string& path, const MovieInfo& info) {
+  PreviewMovie movie;
   movie.path = path;
   movie.width = uint32_t(info.width);
   movie.height = uint32_t(info.height);
   movie.rate = info.rate;
   movie.frames = info.frames > 0 ? uint64_t(info.frames) : 0;
-  return true;
+  movie.uneven_ms = info.uneven_ms;
+  movie.uneven_frame = info.uneven_frame;
+  return movie;
 }
 
 SubtitleInput RunSubtitleInput(const PipelineOptions& options) { return {options.subtitles, options.code_page}; }

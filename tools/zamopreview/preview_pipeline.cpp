@@ -327,6 +327,9 @@ bool DecodeVideoFrame(PreviewPipeline* p) {
     }
     p->errors_in_a_row = 0;
     const int read = av_read_frame(p->format, p->packet);
+    // A demuxer that lost its sync (MPEG-TS in a zero tail) reads on; the
+    // movie's data end ends it.
+    if (read == AVERROR(EAGAIN)) continue;
     if (read < 0) {
       if (read != AVERROR_EOF) p->error = p->options.movie + ": can't be read further: " + AvError(read);
       p->demux_done = true;
@@ -578,6 +581,7 @@ PipelineOptions DefaultPipelineOptions() {
   options.bits = 32;
   options.audio = true;
   options.audio_rate = 0;
+  options.movie_info = nullptr;
   return options;
 }
 
@@ -589,7 +593,16 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
   }
   p->options = options;
   memset(p->movie_record, 0, sizeof p->movie_record);
-  p->movie = OpenMovie(options.movie, error);
+  // The run's facts of the movie, read once: the frames it holds, where its
+  // data ends (the demuxer reads nothing past it).
+  MovieInfo read_info;
+  const MovieInfo* info = options.movie_info;
+  if (!info && ReadMovieInfo(options.movie, read_info, error)) info = &read_info;
+  p->options.movie_info = nullptr;
+  if (info) {
+    p->facts = PreviewMovieOf(options.movie, *info);
+    p->movie = OpenMovie(options.movie, info->data_end, error);
+  }
   p->format = p->movie ? MovieFormat(p->movie) : nullptr;
   bool ok = p->format != nullptr;
   if (ok && avformat_find_stream_info(p->format, nullptr) < 0) {
@@ -617,7 +630,7 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
     ok = MakeGeometry(options, uint32_t(p->video->width), uint32_t(p->video->height), p->geometry, error);
     p->geometry.rate_numerator = rate.num;
     p->geometry.rate_denominator = rate.den;
-    p->geometry.frame_count = stream->nb_frames;
+    p->geometry.frame_count = info->frames;
   }
   if (ok && options.audio && !OpenAudio(p)) {
     error = p->error;
@@ -640,7 +653,7 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
       ok = false;
     }
   }
-  if (ok) ok = ReadPreviewMovie(options.movie, p->facts, error) && LoadRunCues(options, p->facts, &p->cues, error);
+  if (ok) ok = LoadRunCues(options, p->facts, &p->cues, error);
   if (ok) {
     OverlaySetFaceOpener(*p->overlay, OpenFontFace);
     ok = OpenOverlay(p, error);

@@ -42,6 +42,10 @@
 
 #include "code_pages.h"
 
+namespace zamo {
+struct MovieInfo;
+}  // namespace zamo
+
 namespace zamo::zamopreview {
 
 // The buffer the software shows its movie in.
@@ -66,6 +70,9 @@ struct PipelineOptions {
   uint32_t bits;        // 16 (RGB565) or 32 (bgr0, top byte 0)
   bool audio;           // decode the audio (TakeAudio); false: the audio packets are dropped
   uint32_t audio_rate;  // Hz of TakeAudio's samples; 0: the track's own
+  // What the movie reader read of `movie`, once for the run (ReadMovieInfo);
+  // it must outlive the pipeline. Null: the pipeline reads it.
+  const MovieInfo* movie_info;
 };
 
 // The options with every default: 32 bits, the buffer and position chosen

@@ -29,6 +29,11 @@ struct PreviewMovie {
   uint32_t width, height;  // pixels of the movie's frames
   FrameRate rate;          // exact; denominator 0: not known
   uint64_t frames;         // the movie's last frame number; 0: not known
+  // Frames not evenly spaced (MovieInfo's uneven_ms and uneven_frame): the
+  // largest distance of a frame's time from its place at `rate`, and that
+  // frame; both 0 when evenly spaced or not known.
+  int64_t uneven_ms;
+  int64_t uneven_frame;
 };
 
 struct CueTableRelease {

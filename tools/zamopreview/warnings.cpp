@@ -2,6 +2,8 @@
 // concerns every cue, then each cue in file order.
 #include "warnings.h"
 
+#include <math.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -93,15 +95,34 @@ void CheckOwnFile(const PreviewMovie& movie, const PreviewCues& cues, std::vecto
                       " beside it: the movie plays without subtitles; name one as SUBTITLES\n");
 }
 
+// A converted file's times become frames at the movie's average rate; a
+// frame far from its place at that rate is not the one its time names.
+void CheckSpacing(const PreviewMovie& movie, const PreviewCues& cues, std::vector<std::string>* warnings) {
+  if (!cues.converted || movie.uneven_ms == 0 || movie.rate.denominator == 0) return;
+  const double seconds = double(movie.uneven_ms) / 1000;
+  const long long frames_off = llround(seconds * FramesPerSecond(movie.rate));
+  warnings->push_back(WarningLine(
+      movie.path, 0,
+      StringFormat("the movie's frames are not evenly spaced (frame %lld comes %.3f s from its place at %s fps), so "
+                   "the times in %s become frames only approximately: up to %lld frames (%.3f s) off",
+                   static_cast<long long>(movie.uneven_frame), seconds, RateText(movie.rate).c_str(), cues.path.c_str(),
+                   frames_off, seconds)));
+}
+
 bool StartsAfterMovie(const PreviewMovie& movie, const Cue& cue) {
   return movie.frames > 0 && cue.start_frame > 0 && uint64_t(cue.start_frame) > movie.frames;
 }
 
-void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, std::vector<Warning>* warnings) {
+// The cues after the movie's last frame, but for those after `counted`
+// (another count of it, whose warnings were given; 0: none).
+void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, uint64_t counted,
+                   std::vector<Warning>* warnings) {
   const CueTable& table = *cues.table;
+  PreviewMovie by_count = movie;
+  by_count.frames = counted;
   for (uint32_t i = 1; i <= table.count; ++i) {
     const Cue& cue = table.entries[i];
-    if (!StartsAfterMovie(movie, cue)) continue;
+    if (!StartsAfterMovie(movie, cue) || StartsAfterMovie(by_count, cue)) continue;
     std::string length;
     if (movie.rate.denominator > 0) {
       length = StringFormat(" (%.2f seconds at %s fps)", double(movie.frames) / FramesPerSecond(movie.rate),
@@ -140,9 +161,10 @@ bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& ge
   CheckOwnFile(movie, cues, warnings);
   CheckBand(movie, geometry, warnings);
   CheckTextSize(movie, geometry, warnings);
+  CheckSpacing(movie, cues, warnings);
   if (!cues.table) return true;
   std::vector<Warning> about_cues;
-  CheckAfterEnd(movie, cues, &about_cues);
+  CheckAfterEnd(movie, cues, 0, &about_cues);
   if (!CheckNeverShown(movie, cues, &about_cues, error)) return false;
   std::stable_sort(about_cues.begin(), about_cues.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });
@@ -165,6 +187,23 @@ bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& ge
       warnings->push_back(cues.path + ": ... and " + std::to_string(total - kListedPerKind) + " more like it\n");
   }
   return true;
+}
+
+int WarnOfFramesDecoded(const PreviewMovie& movie, int64_t decoded, const PreviewCues& cues,
+                        const subconv::MessageSink& err) {
+  if (decoded < 0 || uint64_t(decoded) >= movie.frames) return kExitClean;
+  err(WarningLine(movie.path, 0,
+                  StringFormat("%lld of the %llu frames the file holds decode; the cues are checked against frame "
+                               "%lld as the last",
+                               static_cast<long long>(decoded), static_cast<unsigned long long>(movie.frames),
+                               static_cast<long long>(decoded))));
+  if (!cues.table) return kExitFindings;
+  PreviewMovie shown = movie;
+  shown.frames = uint64_t(decoded);
+  std::vector<Warning> after_end;
+  CheckAfterEnd(shown, cues, movie.frames, &after_end);
+  for (const Warning& warning : after_end) err(warning.text);
+  return kExitFindings;
 }
 
 int CheckPreviewSubtitles(const PreviewMovie& movie, const PreviewGeometry& geometry, const SubtitleInput& input,

@@ -116,6 +116,9 @@ int PrintInfo(const std::string& movie, std::string& out, std::string& err) {
            Decimal(double(info.rate.numerator) / double(info.rate.denominator)) + " fps)\n";
   else out += "frame rate: unknown\n";
   out += "frames: " + std::to_string(info.frames) + "\n";
+  if (info.uneven_ms)
+    out += "frame times: uneven, frame " + std::to_string(info.uneven_frame) + " " +
+           Decimal(double(info.uneven_ms) / 1000) + " s from its place at the frame rate\n";
   out += "duration: " + Decimal(double(info.duration_ms) / 1000) + " s\n";
   out += "audio tracks: " + std::to_string(info.audio.size());
   for (size_t i = 0; i < info.audio.size(); ++i) {
@@ -276,23 +279,21 @@ int RunWarnings(const Run& run, std::string& err) {
   return status;
 }
 
-// The warnings and a conversion's report, said before any output is made.
-// Returns the run's status so far; kExitFailed with one line in `err` when
-// no preview can be made of the movie or its subtitles.
-int CheckPreview(const CommandLine& line, std::string& err) {
-  PreviewMovie movie;
+// The warnings and a conversion's report, said before any output is made,
+// for the movie the reader read as `info`. Returns the run's status so far;
+// kExitFailed with one line in `err` when no preview can be made of the
+// movie or its subtitles.
+int CheckPreview(const CommandLine& line, const MovieInfo& info, PreviewCues* cues, std::string& err) {
+  const PreviewMovie movie = PreviewMovieOf(line.pipeline.movie, info);
   PipelineGeometry geometry;
   std::string error;
-  if (!ReadPreviewMovie(line.pipeline.movie, movie, error) ||
-      !MakeGeometry(line.pipeline, movie.width, movie.height, geometry, error))
-    return Refuse(err, error), kExitFailed;
+  if (!MakeGeometry(line.pipeline, movie.width, movie.height, geometry, error)) return Refuse(err, error), kExitFailed;
   geometry.rate_numerator = int32_t(movie.rate.numerator);
   geometry.rate_denominator = int32_t(movie.rate.denominator);
   if (!line.output.empty() && !CheckMovieSize(line.output, MovieKindOf(line.output), geometry, error))
     return Refuse(err, error), kExitFailed;
   const PreviewGeometry shown = {geometry.width, geometry.height, geometry.bits, geometry.movie_x, geometry.movie_y};
-  PreviewCues cues;
-  return CheckPreviewSubtitles(movie, shown, RunSubtitleInput(line.pipeline), &cues,
+  return CheckPreviewSubtitles(movie, shown, RunSubtitleInput(line.pipeline), cues,
                                [&err](const std::string& lines) { err += lines; });
 }
 
@@ -305,13 +306,18 @@ int AudioWarning(const PreviewPipeline* p, const std::string& movie, std::string
 
 int Preview(CommandLine& line, std::string& err) {
   if (!CheckOutputs(line, err)) return kExitFailed;
-  int checked = CheckPreview(line, err);
+  // The movie is read once for the run: its warnings and every pipeline take these facts.
+  MovieInfo info;
+  std::string error;
+  if (!ReadMovieInfo(line.pipeline.movie, info, error)) return Refuse(err, error), kExitFailed;
+  line.pipeline.movie_info = &info;
+  PreviewCues cues;
+  int checked = CheckPreview(line, info, &cues, err);
   if (checked == kExitFailed) return checked;
   if (line.play) {
     // The warnings are read before the window opens, not when it closes.
     fputs(err.c_str(), stderr);
     err.clear();
-    std::string error;
     const int status = PlayPreview(line.pipeline, error);
     if (status == kExitFailed) return Refuse(err, error), status;
     checked = std::max(checked, status);
@@ -320,7 +326,6 @@ int Preview(CommandLine& line, std::string& err) {
   const MovieKind kind = line.output.empty() ? kMovieNone : MovieKindOf(line.output);
   line.pipeline.audio = kind != kMovieNone;
   line.pipeline.audio_rate = AudioRateFor(kind, 0);
-  std::string error;
   PreviewPipeline* p = OpenPipeline(line.pipeline, error);
   if (!p) return Refuse(err, error), kExitFailed;
   // Said by the window already when it played.
@@ -349,6 +354,17 @@ int Preview(CommandLine& line, std::string& err) {
     error = PipelineError(p);
     ok = false;
   }
+  // A file none of whose frames decode makes no movie: an earlier OUT stays
+  // as it was.
+  if (ok && PipelineFrame(p) == 0) {
+    error = line.pipeline.movie + kHoldsNoVideoFrames;
+    ok = false;
+  }
+  // The decoded frames ran out before the file's count: the cues past them
+  // are never shown either.
+  if (ok && run.last_still == 0 && uint64_t(PipelineFrame(p)) < uint64_t(info.frames))
+    checked = std::max(checked, WarnOfFramesDecoded(PreviewMovieOf(line.pipeline.movie, info), PipelineFrame(p), cues,
+                                                    [&err](const std::string& lines) { err += lines; }));
   if (ok && run.writer) ok = FinishMovie(run.writer, error);
   if (ok && !line.sheet.empty()) ok = FinishSheet(run, err, error);
   if (ok) checked = std::max(checked, RunWarnings(run, err));

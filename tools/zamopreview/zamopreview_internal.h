@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "movie_reader.h"
 #include "overlay.h"
 #include "preview_pipeline.h"
 #include "subtitle_input.h"
@@ -35,9 +36,9 @@ std::vector<uint8_t> WidenToBgr0(const PipelineGeometry& geometry, const uint8_t
 
 // --- the run's cues (cues.cpp)
 
-// What the movie reader says of `path`, as the subtitle input and the
-// warnings take it. False with a one-line reason naming the file in `error`.
-bool ReadPreviewMovie(const std::string& path, PreviewMovie& movie, std::string& error);
+// What the movie reader read of `path`, as the subtitle input and the
+// warnings take it.
+PreviewMovie PreviewMovieOf(const std::string& path, const MovieInfo& info);
 
 // The subtitle input of the run: SUBTITLES (or the movie's own file, by the
 // overlay's rule) and --codepage. The one place that says where the cues

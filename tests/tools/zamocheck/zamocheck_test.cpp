@@ -694,6 +694,28 @@ TEST(ZamocheckReport, JsonDocumentCarriesTheSameFindings) {
             "}\n");
 }
 
+// A movie that holds no video frame (its Matroska header and no whole
+// frame) is no movie the video library can play: an error naming it.
+TEST(Zamocheck, AMovieWithoutFramesIsAnError) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  Folder folder = CompleteFolder();
+  folder.files.erase("intro.bik");
+  folder.movies["intro.bik"] = "ffv1-15fps.mkv";
+  Place(dir, folder);
+  std::string bytes = ReadFileBytes(dir.File("intro.bik"));
+  const size_t cluster = bytes.find("\x1F\x43\xB6\x75");
+  ASSERT_NE(std::string::npos, cluster);
+  // The cluster's ID and size and a few bytes: no whole block.
+  bytes.resize(cluster + 16);
+  dir.Write("intro.bik", bytes);
+  const RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  EXPECT_EQ(2, run.status) << run.out;
+  const std::vector<std::string> problems = Problems(run.out, dir.path());
+  EXPECT_NE(std::find(problems.begin(), problems.end(), "error: DIR/intro.bik holds no video frames"), problems.end())
+      << run.out;
+}
+
 TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
   const struct {
     std::vector<std::string> args;

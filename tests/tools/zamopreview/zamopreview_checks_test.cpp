@@ -38,7 +38,7 @@ PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, con
 }
 
 PreviewMovie Movie(const ScopedTempDir& dir, uint32_t width, uint32_t height, uint64_t frames) {
-  return {dir.File("harbour.bik"), width, height, kFilmRate, frames};
+  return {dir.File("harbour.bik"), width, height, kFilmRate, frames, 0, 0};
 }
 
 // --- The geometry's warnings ----------------------------------------------
@@ -190,6 +190,51 @@ TEST(PreviewWarnings, EachKindIsListedThreeTimesThenCounted) {
     }
     EXPECT_EQ(run.status, kExitFindings);
   }
+}
+
+// The file holds 250 frames, 120 decode: the cues after frame 120 are
+// never shown, those after 250 were said before the run.
+TEST(PreviewWarnings, DecodedFramesEndingBeforeTheCountWarnOfTheCuesPastThem) {
+  ScopedTempDir dir;
+  const std::string subtitles = dir.Write(
+      "short.bis", "{10}{50}Long night.\n{100}{110}Before the end.\n{130}{140}Past it.\n{300}{310}Past all.\n");
+  const PreviewMovie movie = Movie(dir, 640, 360, 250);
+  PreviewRun run = Check(movie, kFreeBand, subtitles);
+  std::string err;
+  const auto sink = [&err](const std::string& lines) { err += lines; };
+  EXPECT_EQ(kExitFindings, WarnOfFramesDecoded(movie, 120, run.cues, sink));
+  EXPECT_EQ(movie.path +
+                ": warning: 120 of the 250 frames the file holds decode; the cues are checked against frame 120 as "
+                "the last\n" +
+                subtitles +
+                ":3: warning: cue 3 starts on frame 130, after the movie's last frame 120 (5.00 seconds at 24000/1001 "
+                "fps), so it is never shown; start it on frame 120 at the latest, or check that the subtitles are "
+                "this movie's\n",
+            err);
+  err.clear();
+  EXPECT_EQ(kExitClean, WarnOfFramesDecoded(movie, 250, run.cues, sink));
+  EXPECT_EQ("", err);
+}
+
+// Uneven frames matter where times become frames: in a converted file.
+TEST(PreviewWarnings, UnevenFramesAreWarnedOfForAConvertedFileOnly) {
+  ScopedTempDir dir;
+  PreviewMovie movie = Movie(dir, 640, 360, 240);
+  movie.uneven_ms = 2000;
+  movie.uneven_frame = 200;
+  const std::string srt = dir.Write("scene.srt", "1\n00:00:01,000 --> 00:00:02,000\nLook, a gull.\n");
+  const std::string bis = dir.Write("scene.bis", "{24}{48}Look, a gull.\n");
+  PreviewRun run = Check(movie, kFreeBand, srt);
+  EXPECT_NE(run.err.find(movie.path +
+                         ": warning: the movie's frames are not evenly spaced (frame 200 comes 2.000 s "
+                         "from its place at 24000/1001 fps), so the times in " +
+                         srt + " become frames only approximately: up to 48 frames (2.000 s) off\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(kExitFindings, run.status);
+  run = Check(movie, kFreeBand, bis);
+  EXPECT_EQ("", run.err);
+  EXPECT_EQ(kExitClean, run.status);
 }
 
 TEST(PreviewWarnings, AConvertedFileIsNamedByItsOwnLines) {

@@ -39,9 +39,10 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
   }
 }
 
-// A stream without a container has neither a rate nor a count: its frames
-// are counted, its size comes from its codec's headers, its rate is none.
-TEST(MovieReader, AStreamWithoutAContainerHasNoRate) {
+// A stream without a container whose pictures state no rate has neither a
+// rate nor a count: its frames are counted, its size comes from its
+// codec's headers, its rate is none (not the one its demuxer would assume).
+TEST(MovieReader, AStreamThatStatesNoRateHasNone) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
   ScopedTempDir dir;
   std::string path, error;
@@ -190,11 +191,11 @@ TEST(MovieReader, OpensAMovieForACallerThatDecodes) {
   ScopedTempDir dir;
   std::string path, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), path, error)) << error;
-  MovieFile* movie = OpenMovie(path, error);
+  MovieFile* movie = OpenMovie(path, 0, error);
   ASSERT_NE(nullptr, movie) << error;
   ASSERT_NE(nullptr, MovieFormat(movie));
   CloseMovie(movie);
-  EXPECT_EQ(nullptr, OpenMovie(dir.File("missing.avi"), error));
+  EXPECT_EQ(nullptr, OpenMovie(dir.File("missing.avi"), 0, error));
   EXPECT_EQ(0u, error.find(dir.File("missing.avi"))) << error;
   CloseMovie(nullptr);
 }
