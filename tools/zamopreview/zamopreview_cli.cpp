@@ -355,8 +355,10 @@ int Preview(CommandLine& line, std::string& err) {
     ok = false;
   }
   // A file none of whose frames decode makes no movie: an earlier OUT stays
-  // as it was.
-  if (ok && PipelineFrame(p) == 0) {
+  // as it was. A damaged frame repeats the last good one, so a movie read
+  // whole whose every frame is a repeat had none.
+  const bool read_whole = run.last_still == 0;
+  if (ok && (PipelineFrame(p) == 0 || (read_whole && PipelineFrame(p) == int64_t(PipelineDamagedFrames(p).size())))) {
     error = line.pipeline.movie + kHoldsNoVideoFrames;
     ok = false;
   }

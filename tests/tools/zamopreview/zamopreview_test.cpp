@@ -1101,6 +1101,29 @@ TEST(Zamopreview, ADamagedFrameRepeatsTheLastGoodOneAndKeepsItsNumber) {
   }
 }
 
+TEST(Zamopreview, AMovieNoneOfWhoseFramesDecodeIsRefusedAndLeavesOutAsItWas) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  if (!avcodec_find_decoder(AV_CODEC_ID_MJPEG)) GTEST_SKIP() << "this FFmpeg has no MJPEG decoder";
+  ScopedTempDir dir;
+  const TestMovie row = {"mjpeg.avi", "avi", "mjpeg", "mjpeg", nullptr, "15", 15, 1, 30, 160, 120, 0, false};
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+  // Every frame's JPEG data zeroed: the file holds 30 frames, none of which decodes.
+  Damage(movie, [](std::string& bytes) {
+    for (size_t at = bytes.find("\xFF\xD8\xFF"); at != std::string::npos; at = bytes.find("\xFF\xD8\xFF", at)) {
+      const size_t end = bytes.find("\xFF\xD9", at) + 2;
+      std::fill(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(end), '\0');
+    }
+  });
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  const std::string earlier = dir.Write("shown.mkv", "an earlier preview");
+  EXPECT_EQ(RunPreview({"--font", font, movie, subtitles, "-o", earlier}, out, err), 2);
+  // After the warnings made before the run, of the cue past the file's 30 frames.
+  ASSERT_FALSE(Lines(err).empty());
+  EXPECT_EQ(Lines(err).back(), "zamopreview: " + movie + " holds no video frames");
+  EXPECT_EQ(ReadFileBytes(earlier), "an earlier preview");
+}
+
 TEST(Zamopreview, AudioThatCantBeDecodedIsLeftOutWithOneWarning) {
   ZAMO_SKIP_WITHOUT_FFMPEG();
   ScopedTempDir dir;
