@@ -25,9 +25,9 @@
 
 // A state of the benchmark's own, destroyed with it.
 struct OverlayStateRelease {
-  void operator()(OverlayState* s) const { OverlayDestroy(s); }
+  void operator()(zamo::overlay::OverlayState* s) const { zamo::overlay::OverlayDestroy(s); }
 };
-typedef std::unique_ptr<OverlayState, OverlayStateRelease> OwnedOverlayState;
+typedef std::unique_ptr<zamo::overlay::OverlayState, OverlayStateRelease> OwnedOverlayState;
 
 // One 60 fps frame: the budget of a copy call in the software.
 const double kFrameBudgetNs = 1e9 / 60.0;
@@ -64,7 +64,7 @@ class BenchMovie {
   // The stand-in's own copy call with the same words, without the overlay.
   VideoWord CopyWithoutOverlay();
   uint8_t* destination() { return destination_.data(); }
-  const OverlayState& state() const { return *state_; }
+  const zamo::overlay::OverlayState& state() const { return *state_; }
 
  private:
   OwnedOverlayState state_;

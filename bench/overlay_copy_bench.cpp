@@ -12,6 +12,8 @@
 
 #include "overlay_bench.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const int kCuesBetween = 500;

@@ -13,6 +13,8 @@
 #include "overlay.h"
 #include "overlay_bench.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const int kCueSpacing = 100, kCueLength = 60, kFirstCueStart = 10;  // frames

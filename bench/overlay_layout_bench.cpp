@@ -10,6 +10,8 @@
 #include "overlay.h"
 #include "overlay_bench.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const double kLayoutGoal = 1.2;  // times the memset

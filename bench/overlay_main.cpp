@@ -18,6 +18,8 @@
 #include "overlay_bench.h"
 #include "standin.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 // Nominal screen widths of the heights measured; the layout picks these.

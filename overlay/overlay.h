@@ -21,36 +21,6 @@ struct FT_Bitmap_;
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
 
-// --- Limits -------------------------------------------------------------
-// Every fixed size of the overlay, each defined here once.
-
-// Bytes of the buffer a subtitle file's line is read into: one read yields a
-// piece of at most 4095 characters, the newline included, and a terminator.
-enum { kCueLineBufferBytes = 4096 };
-// Lines: the most a cue is wrapped into and drawn as.
-enum { kLineCount = 3 };
-// Characters: the most one line holds, as the layout keeps the count in 8 bits.
-enum { kMaxCharsPerLine = 255 };
-// Bytes of the font path: at most 511 characters and a terminator.
-enum { kFontPathBytes = 512 };
-// Bytes of the subtitle path: the movie path's first 1023 characters and a terminator.
-enum { kSubtitlePathBytes = 1024 };
-
-// The layout's factors, each a fraction whose integer arithmetic equals its
-// double-precision definition, truncated, for every input (layout.cpp says why).
-// Font pixel size, pixels = destination rows x 0.0225f: the single-precision
-// factor lies 8.9e-10 above 9/400, too little to reach the next integer for
-// any 16-bit height.
-const uint32_t kFontSizeNumerator = 9, kFontSizeDenominator = 400;
-// Line gap, rows = font pixel size x 0.2222222222222222, which rounded to
-// double truncates like 2/9.
-const uint32_t kLineGapNumerator = 2, kLineGapDenominator = 9;
-// The band's first row = destination rows x 0.9, which truncates like 9/10.
-const uint32_t kBandRowNumerator = 9, kBandRowDenominator = 10;
-// Characters per line = display width, pixels / (font pixel size x 0.75),
-// that is 4 x display width / (3 x size).
-const uint32_t kCharsNumerator = 4, kCharsDenominator = 3;
-
 // 32-bit words from the start of the movie's record to the frame number.
 enum { kMovieFrameWordIndex = 4 };
 // Functions of the video library's interface, each exported by the DLL.
@@ -155,6 +125,40 @@ typedef uintptr_t VideoWord;
 // 32-bit word (kMovieFrameWordIndex), the number of the frame being copied,
 // is ever read.
 typedef void* MovieHandle;
+
+// The rest is the overlay's own, in its namespace; the video library's
+// interface above is the platform's, shared with the stand-ins.
+namespace zamo::overlay {
+
+// --- Limits -------------------------------------------------------------
+// Every fixed size of the overlay, each defined here once.
+
+// Bytes of the buffer a subtitle file's line is read into: one read yields a
+// piece of at most 4095 characters, the newline included, and a terminator.
+enum { kCueLineBufferBytes = 4096 };
+// Lines: the most a cue is wrapped into and drawn as.
+enum { kLineCount = 3 };
+// Characters: the most one line holds, as the layout keeps the count in 8 bits.
+enum { kMaxCharsPerLine = 255 };
+// Bytes of the font path: at most 511 characters and a terminator.
+enum { kFontPathBytes = 512 };
+// Bytes of the subtitle path: the movie path's first 1023 characters and a terminator.
+enum { kSubtitlePathBytes = 1024 };
+
+// The layout's factors, each a fraction whose integer arithmetic equals its
+// double-precision definition, truncated, for every input (layout.cpp says why).
+// Font pixel size, pixels = destination rows x 0.0225f: the single-precision
+// factor lies 8.9e-10 above 9/400, too little to reach the next integer for
+// any 16-bit height.
+const uint32_t kFontSizeNumerator = 9, kFontSizeDenominator = 400;
+// Line gap, rows = font pixel size x 0.2222222222222222, which rounded to
+// double truncates like 2/9.
+const uint32_t kLineGapNumerator = 2, kLineGapDenominator = 9;
+// The band's first row = destination rows x 0.9, which truncates like 9/10.
+const uint32_t kBandRowNumerator = 9, kBandRowDenominator = 10;
+// Characters per line = display width, pixels / (font pixel size x 0.75),
+// that is 4 x display width / (3 x size).
+const uint32_t kCharsNumerator = 4, kCharsDenominator = 3;
 
 // --- The records the front hands out ------------------------------------
 
@@ -395,3 +399,5 @@ void OverlayRelayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint
 // a cue that starts. Returns the number of non-empty lines, 0 to 3; they come
 // first, each at most chars_per_line characters and terminated.
 uint8_t WrapText(const char* text, uint8_t chars_per_line, char* const lines[kLineCount]);
+
+}  // namespace zamo::overlay

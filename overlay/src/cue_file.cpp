@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+namespace zamo::overlay {
+
 namespace {
 
 // Bytes asked of `io->read` at a time; the line pieces are cut from these.
@@ -282,3 +284,5 @@ uint32_t FindCue(const CueTable* table, uint32_t frame) {
   }
   return 0;
 }
+
+}  // namespace zamo::overlay

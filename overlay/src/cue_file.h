@@ -7,6 +7,10 @@
 
 #include "overlay.h"
 
+namespace zamo::overlay {
+
 // The index (1 to count) of the first cue whose start frame equals `frame`
 // as a 32-bit value, else 0. A null table gives 0.
 uint32_t FindCue(const CueTable* table, uint32_t frame);
+
+}  // namespace zamo::overlay

@@ -9,6 +9,8 @@
 #include "overlay.h"
 #include "pixel_writers.h"
 
+namespace zamo::overlay {
+
 namespace {
 
 const FT_Int32 kLoadFlags = FT_LOAD_RENDER;  // 8-bit anti-aliased coverage
@@ -85,3 +87,5 @@ void DrawLines(OverlayState& s) {
     }
   }
 }
+
+}  // namespace zamo::overlay

@@ -3,5 +3,5 @@
 #include "platform.h"
 
 namespace {
-__attribute__((constructor)) void RunProcessAttachAtLoad() { OverlayProcessAttach(); }
+__attribute__((constructor)) void RunProcessAttachAtLoad() { zamo::overlay::OverlayProcessAttach(); }
 }  // namespace

@@ -7,6 +7,6 @@
 // Runs under the loader lock: the attach only copies text, it loads nothing
 // and calls no other library.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) OverlayProcessAttach();
+  if (reason == DLL_PROCESS_ATTACH) zamo::overlay::OverlayProcessAttach();
   return TRUE;
 }

@@ -8,20 +8,22 @@
 #include "platform.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 OverlayState g_overlay;
 
 }  // namespace
 
-void OverlayProcessAttach() { OverlayAttach(g_overlay); }
+void zamo::overlay::OverlayProcessAttach() { OverlayAttach(g_overlay); }
 
 // Only the tests' build of the exports reaches into the record; the shipped
 // DLL carries no way in.
 #ifdef ZAMO_EXPORTS_TEST_HOOKS
-const OverlayState& ExportedOverlay() { return g_overlay; }
+const OverlayState& zamo::overlay::ExportedOverlay() { return g_overlay; }
 
-void ResetExportedOverlay() {
+void zamo::overlay::ResetExportedOverlay() {
   OverlayClose(g_overlay);
   g_overlay = OverlayState{};
 }

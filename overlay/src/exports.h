@@ -6,9 +6,13 @@
 
 #include "overlay_state.h"
 
+namespace zamo::overlay {
+
 // The record the exports work on. Read-only; valid for the life of the process.
 const OverlayState& ExportedOverlay();
 
 // Releases what the record holds and makes it all zero, as in a library just
 // loaded and not yet attached (OverlayProcessAttach then fixes its font path).
 void ResetExportedOverlay();
+
+}  // namespace zamo::overlay

@@ -12,6 +12,8 @@
 #include "overlay.h"
 #include "overlay_state.h"
 
+namespace zamo::overlay {
+
 OverlayState* OverlayCreate() {
   // All zero, as the process-wide record is before the library's attach.
   return static_cast<OverlayState*>(calloc(1, sizeof(OverlayState)));
@@ -63,3 +65,5 @@ void OverlayRelayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint
   ResetLayout(s);
   ComputeLayout(s, destination, pitch, height);
 }
+
+}  // namespace zamo::overlay

@@ -14,6 +14,8 @@
 
 #include "pixel_writers.h"
 
+namespace zamo::overlay {
+
 void ReleaseLineSet(OverlayState& s) {
   if (!s.lines) return;
   for (char* line : s.lines->lines) free(line);
@@ -153,3 +155,5 @@ void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32
   // every copy, until one brings a destination it fits or the lines can be had.
   layout.ready = layout.width && layout.height && layout.bits_per_pixel && s.lines;
 }
+
+}  // namespace zamo::overlay

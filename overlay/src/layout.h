@@ -7,6 +7,8 @@
 
 #include "overlay_state.h"
 
+namespace zamo::overlay {
+
 // Computes every field of s.layout for this destination, blanks it, sets the
 // face's pixel size (when a face exists) and makes or grows s.lines. The
 // destination must hold pitch x height bytes (it may be null: nothing is
@@ -31,3 +33,5 @@ uint8_t FontPixelSizeForHeight(uint16_t height);
 uint8_t LineGapForSize(uint8_t font_pixel_size);
 uint32_t BandFirstRow(uint16_t height);
 uint8_t CharsPerLine(uint16_t display_width, uint8_t font_pixel_size);
+
+}  // namespace zamo::overlay

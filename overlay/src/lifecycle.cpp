@@ -13,6 +13,8 @@
 #include "video_library.h"
 #include "wrap.h"
 
+namespace zamo::overlay {
+
 namespace {
 
 const char kFontFileName[] = "subfont.ttf";
@@ -190,3 +192,5 @@ OverlayView ViewOverlay(const OverlayState& s) {
   }
   return view;
 }
+
+}  // namespace zamo::overlay

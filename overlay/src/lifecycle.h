@@ -6,6 +6,8 @@
 
 #include "overlay_state.h"
 
+namespace zamo::overlay {
+
 // Fixes the font path: current directory, separator, "subfont.ttf". Leaves it
 // empty when that doesn't fit in 511 characters.
 void BuildFontPath(FontContext& font);
@@ -14,3 +16,5 @@ void BuildFontPath(FontContext& font);
 // destination. For a cue table that is replaced or handed over between copy
 // calls, when the last destination may be gone.
 void ForgetActiveCue(OverlayState& s);
+
+}  // namespace zamo::overlay

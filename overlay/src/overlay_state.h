@@ -21,6 +21,8 @@
 
 #include "overlay.h"
 
+namespace zamo::overlay {
+
 static_assert(std::is_same<FT_Error, int>::value, "the face opener returns an FT_Error as an int");
 
 // The font file and the FreeType objects made from it. Each pointer is null
@@ -63,3 +65,5 @@ struct OverlayState {
   LineSet* lines;  // null until a layout makes it
   GlyphBox glyph_box;
 };
+
+}  // namespace zamo::overlay

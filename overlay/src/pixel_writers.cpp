@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+namespace zamo::overlay {
+
 namespace {
 
 // Writes one pixel of grey level `coverage` at `pixel`.
@@ -144,3 +146,5 @@ void WritePixels16(const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t
 }
 
 void WritePixelsNone(const OverlayLayout&, const FT_Bitmap&, int32_t, int32_t) {}
+
+}  // namespace zamo::overlay

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+namespace zamo::overlay {
+
 // The separator put between the current directory and "subfont.ttf".
 extern const char kPlatformPathSeparator[];
 
@@ -17,3 +19,5 @@ bool PlatformCurrentDirectory(char* buffer, uint32_t bytes);
 // process-attach notification or, in the host build, from a load-time
 // constructor.
 void OverlayProcessAttach();
+
+}  // namespace zamo::overlay

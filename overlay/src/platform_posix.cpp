@@ -4,6 +4,8 @@
 
 #include "platform.h"
 
+namespace zamo::overlay {
+
 const char kPlatformPathSeparator[] = "/";
 
 bool PlatformCurrentDirectory(char* buffer, uint32_t bytes) {
@@ -14,3 +16,5 @@ bool PlatformCurrentDirectory(char* buffer, uint32_t bytes) {
   }
   return true;
 }
+
+}  // namespace zamo::overlay

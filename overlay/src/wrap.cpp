@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+namespace zamo::overlay {
+
 namespace {
 
 const char kSpace = ' ';  // the only place a line may break; a tab is part of a word
@@ -57,3 +59,5 @@ uint8_t WrapCueText(OverlayState& s) {
   for (char* line : s.lines->lines) memset(line, 0, s.lines->buffer_bytes);
   return WrapText(s.cues->entries[s.active_cue].text, s.layout.chars_per_line, s.lines->lines);
 }
+
+}  // namespace zamo::overlay

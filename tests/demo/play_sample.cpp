@@ -24,6 +24,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 using namespace zamo;
 
 namespace {

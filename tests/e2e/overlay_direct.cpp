@@ -11,6 +11,8 @@
 #include "scenario.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 VideoWord Open(VideoWord path, VideoWord flags) { return ZamoOpen(path, flags); }

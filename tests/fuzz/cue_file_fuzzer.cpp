@@ -17,6 +17,8 @@
 #include "cue_file.h"
 #include "fuzz_input.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 enum : uint8_t {

@@ -26,6 +26,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 // Destinations stay below this, so the fuzzer stays inside its memory limit;

@@ -15,6 +15,8 @@
 #include "overlay_state.h"
 #include "wrap.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const char kSpace = ' ';

@@ -23,6 +23,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 namespace fs = std::filesystem;

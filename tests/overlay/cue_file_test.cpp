@@ -13,6 +13,8 @@
 
 #include "test_support.h"
 
+using namespace zamo::overlay;
+
 using namespace std::string_literals;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 using namespace zamo;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "pixel_writers.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 struct HeightRow {

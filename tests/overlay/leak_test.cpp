@@ -20,6 +20,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZAMO_ASAN 1

@@ -19,6 +19,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const uint32_t kPitch480 = 2560, kRows480 = 480;

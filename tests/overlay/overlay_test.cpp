@@ -13,6 +13,8 @@
 #include "platform.h"
 #include "test_support.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const uint32_t kPitch = 2560, kRows = 480;  // 640 pixels of 32 bits; 85 characters per line

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace zamo::overlay;
+
 namespace {
 
 const uint8_t kMarker = 0xAB;     // what every destination byte holds before a write

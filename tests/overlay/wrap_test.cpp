@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zamo::overlay;
+
 namespace {
 
 // Three line buffers of a given size, filled with junk to show that the wrap

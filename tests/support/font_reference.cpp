@@ -7,6 +7,8 @@
 #include "layout.h"
 #include "test_support.h"
 
+using namespace zamo::overlay;
+
 Face::Face(const std::string& path) {
   if (FT_Init_FreeType(&library) != 0) {
     library = nullptr;

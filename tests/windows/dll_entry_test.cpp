@@ -14,6 +14,8 @@
 #include "test_support.h"
 #include "video_library.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 const uint32_t kPitch = 2560, kRows = 480;  // 640 x 480, 4 bytes per pixel

@@ -121,18 +121,18 @@ CheckResult Fail(FileReport* report, CheckResult result, const std::string& erro
 
 // The overlay's own open, without a movie path, opens the font; the cue
 // table is this file's rather than one beside a movie.
-CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlayState& s, FileReport* report) {
-  OverlaySetFaceOpener(s, OpenFontFace);
-  OverlayOpen(s, nullptr);
-  if (!OverlayFontFace(s)) {
+CheckResult OpenOverlay(const std::string& path, size_t expected_cues, overlay::OverlayState& s, FileReport* report) {
+  overlay::OverlaySetFaceOpener(s, OpenFontFace);
+  overlay::OverlayOpen(s, nullptr);
+  if (!overlay::OverlayFontFace(s)) {
     FileIdentity identity;
-    const bool missing = InspectPath(OverlayFontPath(s), identity) == kPathMissing;
+    const bool missing = InspectPath(overlay::OverlayFontPath(s), identity) == kPathMissing;
     return Fail(report, kFontUnusable,
-                std::string(OverlayFontPath(s)) + (missing ? ": not found" : ": cannot be opened as a font"));
+                std::string(overlay::OverlayFontPath(s)) + (missing ? ": not found" : ": cannot be opened as a font"));
   }
-  const CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues};
+  const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues};
   g_cue_allocation_failed = false;
-  const CueTable* cues = OverlayLoadCues(s, path.c_str(), &io);
+  const overlay::CueTable* cues = overlay::OverlayLoadCues(s, path.c_str(), &io);
   if (g_cue_allocation_failed)
     return Fail(report, kOutOfMemory,
                 StringFormat("%s: not enough memory for its %u cues", path.c_str(), unsigned(expected_cues)));
@@ -146,8 +146,9 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, OverlaySt
 // so that the two are never held at once.
 CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
                      std::vector<Finding>* findings) {
-  const CueFileIo io = {OpenInput, ReadInput, CloseInput, kStdioCueFileIo.allocate};
-  if (!ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io)) return Fail(report, kFileUnreadable, Unreadable(path));
+  const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, overlay::kStdioCueFileIo.allocate};
+  if (!overlay::ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io))
+    return Fail(report, kFileUnreadable, Unreadable(path));
   std::string raw;
   if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
   CheckRawBytes(options, raw, report, findings);
@@ -156,8 +157,8 @@ CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, Pi
 }
 
 // The movie played into a destination of the options' geometry.
-CheckResult PlayOnDestination(const SubcheckOptions& options, const std::vector<StartEntry>& starts, OverlayState& s,
-                              FileReport* report, std::vector<Activation>* activations) {
+CheckResult PlayOnDestination(const SubcheckOptions& options, const std::vector<StartEntry>& starts,
+                              overlay::OverlayState& s, FileReport* report, std::vector<Activation>* activations) {
   const size_t destination_bytes = size_t(options.pitch) * options.height;
   uint8_t* destination = static_cast<uint8_t*>(g_allocate_destination(destination_bytes));
   if (!destination) {
@@ -170,15 +171,15 @@ CheckResult PlayOnDestination(const SubcheckOptions& options, const std::vector<
   return played ? kChecked : kPngUnwritable;
 }
 
-void ListCues(const CueTable& table, const std::vector<uint32_t>& cue_lines, FileReport* report) {
+void ListCues(const overlay::CueTable& table, const std::vector<uint32_t>& cue_lines, FileReport* report) {
   report->cues.reserve(table.count);
   for (uint32_t i = 1; i <= table.count; ++i) {
-    const Cue& cue = table.entries[i];
+    const overlay::Cue& cue = table.entries[i];
     report->cues.push_back({i, cue_lines[i - 1], cue.start_frame, cue.end_frame, false, false, 0, cue.text});
   }
 }
 
-void CopyLayout(const SubcheckOptions& options, const OverlayLayout& layout, FileReport* report) {
+void CopyLayout(const SubcheckOptions& options, const overlay::OverlayLayout& layout, FileReport* report) {
   report->width = layout.width;
   report->height = layout.height;
   report->pitch = options.pitch;
@@ -262,7 +263,7 @@ void CheckFontCodePage(const SubcheckOptions& given, const FileReport& report, s
 }
 
 struct StateRelease {
-  void operator()(OverlayState* s) const { OverlayDestroy(s); }
+  void operator()(overlay::OverlayState* s) const { overlay::OverlayDestroy(s); }
 };
 
 CheckResult OutOfMemory(const std::string& path, FileReport* report) {
@@ -275,11 +276,11 @@ CheckResult OutOfMemory(const std::string& path, FileReport* report) {
 }  // namespace
 
 void* (*g_allocate_destination)(size_t bytes) = AllocateZeroed;
-void* (*g_allocate_cue_memory)(size_t bytes) = kStdioCueFileIo.allocate;
+void* (*g_allocate_cue_memory)(size_t bytes) = overlay::kStdioCueFileIo.allocate;
 
 const char* FindingKindName(FindingKind kind) { return kFindingKindNames[kind]; }
 
-void CueTableRelease::operator()(CueTable* table) const { FreeCueTable(table); }
+void CueTableRelease::operator()(overlay::CueTable* table) const { overlay::FreeCueTable(table); }
 
 std::string Quote(const std::string& bytes, const CodePage* page) {
   std::string shown = bytes.size() > kQuoteBytes ? bytes.substr(0, kQuoteBytes) : bytes;
@@ -290,10 +291,10 @@ const char* PageName(const CodePage* page) { return page ? page->name : "ISO 885
 
 std::vector<std::string> WrappedLines(const FileReport& report, const CueReport& cue) {
   const uint8_t chars_per_line = static_cast<uint8_t>(report.chars_per_line);
-  std::vector<char> buffers(kLineCount * (size_t(chars_per_line) + 1));
-  char* lines[kLineCount];
-  for (uint32_t l = 0; l < kLineCount; ++l) lines[l] = &buffers[l * (size_t(chars_per_line) + 1)];
-  WrapText(cue.text, chars_per_line, lines);
+  std::vector<char> buffers(overlay::kLineCount * (size_t(chars_per_line) + 1));
+  char* lines[overlay::kLineCount];
+  for (uint32_t l = 0; l < overlay::kLineCount; ++l) lines[l] = &buffers[l * (size_t(chars_per_line) + 1)];
+  overlay::WrapText(cue.text, chars_per_line, lines);
   std::vector<std::string> result;
   for (char* line : lines) {
     if (line[0] == '\0') break;
@@ -302,13 +303,14 @@ std::vector<std::string> WrappedLines(const FileReport& report, const CueReport&
   return result;
 }
 
-CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, OverlayState& s, FileReport* report) {
+CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, overlay::OverlayState& s,
+                      FileReport* report) {
   *report = FileReport{};
   report->path = path;
   PieceScan scan = {1, {}, {}};
   std::vector<Finding> findings;
   // Without --codepage the text is read in the page the font was made for.
-  report->font_page = FontCodePage(OverlayFontPath(s));
+  report->font_page = FontCodePage(overlay::OverlayFontPath(s));
   SubcheckOptions options = given;
   if (!options.code_page) options.code_page = report->font_page;
   CheckFontCodePage(given, *report, &findings);
@@ -318,18 +320,18 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, Ove
   CheckResult result = ReadFile(options, path, &scan, report, &findings);
   if (result == kChecked) result = OpenOverlay(path, scan.cue_lines.size(), s, report);
   if (result != kChecked) {
-    OverlayClose(s);
+    overlay::OverlayClose(s);
     return result;
   }
-  ListCues(*OverlayCues(s), scan.cue_lines, report);
-  std::vector<StartEntry> starts = IndexStartFrames(OverlayCues(s));
+  ListCues(*overlay::OverlayCues(s), scan.cue_lines, report);
+  std::vector<StartEntry> starts = IndexStartFrames(overlay::OverlayCues(s));
   std::vector<Activation> activations;
   result = PlayOnDestination(options, starts, s, report, &activations);
   if (result != kChecked) {
-    OverlayClose(s);
+    overlay::OverlayClose(s);
     return result;
   }
-  CopyLayout(options, *ViewOverlay(s).layout, report);
+  CopyLayout(options, *overlay::ViewOverlay(s).layout, report);
 
   CheckGeometry(*report, &findings);
   CheckSomethingToShow(*report, scan.findings, &findings);
@@ -341,8 +343,8 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, Ove
   }
   CheckTimings(options, report, &findings);
   // The table stays with the report, whose cues point at its texts.
-  report->table.reset(OverlayTakeCues(s));
-  OverlayClose(s);
+  report->table.reset(overlay::OverlayTakeCues(s));
+  overlay::OverlayClose(s);
 
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -353,9 +355,9 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, Ove
 CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string& path, FileReport* report) {
   // A state as the overlay's is at load, nothing open and no display width
   // yet, so that no file's check depends on the one before.
-  std::unique_ptr<OverlayState, StateRelease> s(OverlayCreate());
+  std::unique_ptr<overlay::OverlayState, StateRelease> s(overlay::OverlayCreate());
   if (!s) return OutOfMemory(path, report);
-  if (!OverlaySetFontPath(*s, options.font_path.c_str())) {
+  if (!overlay::OverlaySetFontPath(*s, options.font_path.c_str())) {
     *report = FileReport{};
     report->path = path;
     report->error = options.font_path + ": the path is too long for the overlay's font path";
@@ -366,7 +368,7 @@ CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string&
   try {
     return CheckFile(options, path, *s, report);
   } catch (const std::bad_alloc&) {
-    OverlayClose(*s);
+    overlay::OverlayClose(*s);
     return OutOfMemory(path, report);
   }
 }
@@ -374,7 +376,7 @@ CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string&
 SubcheckOptions DefaultSubcheckOptions() {
   SubcheckOptions options{};
   options.height = kDefaultHeight;
-  options.pitch = kDefaultBytesPerPixel * DisplayWidthForHeight(kDefaultHeight, 0);
+  options.pitch = kDefaultBytesPerPixel * overlay::DisplayWidthForHeight(kDefaultHeight, 0);
   options.timing = TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration};
   return options;
 }
@@ -406,11 +408,11 @@ bool IsNeverShown(FindingKind kind) {
 }
 
 // FindNeverShownCues on a state of its own, which it leaves closed.
-bool NeverShownOnState(const char* path, const CueFileIo& io, const std::vector<uint32_t>& cue_lines, OverlayState& s,
-                       std::vector<EngineFinding>* findings, std::string* error) {
+bool NeverShownOnState(const char* path, const overlay::CueFileIo& io, const std::vector<uint32_t>& cue_lines,
+                       overlay::OverlayState& s, std::vector<EngineFinding>* findings, std::string* error) {
   // Without a font path the open opens no font: the schedule needs none.
-  OverlayOpen(s, nullptr);
-  const CueTable* table = OverlayLoadCues(s, path, &io);
+  overlay::OverlayOpen(s, nullptr);
+  const overlay::CueTable* table = overlay::OverlayLoadCues(s, path, &io);
   if (!table) {
     *error = std::string(path) + ": cannot be read";
     return false;
@@ -418,7 +420,7 @@ bool NeverShownOnState(const char* path, const CueFileIo& io, const std::vector<
   std::vector<CueReport> cues;
   cues.reserve(table->count);
   for (uint32_t i = 1; i <= table->count; ++i) {
-    const Cue& cue = table->entries[i];
+    const overlay::Cue& cue = table->entries[i];
     const uint32_t line = i <= cue_lines.size() ? cue_lines[i - 1] : 0;
     cues.push_back({i, line, cue.start_frame, cue.end_frame, false, false, 0, cue.text});
   }
@@ -444,9 +446,9 @@ bool NeverShownOnState(const char* path, const CueFileIo& io, const std::vector<
 
 }  // namespace
 
-bool FindNeverShownCues(const char* path, const CueFileIo& io, const std::vector<uint32_t>& cue_lines,
+bool FindNeverShownCues(const char* path, const overlay::CueFileIo& io, const std::vector<uint32_t>& cue_lines,
                         std::vector<EngineFinding>* findings, std::string* error) {
-  std::unique_ptr<OverlayState, StateRelease> s(OverlayCreate());
+  std::unique_ptr<overlay::OverlayState, StateRelease> s(overlay::OverlayCreate());
   std::string why;
   bool found = false;
   try {
@@ -454,7 +456,7 @@ bool FindNeverShownCues(const char* path, const CueFileIo& io, const std::vector
   } catch (const std::bad_alloc&) {
     found = false;
   }
-  if (s) OverlayClose(*s);
+  if (s) overlay::OverlayClose(*s);
   if (!found) *error = why.empty() ? std::string(path) + ": not enough memory to check it" : why;
   return found;
 }

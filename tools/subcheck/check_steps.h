@@ -42,7 +42,7 @@ struct Activation {
 // the shown cues in `cues`. With a PNG directory it also draws each starting
 // cue as the copy call of that frame does and writes the destination. False
 // with `error` set when a PNG can't be written.
-bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& starts, OverlayState& s,
+bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& starts, overlay::OverlayState& s,
                uint8_t* destination, std::vector<CueReport>& cues, std::vector<Activation>* activations,
                std::string* error);
 
@@ -58,10 +58,10 @@ double FrameRateLineOf(const FileReport& report);
 // characters is never wider than n times that, so only longer lines need
 // the drawing's measure.
 struct LineMeasure {
-  const OverlayState& s;
+  const overlay::OverlayState& s;
   int32_t widest_glyph;  // pixels
 };
-LineMeasure MakeLineMeasure(const OverlayState& s);
+LineMeasure MakeLineMeasure(const overlay::OverlayState& s);
 
 // The findings about one cue's text.
 void CheckCueText(const SubcheckOptions& options, const FileReport& report, const LineMeasure& measure,

@@ -5,7 +5,7 @@
 
 namespace zamo::subcheck {
 
-bool WriteDestinationPng(const std::string& path, const OverlayLayout& layout, const uint8_t* destination,
+bool WriteDestinationPng(const std::string& path, const overlay::OverlayLayout& layout, const uint8_t* destination,
                          uint32_t pitch, const std::vector<std::string>& inputs, std::string& error) {
   if (layout.width == 0 || layout.height == 0) {
     error = path + " cannot be written: the destination has no pixels";

@@ -16,7 +16,7 @@ namespace zamo::subcheck {
 // widened by repeating each field's top bits, so grey stays grey. Written as
 // every output file is (WriteOutputFile), never over one of `inputs`. False
 // with a one-line reason naming the path in `error`.
-bool WriteDestinationPng(const std::string& path, const OverlayLayout& layout, const uint8_t* destination,
+bool WriteDestinationPng(const std::string& path, const overlay::OverlayLayout& layout, const uint8_t* destination,
                          uint32_t pitch, const std::vector<std::string>& inputs, std::string& error);
 
 }  // namespace zamo::subcheck

@@ -27,19 +27,19 @@ std::string DestinationPngName(const CueReport& cue) {
 }
 
 // Records the cue that became active on `frame`, and writes its PNG.
-bool RecordActivation(const SubcheckOptions& options, OverlayState& s, uint32_t frame, uint8_t* destination,
+bool RecordActivation(const SubcheckOptions& options, overlay::OverlayState& s, uint32_t frame, uint8_t* destination,
                       std::vector<CueReport>& cues, std::vector<Activation>* activations, std::string* error) {
-  const uint32_t active_cue = ViewOverlay(s).active_cue;
+  const uint32_t active_cue = overlay::ViewOverlay(s).active_cue;
   CueReport& cue = cues[active_cue - 1];
   activations->push_back({active_cue, frame, 0, false});
   cue.shown = true;
   if (options.png_dir.empty()) return true;
   // A copy call without a handle leaves the schedule alone and draws the lines.
-  if (frame != kFirstFrame) OverlayCopy(s, nullptr, destination, options.pitch, options.height);
+  if (frame != kFirstFrame) overlay::OverlayCopy(s, nullptr, destination, options.pitch, options.height);
   // Every file of the run is an input, not only the one checked: a picture
   // of this file must not take the place of one still to be checked.
   const std::string png = options.png_dir + "/" + DestinationPngName(cue);
-  return WriteDestinationPng(png, *ViewOverlay(s).layout, destination, options.pitch, options.files, *error);
+  return WriteDestinationPng(png, *overlay::ViewOverlay(s).layout, destination, options.pitch, options.files, *error);
 }
 
 // The activation that shows on `frame`, from those in frame order.
@@ -92,7 +92,7 @@ void CheckEnd(const CueReport& cue, std::vector<Finding>* findings) {
 
 }  // namespace
 
-bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& starts, OverlayState& s,
+bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& starts, overlay::OverlayState& s,
                uint8_t* destination, std::vector<CueReport>& cues, std::vector<Activation>* activations,
                std::string* error) {
   uint32_t handle_words[kMovieFrameWordIndex + 1] = {};
@@ -102,10 +102,10 @@ bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& st
   uint32_t frame = kFirstFrame;
   handle_words[kMovieFrameWordIndex] = frame;
   // The first copy call lays out and blanks the destination, then schedules and draws.
-  OverlayCopy(s, handle, destination, options.pitch, options.height);
+  overlay::OverlayCopy(s, handle, destination, options.pitch, options.height);
   for (;;) {
     if (!activations->empty() && activations->back().last == 0) activations->back().last = frame - 1;
-    const OverlayView view = ViewOverlay(s);
+    const overlay::OverlayView view = overlay::ViewOverlay(s);
     if (view.active_cue && !RecordActivation(options, s, frame, destination, cues, activations, error)) return false;
 
     uint64_t next;
@@ -126,7 +126,7 @@ bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& st
     frame = static_cast<uint32_t>(next);
     // Every frame stepped to is one where the active cue, if any, has ended,
     // so the overlay's schedule looks the frame up: here in the index.
-    ActivateCue(s, FirstCueStartingOn(starts, frame));
+    overlay::ActivateCue(s, FirstCueStartingOn(starts, frame));
   }
   for (const Activation& a : *activations) {
     cues[a.cue - 1].last_frame = a.last;

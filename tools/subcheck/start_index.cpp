@@ -6,7 +6,7 @@
 
 namespace zamo::subcheck {
 
-std::vector<StartEntry> IndexStartFrames(const CueTable* table) {
+std::vector<StartEntry> IndexStartFrames(const overlay::CueTable* table) {
   std::vector<StartEntry> index;
   if (!table) return index;
   index.reserve(table->count);

@@ -20,7 +20,7 @@ struct StartEntry {
 
 // Every distinct start frame of `table`, in increasing order, each with its
 // first cue in file order. Empty for a null table.
-std::vector<StartEntry> IndexStartFrames(const CueTable* table);
+std::vector<StartEntry> IndexStartFrames(const overlay::CueTable* table);
 
 // The cue the overlay finds on `frame` (the same answer as its own search),
 // or 0 when no cue starts on it. `index` comes from IndexStartFrames.

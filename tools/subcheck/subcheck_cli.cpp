@@ -65,7 +65,7 @@ bool ParsePositive(const std::string& text, double max, double* value) {
 
 // The layout the overlay computes for this geometry, on a state of its own.
 // Its width is 0 when no pixel size divides the pitch.
-uint16_t LayoutWidth(uint32_t pitch, uint32_t height) { return OverlayLayoutFor(pitch, height).width; }
+uint16_t LayoutWidth(uint32_t pitch, uint32_t height) { return overlay::OverlayLayoutFor(pitch, height).width; }
 
 bool CheckGeometryOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
   if (!raw.height.empty() && !ParseCount(raw.height, kMaxHeight, &options->height)) {
@@ -77,7 +77,7 @@ bool CheckGeometryOptions(const RawOptions& raw, SubcheckOptions* options, std::
     return false;
   }
   if (raw.pitch.empty()) {
-    uint16_t display_width = DisplayWidthForHeight(options->height, 0);
+    uint16_t display_width = overlay::DisplayWidthForHeight(options->height, 0);
     if (display_width == 0) {
       *error =
           StringFormat("--height %u: the overlay knows no display width for it, so --pitch is needed", options->height);
@@ -129,7 +129,7 @@ bool CheckTimingOptions(const RawOptions& raw, TimingLimits* timing, std::string
 }
 
 bool CheckOtherOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
-  if (raw.font->count() > 0 && (options->font_path.empty() || options->font_path.size() >= kFontPathBytes)) {
+  if (raw.font->count() > 0 && (options->font_path.empty() || options->font_path.size() >= overlay::kFontPathBytes)) {
     *error = "--font " + options->font_path + ": the overlay's font path holds 1 to 511 characters";
     return false;
   }
@@ -185,15 +185,15 @@ bool AppendToString(void* context, const char* bytes, size_t length) {
 // unless --font names another.
 bool SetFontPath(SubcheckOptions& options, std::string* err) {
   if (!options.font_path.empty()) return true;
-  OverlayState* loaded = OverlayCreate();
+  overlay::OverlayState* loaded = overlay::OverlayCreate();
   if (!loaded) {
     *err += "subcheck: not enough memory\n";
     return false;
   }
-  OverlayAttach(*loaded);
+  overlay::OverlayAttach(*loaded);
   // The overlay's path is in the platform's narrow names; the tool's are UTF-8.
-  options.font_path = PlatformNarrowNameToUtf8(OverlayFontPath(*loaded));
-  OverlayDestroy(loaded);
+  options.font_path = PlatformNarrowNameToUtf8(overlay::OverlayFontPath(*loaded));
+  overlay::OverlayDestroy(loaded);
   if (!options.font_path.empty()) return true;
   *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
   return false;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace zamo::overlay {
 struct CueFileIo;
+}  // namespace zamo::overlay
 
 namespace zamo {
 struct CodePage;
@@ -57,7 +59,7 @@ struct EngineFinding {
 // line cue_lines[i - 1] (0 where the list has none). Appends the findings in
 // cue order. False with `error` set to a one-line reason naming `path` when
 // the file can't be read or memory runs out.
-bool FindNeverShownCues(const char* path, const CueFileIo& io, const std::vector<uint32_t>& cue_lines,
+bool FindNeverShownCues(const char* path, const overlay::CueFileIo& io, const std::vector<uint32_t>& cue_lines,
                         std::vector<EngineFinding>* findings, std::string* error);
 
 }  // namespace zamo::subcheck

@@ -122,7 +122,7 @@ struct CueReport {
 };
 
 struct CueTableRelease {
-  void operator()(CueTable* table) const;
+  void operator()(overlay::CueTable* table) const;
 };
 
 struct FileReport {
@@ -139,7 +139,7 @@ struct FileReport {
   // The page the text is read in: --codepage, else the font's; null:
   // ISO 8859-1.
   const CodePage* text_page;
-  std::unique_ptr<CueTable, CueTableRelease> table;
+  std::unique_ptr<overlay::CueTable, CueTableRelease> table;
   std::vector<CueReport> cues;
   std::vector<Finding> findings;   // in source-line order, file-wide first
   std::vector<std::string> notes;  // UTF-8, one line each
@@ -154,7 +154,8 @@ enum CheckResult { kChecked, kFileUnreadable, kFontUnusable, kPngUnwritable, kOu
 // Checks one subtitle file on `state`, whose font path must be set and which
 // is left closed. Fills `report`; on anything but kChecked its error says
 // what went wrong (naming the file, the font or the PNG).
-CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, OverlayState& state, FileReport* report);
+CheckResult CheckFile(const SubcheckOptions& options, const std::string& path, overlay::OverlayState& state,
+                      FileReport* report);
 
 // CheckFile on a state of its own, as the overlay's is at load with the font
 // at options.font_path (which must be set); a failed allocation is the

@@ -100,7 +100,7 @@ void CheckFit(const FileReport& report, const LineMeasure& measure, const CueRep
   }
   for (size_t l = 0; l < lines.size(); ++l) {
     if (int64_t(lines[l].size()) * measure.widest_glyph <= int64_t(report.display_width)) continue;
-    int32_t width = MeasureLine(measure.s, lines[l].c_str());
+    int32_t width = overlay::MeasureLine(measure.s, lines[l].c_str());
     if (width <= int32_t(report.display_width)) continue;
     findings->push_back({kFindingLineTooWide, cue.line, i,
                          StringFormat("cue %u: its wrapped line %u, %s, is %d pixels wide, wider than the "
@@ -255,8 +255,8 @@ void CheckOtherCharacters(const FileReport& report, const CueReport& cue, FT_Fac
 
 // Bytes that show otherwise than meant, each byte value once. Those of
 // UTF-8 sequences are reported once, as UTF-8.
-void CheckBytes(const FileReport& report, const CueReport& cue, const OverlayState& s, const CodePage* page, bool utf8,
-                std::vector<Finding>* findings) {
+void CheckBytes(const FileReport& report, const CueReport& cue, const overlay::OverlayState& s, const CodePage* page,
+                bool utf8, std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   std::string windows1252, undefined, missing;
   size_t missing_count = 0;
@@ -267,7 +267,7 @@ void CheckBytes(const FileReport& report, const CueReport& cue, const OverlaySta
     seen[b] = true;
     if (page && page->to_unicode[b] == kNoCharacter) {
       undefined += StringFormat("%s0x%02X", undefined.empty() ? "" : ", ", b);
-    } else if (FT_Get_Char_Index(OverlayFontFace(s), b) != 0) {
+    } else if (FT_Get_Char_Index(overlay::OverlayFontFace(s), b) != 0) {
       continue;
     } else if (!page && b >= kWindows1252First && b <= kWindows1252Last) {
       // Text saved in another page has its file-wide finding instead.
@@ -304,18 +304,18 @@ void CheckBytes(const FileReport& report, const CueReport& cue, const OverlaySta
 
 }  // namespace
 
-LineMeasure MakeLineMeasure(const OverlayState& s) {
+LineMeasure MakeLineMeasure(const overlay::OverlayState& s) {
   LineMeasure measure = {s, 0};
   for (int code = 1; code < 256; ++code) {
     const char character[2] = {static_cast<char>(code), '\0'};
-    measure.widest_glyph = std::max(measure.widest_glyph, MeasureLine(s, character));
+    measure.widest_glyph = std::max(measure.widest_glyph, overlay::MeasureLine(s, character));
   }
   return measure;
 }
 
 void CheckCueText(const SubcheckOptions& options, const FileReport& report, const LineMeasure& measure,
                   const CueReport& cue, std::vector<Finding>* findings) {
-  const OverlayState& s = measure.s;
+  const overlay::OverlayState& s = measure.s;
   const CodePage* page = options.code_page;
   if (CheckEmpty(cue, findings)) return;
   CheckFrameRateLine(cue, page, findings);
@@ -324,7 +324,7 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   bool utf8 = false;
   CheckUtf8(cue, page, &utf8, findings);
   CheckBytes(report, cue, s, page, utf8, findings);
-  CheckOtherCharacters(report, cue, OverlayFontFace(s), utf8, findings);
+  CheckOtherCharacters(report, cue, overlay::OverlayFontFace(s), utf8, findings);
 }
 
 }  // namespace zamo::subcheck

@@ -55,8 +55,8 @@ std::string Lower(std::string text) {
 // The subtitle file the overlay opens for `movie`: the overlay's path rule,
 // found as the platform finds a name, without regard to letter case.
 bool FindSubtitleFile(const fs::path& movie, fs::path* found) {
-  char subtitle[kSubtitlePathBytes];
-  MakeSubtitlePath(movie.u8string().c_str(), subtitle);
+  char subtitle[overlay::kSubtitlePathBytes];
+  overlay::MakeSubtitlePath(movie.u8string().c_str(), subtitle);
   std::string path;
   if (!FindFileIgnoringCase(subtitle, path)) return false;
   *found = fs::u8path(path);

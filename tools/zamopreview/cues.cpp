@@ -46,9 +46,9 @@ bool LoadRunCues(const PipelineOptions& options, const PreviewMovie& movie, Prev
   return false;
 }
 
-bool PutRunCues(OverlayState& s, const PreviewCues& cues) {
+bool PutRunCues(overlay::OverlayState& s, const PreviewCues& cues) {
   if (cues.absent) {
-    FreeCueTable(OverlayTakeCues(s));
+    overlay::FreeCueTable(overlay::OverlayTakeCues(s));
     return true;
   }
   return OverlayLoadPreviewCues(s, cues) != nullptr;

@@ -117,7 +117,7 @@ struct PreviewPipeline {
   // them without reading the file again.
   PreviewMovie facts;  // what the movie reader says of the movie, for a conversion
   PreviewCues cues;
-  OverlayState* overlay = nullptr;
+  overlay::OverlayState* overlay = nullptr;
   uint32_t movie_record[kMovieRecordWords];
   std::vector<uint8_t> buffer;
   PipelineGeometry geometry;
@@ -363,23 +363,24 @@ bool ConvertFrame(PreviewPipeline* p) {
 
 void RunOverlayCopy(PreviewPipeline* p) {
   p->movie_record[kMovieFrameWordIndex] = static_cast<uint32_t>(p->frame_number);
-  OverlayCopy(*p->overlay, p->movie_record, p->buffer.data(), p->geometry.pitch, p->geometry.height);
+  overlay::OverlayCopy(*p->overlay, p->movie_record, p->buffer.data(), p->geometry.pitch, p->geometry.height);
 }
 
 void Paint(PreviewPipeline* p) { PasteFrame(p->geometry, p->frame_pixels.data(), p->buffer.data()); }
 
 // The overlay as an open leaves it: font open, the run's cues, no layout.
 bool OpenOverlay(PreviewPipeline* p, std::string& error) {
-  OverlayOpen(*p->overlay, nullptr);
+  overlay::OverlayOpen(*p->overlay, nullptr);
   if (!PutRunCues(*p->overlay, p->cues)) {
     error = p->cues.path + ": not enough memory for its cues";
     return false;
   }
-  const CueTable* cues = OverlayCues(*p->overlay);
-  if (cues && cues->count > 0 && !OverlayFontFace(*p->overlay)) {
+  const overlay::CueTable* cues = overlay::OverlayCues(*p->overlay);
+  if (cues && cues->count > 0 && !overlay::OverlayFontFace(*p->overlay)) {
     FileIdentity identity;
-    const bool missing = InspectPath(OverlayFontPath(*p->overlay), identity) == kPathMissing;
-    error = std::string(OverlayFontPath(*p->overlay)) + (missing ? ": not found" : ": cannot be opened as a font");
+    const bool missing = InspectPath(overlay::OverlayFontPath(*p->overlay), identity) == kPathMissing;
+    error =
+        std::string(overlay::OverlayFontPath(*p->overlay)) + (missing ? ": not found" : ": cannot be opened as a font");
     return false;
   }
   return true;
@@ -536,8 +537,8 @@ bool DecodeFromKeyFrame(PreviewPipeline* p, int64_t frame) {
 // anything: the active cue stays until the first frame its end (compared
 // as unsigned) is not above, and a cue starts only on the frame its start
 // names. 0 when none comes.
-uint32_t NextScheduleChange(const OverlayState& s, const std::vector<uint32_t>& starts, uint32_t frame) {
-  const OverlayView view = ViewOverlay(s);
+uint32_t NextScheduleChange(const overlay::OverlayState& s, const std::vector<uint32_t>& starts, uint32_t frame) {
+  const overlay::OverlayView view = overlay::ViewOverlay(s);
   if (view.cue) return std::max(frame + 1, static_cast<uint32_t>(view.cue->end_frame));
   const auto next = std::upper_bound(starts.begin(), starts.end(), frame);
   return next == starts.end() ? 0 : *next;
@@ -552,12 +553,12 @@ uint32_t NextScheduleChange(const OverlayState& s, const std::vector<uint32_t>& 
 // its start frame and cleared on its end frame); inside it, the frame paints
 // over everything.
 bool ReplaySchedule(PreviewPipeline* p, int64_t frame, std::string& error) {
-  OverlayClose(*p->overlay);
+  overlay::OverlayClose(*p->overlay);
   if (!OpenOverlay(p, error)) return false;
   std::fill(p->buffer.begin(), p->buffer.end(), 0);
   if (frame == 1) return true;
   std::vector<uint32_t> starts;
-  if (const CueTable* cues = OverlayCues(*p->overlay))
+  if (const overlay::CueTable* cues = overlay::OverlayCues(*p->overlay))
     for (uint32_t i = 1; i <= cues->count; ++i) starts.push_back(static_cast<uint32_t>(cues->entries[i].start_frame));
   std::sort(starts.begin(), starts.end());
   p->frame_number = 1;
@@ -640,22 +641,22 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
     p->packet = av_packet_alloc();
     p->frame = av_frame_alloc();
     p->decoded = av_frame_alloc();
-    p->overlay = OverlayCreate();
+    p->overlay = overlay::OverlayCreate();
     ok = p->packet && p->frame && p->decoded && p->overlay;
     if (!ok) error = options.movie + ": not enough memory to preview it";
   }
   if (ok) {
     p->buffer.assign(size_t(p->geometry.pitch) * p->geometry.height, 0);
     p->frame_pixels.assign(size_t(p->geometry.movie_width) * p->geometry.movie_height * p->geometry.bits / 8, 0);
-    OverlayAttach(*p->overlay);
-    if (!options.font.empty() && !OverlaySetFontPath(*p->overlay, options.font.c_str())) {
+    overlay::OverlayAttach(*p->overlay);
+    if (!options.font.empty() && !overlay::OverlaySetFontPath(*p->overlay, options.font.c_str())) {
       error = options.font + ": the font's path is too long for the overlay";
       ok = false;
     }
   }
   if (ok) ok = LoadRunCues(options, p->facts, &p->cues, error);
   if (ok) {
-    OverlaySetFaceOpener(*p->overlay, OpenFontFace);
+    overlay::OverlaySetFaceOpener(*p->overlay, OpenFontFace);
     ok = OpenOverlay(p, error);
   }
   if (!ok) {
@@ -667,7 +668,7 @@ PreviewPipeline* OpenPipeline(const PipelineOptions& options, std::string& error
 
 void ClosePipeline(PreviewPipeline* p) {
   if (!p) return;
-  OverlayDestroy(p->overlay);
+  overlay::OverlayDestroy(p->overlay);
   sws_freeContext(p->scaler);
   swr_free(&p->resampler);
   av_frame_free(&p->frame);
@@ -729,27 +730,27 @@ PipelineGeometry PipelineGeometryOf(const PreviewPipeline* p) { return p->geomet
 int64_t PipelineFrame(const PreviewPipeline* p) { return p->frame_number; }
 double PipelineFrameTime(const PreviewPipeline* p) { return p->frame_time; }
 
-uint32_t PipelineCue(const PreviewPipeline* p) { return ViewOverlay(*p->overlay).active_cue; }
+uint32_t PipelineCue(const PreviewPipeline* p) { return overlay::ViewOverlay(*p->overlay).active_cue; }
 
 std::string PipelineCueText(const PreviewPipeline* p) {
-  const OverlayView view = ViewOverlay(*p->overlay);
+  const overlay::OverlayView view = overlay::ViewOverlay(*p->overlay);
   return view.cue && view.cue->text ? view.cue->text : "";
 }
 
 std::string PipelineCueLines(const PreviewPipeline* p) {
-  const OverlayView view = ViewOverlay(*p->overlay);
+  const overlay::OverlayView view = overlay::ViewOverlay(*p->overlay);
   std::string joined;
   for (uint32_t i = 0; i < view.line_count; ++i) joined += (i ? "\n" : "") + std::string(view.lines[i]);
   return joined;
 }
 
 uint32_t PipelineCueCount(const PreviewPipeline* p) {
-  const CueTable* cues = OverlayCues(*p->overlay);
+  const overlay::CueTable* cues = overlay::OverlayCues(*p->overlay);
   return cues ? cues->count : 0;
 }
 
 bool PipelineCueFrames(const PreviewPipeline* p, uint32_t index, int32_t& start, int32_t& end) {
-  const CueTable* cues = OverlayCues(*p->overlay);
+  const overlay::CueTable* cues = overlay::OverlayCues(*p->overlay);
   if (!cues || index < 1 || index > cues->count) return false;
   start = cues->entries[index].start_frame;
   end = cues->entries[index].end_frame;
@@ -763,7 +764,7 @@ bool ReloadPipelineCues(PreviewPipeline* p, std::string& error) {
   p->cues = std::move(read);
   const int64_t current = p->frame_number;
   if (current == 0) {
-    OverlayClose(*p->overlay);
+    overlay::OverlayClose(*p->overlay);
     return OpenOverlay(p, error);
   }
   if (!SeekPipeline(p, current)) {

@@ -52,7 +52,7 @@ size_t MemoryRead(void* file, void* buffer, size_t bytes) {
 
 void MemoryClose(void* file) { delete static_cast<MemoryFile*>(file); }
 
-const CueFileIo kMemoryCueFileIo = {MemoryOpen, MemoryRead, MemoryClose, kStdioCueFileIo.allocate};
+const overlay::CueFileIo kMemoryCueFileIo = {MemoryOpen, MemoryRead, MemoryClose, overlay::kStdioCueFileIo.allocate};
 
 // --- The steps -------------------------------------------------------------
 
@@ -122,18 +122,18 @@ int Convert(const PreviewMovie& movie, const SubtitleInput& input, std::string s
 
 }  // namespace
 
-const CueFileIo* CueFileIoOver(const std::string& bytes) {
+const overlay::CueFileIo* CueFileIoOver(const std::string& bytes) {
   g_memory_bytes = &bytes;
   return &kMemoryCueFileIo;
 }
 
-const CueTable* OverlayLoadPreviewCues(OverlayState& s, const PreviewCues& cues) {
-  return OverlayLoadCues(s, cues.path.c_str(), CueFileIoOver(cues.bytes));
+const overlay::CueTable* OverlayLoadPreviewCues(overlay::OverlayState& s, const PreviewCues& cues) {
+  return overlay::OverlayLoadCues(s, cues.path.c_str(), CueFileIoOver(cues.bytes));
 }
 
 std::string OwnSubtitlePath(const std::string& movie) {
-  char path[kSubtitlePathBytes];
-  MakeSubtitlePath(movie.c_str(), path);
+  char path[overlay::kSubtitlePathBytes];
+  overlay::MakeSubtitlePath(movie.c_str(), path);
   std::string found;
   return FindFileIgnoringCase(path, found) ? found : std::string(path);
 }
@@ -163,7 +163,7 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
   if (IsOverlayFile(cues->path, bytes)) {
     cues->bytes = std::move(bytes);
     LineScan scan = {1, &cues->cue_lines};
-    ReadCueFilePieces(cues->path.c_str(), VisitPiece, &scan, CueFileIoOver(cues->bytes));
+    overlay::ReadCueFilePieces(cues->path.c_str(), VisitPiece, &scan, CueFileIoOver(cues->bytes));
   } else {
     cues->converted = true;
     try {
@@ -174,7 +174,7 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
     }
     if (status == kExitFailed) return status;
   }
-  cues->table.reset(LoadCueFile(cues->path.c_str(), CueFileIoOver(cues->bytes)));
+  cues->table.reset(overlay::LoadCueFile(cues->path.c_str(), CueFileIoOver(cues->bytes)));
   if (!cues->table) return Fail(cues, err, cues->path + ": not enough memory for its cues");
   // The lists agree but where the overlay's reading stops early (a byte
   // 0x1A) or an output line holds none of subconv's cues.

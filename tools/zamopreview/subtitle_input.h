@@ -37,7 +37,7 @@ struct PreviewMovie {
 };
 
 struct CueTableRelease {
-  void operator()(CueTable* table) const { FreeCueTable(table); }
+  void operator()(overlay::CueTable* table) const { overlay::FreeCueTable(table); }
 };
 
 // The subtitles of one preview.
@@ -48,7 +48,7 @@ struct PreviewCues {
   bool absent;
   bool converted;     // read through subconv, not as the overlay reads it
   std::string bytes;  // the cue file the overlay reads: the file's own bytes, or subconv's output
-  std::unique_ptr<CueTable, CueTableRelease> table;  // as LoadCueFile reads `bytes`
+  std::unique_ptr<overlay::CueTable, CueTableRelease> table;  // as LoadCueFile reads `bytes`
   // The line of `path` on which cue i begins, at i - 1; 0 where none is
   // known. For a converted file, the line of the source cue (the first of
   // those subconv joined).
@@ -82,11 +82,11 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
 // Reads the cue file `bytes` through the overlay's reader: a CueFileIo
 // whose open gives these bytes whatever the name. The bytes must outlive its
 // use; the last call's are those read.
-const CueFileIo* CueFileIoOver(const std::string& bytes);
+const overlay::CueFileIo* CueFileIoOver(const std::string& bytes);
 
 // Replaces the state's cue table by one read from `cues`, as
 // OverlayLoadCues does with a file: call it after the open, before the
 // first copy. Null when the table's memory can't be had.
-const CueTable* OverlayLoadPreviewCues(OverlayState& s, const PreviewCues& cues);
+const overlay::CueTable* OverlayLoadPreviewCues(overlay::OverlayState& s, const PreviewCues& cues);
 
 }  // namespace zamo::zamopreview

@@ -45,14 +45,15 @@ std::string RateText(FrameRate rate) {
 // overlay's copy call, so what it covers of the band hides the subtitles.
 void CheckBand(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
   const int64_t height = g.buffer_height, width = g.buffer_width;
-  const int64_t band_first = height * kBandRowNumerator / kBandRowDenominator;
+  const int64_t band_first = height * overlay::kBandRowNumerator / overlay::kBandRowDenominator;
   const int64_t top = g.at_y, bottom = int64_t(g.at_y) + movie.height;  // bottom: the first row below
   const int64_t left = g.at_x, right = int64_t(g.at_x) + movie.width;
   const int64_t first = std::max(top, band_first), end = std::min(bottom, height);
   if (first >= end || right <= 0 || left >= width || movie.width == 0) return;
   // The smallest buffer height whose band starts below the movie:
   // height x 9/10, truncated, is at least `bottom` from 10 x bottom / 9 on.
-  const int64_t free_height = (bottom * kBandRowDenominator + kBandRowNumerator - 1) / kBandRowNumerator;
+  const int64_t free_height =
+      (bottom * overlay::kBandRowDenominator + overlay::kBandRowNumerator - 1) / overlay::kBandRowNumerator;
   std::string remedy = StringFormat("--buffer %ux%lld", g.buffer_width, static_cast<long long>(free_height));
   const int64_t free_top = band_first - movie.height;
   if (free_top >= 0) remedy = StringFormat("--at %d,%lld or ", g.at_x, static_cast<long long>(free_top)) + remedy;
@@ -71,13 +72,14 @@ void CheckBand(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<
 // subcheck's text-too-small rule at the buffer's height.
 void CheckTextSize(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
   const uint32_t bytes_per_pixel = (g.bits_per_pixel + 7) / 8;
-  const OverlayLayout layout = OverlayLayoutFor(g.buffer_width * bytes_per_pixel, g.buffer_height);
+  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(g.buffer_width * bytes_per_pixel, g.buffer_height);
   // A geometry that draws nothing has the preview's own refusal.
   if (layout.chars_per_line == 0 || layout.font_pixel_size >= subcheck::kSmallestReadablePixels) return;
   // The lowest height whose font pixel size, height x 9/400 truncated,
   // reaches the readable size.
   const uint32_t readable_height =
-      (subcheck::kSmallestReadablePixels * kFontSizeDenominator + kFontSizeNumerator - 1) / kFontSizeNumerator;
+      (subcheck::kSmallestReadablePixels * overlay::kFontSizeDenominator + overlay::kFontSizeNumerator - 1) /
+      overlay::kFontSizeNumerator;
   warnings->push_back(WarningLine(
       movie.path, 0,
       StringFormat("at %u rows the text is %u pixels tall: too small to read; the overlay sizes the text by the "
@@ -109,7 +111,7 @@ void CheckSpacing(const PreviewMovie& movie, const PreviewCues& cues, std::vecto
                    frames_off, seconds)));
 }
 
-bool StartsAfterMovie(const PreviewMovie& movie, const Cue& cue) {
+bool StartsAfterMovie(const PreviewMovie& movie, const overlay::Cue& cue) {
   return movie.frames > 0 && cue.start_frame > 0 && uint64_t(cue.start_frame) > movie.frames;
 }
 
@@ -117,11 +119,11 @@ bool StartsAfterMovie(const PreviewMovie& movie, const Cue& cue) {
 // (another count of it, whose warnings were given; 0: none).
 void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, uint64_t counted,
                    std::vector<Warning>* warnings) {
-  const CueTable& table = *cues.table;
+  const overlay::CueTable& table = *cues.table;
   PreviewMovie by_count = movie;
   by_count.frames = counted;
   for (uint32_t i = 1; i <= table.count; ++i) {
-    const Cue& cue = table.entries[i];
+    const overlay::Cue& cue = table.entries[i];
     if (!StartsAfterMovie(movie, cue) || StartsAfterMovie(by_count, cue)) continue;
     std::string length;
     if (movie.rate.denominator > 0) {

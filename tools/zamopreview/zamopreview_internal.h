@@ -52,7 +52,7 @@ bool LoadRunCues(const PipelineOptions& options, const PreviewMovie& movie, Prev
 
 // Replaces the state's cue table by `cues`' (none when the movie has no
 // subtitle file). False when the table's memory can't be had.
-bool PutRunCues(OverlayState& s, const PreviewCues& cues);
+bool PutRunCues(overlay::OverlayState& s, const PreviewCues& cues);
 
 // The line of the run's subtitle file on which each cue of the pipeline's
 // table begins: entry i for cue i (entry 0 unused), 0 where none is known.

@@ -11,6 +11,8 @@
 
 #include "cue_file.h"
 
+using namespace zamo::overlay;
+
 using namespace zamo::subcheck;
 
 namespace {

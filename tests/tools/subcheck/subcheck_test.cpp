@@ -25,6 +25,7 @@
 #include "video_library.h"
 
 using namespace zamo;
+using namespace zamo::overlay;
 using namespace zamo::subcheck;
 
 namespace {

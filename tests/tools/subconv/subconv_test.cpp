@@ -16,6 +16,7 @@
 #include "test_support.h"
 
 using namespace zamo;
+using namespace zamo::overlay;
 using namespace zamo::subconv;
 
 namespace {

@@ -23,6 +23,7 @@
 using namespace zamo;
 using namespace zamo::subcheck;
 using namespace zamo::subconv;
+using namespace zamo::overlay;
 using namespace zamo::subfont;
 
 namespace {

@@ -22,6 +22,7 @@
 #include "wrap.h"
 
 using namespace zamo;
+using namespace zamo::overlay;
 using namespace zamo::subfont;
 
 namespace {

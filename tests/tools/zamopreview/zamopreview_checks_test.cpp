@@ -14,6 +14,7 @@
 #include "warnings.h"
 
 using namespace zamo;
+using namespace zamo::overlay;
 using namespace zamo::zamopreview;
 
 namespace {

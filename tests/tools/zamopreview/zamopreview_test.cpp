@@ -32,6 +32,8 @@ extern "C" {
 #include "test_support.h"
 #include "zamopreview.h"
 
+using namespace zamo::overlay;
+
 namespace {
 
 // The tool's default buffer.
