@@ -21,7 +21,7 @@
 
 #include "bench_support.h"
 #include "heap_counter.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 // A state of the benchmark's own, destroyed with it.
 struct OverlayStateRelease {

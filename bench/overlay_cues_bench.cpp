@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "overlay_bench.h"
 
 using namespace zamo::overlay;

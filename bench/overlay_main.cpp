@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "overlay_bench.h"
-#include "standin.h"
+#include "tests/standin/standin.h"
 
 using namespace zamo::overlay;
 

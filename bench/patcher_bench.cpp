@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "patch_file.h"
-#include "patch_scan.h"
+#include "patcher/patch_file.h"
+#include "patcher/patch_scan.h"
 
 extern char** environ;
 

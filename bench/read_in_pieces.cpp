@@ -7,7 +7,7 @@
 //   read_in_pieces <file>    prints the bytes read; exit status 1 on failure
 #include <stdio.h>
 
-#include "patch_file.h"
+#include "patcher/patch_file.h"
 
 using namespace zamo::patcher;
 

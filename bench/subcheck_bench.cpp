@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "exit_status.h"
 #include "heap_counter.h"
-#include "subcheck.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/subcheck/subcheck.h"
 
 using namespace zamo;
 using namespace zamo::subcheck;

@@ -10,8 +10,8 @@
 
 #include "bench_support.h"
 #include "heap_counter.h"
-#include "subconv.h"
-#include "utf8.h"
+#include "tools/common/text/utf8.h"
+#include "tools/subconv/subconv.h"
 
 using namespace zamo;
 using namespace zamo::subconv;

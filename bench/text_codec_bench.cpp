@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "text_decode.h"
-#include "transliteration.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/text_decode.h"
+#include "tools/common/text/transliteration.h"
 
 using namespace zamo;
 

@@ -5,7 +5,6 @@ if(NOT ZAMO_SANITIZE)
   # peak heap on a 100 MB file, and the report of a feature-length file.
   add_executable(subcheck_bench ${CMAKE_CURRENT_LIST_DIR}/subcheck_bench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
-  target_include_directories(subcheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(subcheck_bench PRIVATE zamo_subcheck zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
 
@@ -13,7 +12,6 @@ if(NOT ZAMO_SANITIZE)
   # peak heap on a 100 MB file.
   add_executable(subconv_bench ${CMAKE_CURRENT_LIST_DIR}/subconv_bench.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
-  target_include_directories(subconv_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(subconv_bench PRIVATE zamo_subconv zamo_core zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
 
@@ -24,7 +22,6 @@ if(NOT ZAMO_SANITIZE)
   # benchmark that uses a test helper: one writer of PE images, not a copy here.
   add_executable(zamocheck_bench ${CMAKE_CURRENT_LIST_DIR}/zamocheck_bench.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
-  target_include_directories(zamocheck_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zamocheck_bench PRIVATE zamo_zamocheck zamo_pe_writer benchmark::benchmark
     benchmark::benchmark_main)
 endif()
@@ -41,7 +38,6 @@ target_link_libraries(text_codec_bench PRIVATE zamo_text benchmark::benchmark be
 if(TARGET zamo_preview_pipeline AND NOT ZAMO_SANITIZE)
   add_executable(zamopreview_bench ${CMAKE_CURRENT_LIST_DIR}/zamopreview_bench.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
-  target_include_directories(zamopreview_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(zamopreview_bench PRIVATE zamo_zamopreview zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
 endif()

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "heap_counter.h"
-#include "pe_writer.h"
-#include "zamocheck.h"
+#include "tests/support/pe_writer.h"
+#include "tools/zamocheck/zamocheck.h"
 
 using namespace zamo;
 using namespace zamo::zamocheck;

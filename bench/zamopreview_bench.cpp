@@ -14,9 +14,9 @@
 
 #include "bench_support.h"
 #include "heap_counter.h"
-#include "preview_pipeline.h"
-#include "sheet_pages.h"
-#include "zamopreview.h"
+#include "tools/zamopreview/preview_pipeline.h"
+#include "tools/zamopreview/sheet_pages.h"
+#include "tools/zamopreview/zamopreview.h"
 
 using namespace zamo::zamopreview;
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace zamo::overlay {
 

@@ -6,7 +6,7 @@
 // copy call costs the same on every frame of a cue.
 #include "draw.h"
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "pixel_writers.h"
 
 namespace zamo::overlay {

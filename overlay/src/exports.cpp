@@ -4,7 +4,7 @@
 // record they work on is private to this file.
 #include "exports.h"
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "platform.h"
 #include "video_library.h"
 

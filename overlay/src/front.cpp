@@ -9,7 +9,7 @@
 #include "cue_file.h"
 #include "layout.h"
 #include "lifecycle.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "overlay_state.h"
 
 namespace zamo::overlay {

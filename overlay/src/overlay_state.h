@@ -19,7 +19,7 @@
 #include <type_traits>
 #include FT_FREETYPE_H
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace zamo::overlay {
 

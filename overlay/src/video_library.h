@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 // The imports: `BinkOpen` here is `_BinkOpen@8` in the shipping build's import table.
 #define VIDEO_DECLARE_IMPORT(name, words) extern "C" VideoWord VIDEO_CALL Bink##name(VIDEO_PARAMS_##words);

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
-#include "overlay.h"
-#include "platform.h"
-#include "standin.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "overlay/overlay.h"
+#include "overlay/src/exports.h"
+#include "overlay/src/platform.h"
+#include "overlay/src/video_library.h"
+#include "tests/standin/standin.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

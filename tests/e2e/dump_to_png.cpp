@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo;
 

@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "scenario.h"
-#include "screen_cases.h"
-#include "standin.h"
-#include "test_support.h"
+#include "tests/standin/standin.h"
+#include "tests/support/screen_cases.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 //   overlay_direct [options] <movie path>     (options in scenario.h)
 //
 // Run it in the directory that holds subfont.ttf, as the software runs.
-#include "platform.h"
+#include "overlay/src/platform.h"
+#include "overlay/src/video_library.h"
 #include "scenario.h"
-#include "video_library.h"
 
 using namespace zamo::overlay;
 

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 // What the buffers hold before the first copy call: not zero, so that the
 // overlay's one blanking per movie shows in the dumps.

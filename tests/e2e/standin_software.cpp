@@ -19,9 +19,9 @@
 #include <stdio.h>
 #include <windows.h>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "scenario.h"
-#include "standin.h"
+#include "tests/standin/standin.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cue_file.h"
 #include "fuzz_input.h"
+#include "overlay/src/cue_file.h"
 
 using namespace zamo::overlay;
 

@@ -14,11 +14,11 @@
 
 #include <string>
 
-#include "code_pages.h"
-#include "font_reference.h"
 #include "fuzz_input.h"
-#include "subfont_internal.h"
-#include "test_support.h"
+#include "tests/support/font_reference.h"
+#include "tests/support/test_support.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/subfont/subfont_internal.h"
 
 using namespace zamo;
 using namespace zamo::subfont;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "movie_reader.h"
+#include "tools/common/movie/movie_reader.h"
 
 using namespace zamo;
 

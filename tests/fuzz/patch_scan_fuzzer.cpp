@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "patch_file.h"
-#include "patch_scan.h"
+#include "patcher/patch_file.h"
+#include "patcher/patch_scan.h"
 
 using namespace zamo::patcher;
 

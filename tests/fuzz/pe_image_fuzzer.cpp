@@ -16,9 +16,9 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "pe_image.h"
-#include "utf8.h"
-#include "zamocheck_internal.h"
+#include "tools/common/text/utf8.h"
+#include "tools/zamocheck/pe_image.h"
+#include "tools/zamocheck/zamocheck_internal.h"
 
 using namespace zamo;
 using namespace zamo::zamocheck;

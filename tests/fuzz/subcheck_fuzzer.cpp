@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
 #include "fuzz_input.h"
-#include "json_reader.h"
-#include "subcheck.h"
-#include "subcheck_internal.h"
-#include "test_support.h"
+#include "tests/support/json_reader.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/subcheck/subcheck.h"
+#include "tools/subcheck/subcheck_internal.h"
 
 using namespace zamo;
 using namespace zamo::subcheck;

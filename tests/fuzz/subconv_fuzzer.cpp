@@ -18,9 +18,9 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "subconv.h"
-#include "subtitle_formats.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/common/formats/subtitle_formats.h"
+#include "tools/subconv/subconv.h"
 
 using namespace zamo;
 using namespace zamo::subconv;

@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "code_pages.h"
-#include "composition.h"
 #include "fuzz_input.h"
-#include "input_pages.h"
-#include "text_decode.h"
-#include "transliteration.h"
-#include "utf8.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/composition.h"
+#include "tools/common/text/input_pages.h"
+#include "tools/common/text/text_decode.h"
+#include "tools/common/text/transliteration.h"
+#include "tools/common/text/utf8.h"
 
 using namespace zamo;
 

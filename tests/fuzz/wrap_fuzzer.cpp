@@ -12,8 +12,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "overlay_state.h"
-#include "wrap.h"
+#include "overlay/src/overlay_state.h"
+#include "overlay/src/wrap.h"
 
 using namespace zamo::overlay;
 

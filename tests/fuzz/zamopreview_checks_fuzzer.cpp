@@ -14,10 +14,10 @@
 
 #include <string>
 
-#include "exit_status.h"
 #include "fuzz_input.h"
-#include "test_support.h"
-#include "warnings.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/zamopreview/warnings.h"
 
 using namespace zamo;
 using namespace zamo::overlay;

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "cue_file.h"
-#include "exports.h"
-#include "lifecycle.h"
-#include "platform.h"
-#include "standin.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "overlay/src/cue_file.h"
+#include "overlay/src/exports.h"
+#include "overlay/src/lifecycle.h"
+#include "overlay/src/platform.h"
+#include "overlay/src/video_library.h"
+#include "tests/standin/standin.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

@@ -1,7 +1,7 @@
 // The subtitle file reader: cue lines, line ends and pieces as text mode
 // reads them, the room the first reading counts, lookups, and what happens
 // when the file changes between the readings or memory runs out.
-#include "cue_file.h"
+#include "overlay/src/cue_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

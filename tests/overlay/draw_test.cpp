@@ -1,7 +1,7 @@
 // Glyph drawing with the committed font: whole frames compared with
 // reference images, and the geometry of the lines (baselines, centring,
 // skipped glyphs, empty lines) from the advances that FreeType measures.
-#include "draw.h"
+#include "overlay/src/draw.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle.h"
-#include "pixel_writers.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "overlay/src/lifecycle.h"
+#include "overlay/src/pixel_writers.h"
+#include "overlay/src/video_library.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

@@ -1,6 +1,6 @@
 // The layout: geometry, font size and band for each destination, and the
 // integer arithmetic that stands in for the double-precision definitions.
-#include "layout.h"
+#include "overlay/src/layout.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pixel_writers.h"
+#include "overlay/src/pixel_writers.h"
 
 using namespace zamo::overlay;
 

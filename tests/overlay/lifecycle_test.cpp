@@ -1,7 +1,7 @@
 // The lifecycle through the exports, against the stand-in video library:
 // open, the frame hook's cue schedule, close, and that every result of the
 // video library passes through unchanged.
-#include "lifecycle.h"
+#include "overlay/src/lifecycle.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "exports.h"
-#include "layout.h"
-#include "platform.h"
-#include "screen_cases.h"
-#include "standin.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "overlay/src/exports.h"
+#include "overlay/src/layout.h"
+#include "overlay/src/platform.h"
+#include "overlay/src/video_library.h"
+#include "tests/standin/standin.h"
+#include "tests/support/screen_cases.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

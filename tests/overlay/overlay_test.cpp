@@ -1,6 +1,6 @@
 // The front on a state of the caller's own: attach, open, copy and close as
 // a tool drives them, and the view it reads back at each step.
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "overlay_state.h"
-#include "platform.h"
-#include "test_support.h"
+#include "overlay/src/overlay_state.h"
+#include "overlay/src/platform.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

@@ -2,7 +2,7 @@
 // coverage level in both formats, replacing without blending, clipping at the
 // destination's edges, and writes kept inside a destination smaller than the
 // layout it was made for.
-#include "pixel_writers.h"
+#include "overlay/src/pixel_writers.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

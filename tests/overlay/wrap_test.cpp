@@ -1,6 +1,6 @@
 // Line wrapping: the worked examples, a first word too long for its line,
 // bytes kept as they are, and the invariants of the line set after any wrap.
-#include "wrap.h"
+#include "overlay/src/wrap.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

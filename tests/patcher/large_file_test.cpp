@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "patch_file.h"
-#include "patcher_platform.h"
-#include "test_support.h"
+#include "patcher/patch_file.h"
+#include "patcher/patcher_platform.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::patcher;
 

@@ -1,6 +1,6 @@
 // The patch pass with its file operations made to fail one at a time, and
 // with file positions past 4 GiB.
-#include "patch_file.h"
+#include "patcher/patch_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "patcher.h"
-#include "patcher_platform.h"
-#include "test_support.h"
+#include "patcher/patcher.h"
+#include "patcher/patcher_platform.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::patcher;
 

@@ -1,6 +1,6 @@
 // The scan against the plainest possible comparison, on random input
 // cut into random chunks.
-#include "patch_scan.h"
+#include "patcher/patch_scan.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

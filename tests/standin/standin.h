@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 // The video library's 41 functions, under its names, as the stand-in defines
 // them: `BinkOpen` is what the overlay's DLL imports as `_BinkOpen@8`.

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "layout.h"
+#include "overlay/src/layout.h"
 #include "test_support.h"
 
 using namespace zamo::overlay;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8.h"
+#include "tools/common/text/utf8.h"
 
 // A JSON value, just enough of it to read the report back.
 struct Json {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "destination_png.h"  // DestinationToRgb, WritePng
+#include "tools/common/png/destination_png.h"  // DestinationToRgb, WritePng
 
 // A fresh directory of its own under the system's temporary directory,
 // removed with everything in it when the object goes. With `enter` the

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle.h"
-#include "platform.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "overlay/src/lifecycle.h"
+#include "overlay/src/platform.h"
+#include "overlay/src/video_library.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo::overlay;
 

@@ -1,7 +1,7 @@
 // The tools' Windows platform file: UTF-8 names to the UTF-16 of the wide
 // calls and back, and files made, found, renamed and removed by names that
 // the ANSI code page can't hold, under exactly those names.
-#include "file_platform_win32.h"
+#include "tools/common/io/file_platform_win32.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "file_platform.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_platform.h"
 
 using namespace zamo;
 

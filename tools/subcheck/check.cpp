@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "check_steps.h"
-#include "code_pages.h"
-#include "file_io.h"
-#include "file_platform.h"
-#include "overlay.h"
-#include "read_file.h"
-#include "string_format.h"
+#include "overlay/overlay.h"
 #include "subcheck_internal.h"
 #include "timing.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/io/read_file.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subcheck {
 

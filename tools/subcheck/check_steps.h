@@ -8,10 +8,10 @@
 #include <vector>
 #include FT_FREETYPE_H
 
-#include "font_face.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "start_index.h"
 #include "subcheck_internal.h"
+#include "tools/common/font/font_face.h"
 
 namespace zamo::subcheck {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "output_file.h"
 #include "subcheck.h"
-#include "tool_entry.h"
+#include "tools/common/cli/tool_entry.h"
+#include "tools/common/io/output_file.h"
 
 using namespace zamo;
 

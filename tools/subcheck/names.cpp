@@ -1,10 +1,10 @@
 // Texts for the messages and the reports: cue bytes decoded, names as the
 // tools hold them (UTF-8 on every platform, the Windows entry point and
 // platform file convert at the edge) made safe, and the frames a cue shows on.
-#include "code_pages.h"
-#include "string_format.h"
 #include "subcheck_internal.h"
-#include "utf8.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo::subcheck {
 

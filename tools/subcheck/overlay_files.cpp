@@ -1,8 +1,8 @@
 // The code page a font records, read from the font opened as the overlay
 // opens it in the tools (OpenFontFace).
 #include "check_steps.h"
-#include "font_code_page.h"
-#include "font_face.h"
+#include "tools/common/font/font_code_page.h"
+#include "tools/common/font/font_face.h"
 
 namespace zamo::subcheck {
 

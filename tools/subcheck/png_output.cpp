@@ -1,7 +1,7 @@
 // The destination of a copy call as a PNG.
 #include "png_output.h"
 
-#include "destination_png.h"
+#include "tools/common/png/destination_png.h"
 
 namespace zamo::subcheck {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace zamo::subcheck {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "check_steps.h"
-#include "code_pages.h"
-#include "input_pages.h"
-#include "string_format.h"
-#include "subtitle_formats.h"
-#include "text_decode.h"
-#include "unwritable_scripts.h"
-#include "utf8.h"
+#include "tools/common/formats/subtitle_formats.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/input_pages.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/text_decode.h"
+#include "tools/common/text/unwritable_scripts.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo::subcheck {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "json.h"
-#include "string_format.h"
 #include "subcheck_internal.h"
-#include "utf8.h"
+#include "tools/common/cli/json.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo::subcheck {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "check_steps.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "png_output.h"
-#include "string_format.h"
 #include "timing.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subcheck {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace zamo::subcheck {
 

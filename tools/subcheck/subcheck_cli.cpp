@@ -8,15 +8,15 @@
 #include <string>
 #include <system_error>
 
-#include "cli.h"
-#include "code_pages.h"
-#include "exit_status.h"
-#include "file_platform.h"
-#include "frame_rate.h"
-#include "overlay.h"
-#include "string_format.h"
+#include "overlay/overlay.h"
 #include "subcheck.h"
 #include "subcheck_internal.h"
+#include "tools/common/cli/cli.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subcheck {
 

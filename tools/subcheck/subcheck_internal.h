@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "subcheck.h"
 #include "subcheck_engine.h"
 

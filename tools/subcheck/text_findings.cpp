@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "check_steps.h"
-#include "code_pages.h"
-#include "overlay.h"
-#include "string_format.h"
+#include "overlay/overlay.h"
 #include "timing.h"
-#include "transliteration.h"
-#include "utf8.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/transliteration.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo::subcheck {
 

@@ -3,8 +3,8 @@
 #include "timing.h"
 
 #include "check_steps.h"
-#include "frame_rate.h"
-#include "string_format.h"
+#include "tools/common/formats/frame_rate.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subcheck {
 

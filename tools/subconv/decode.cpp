@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "input_pages.h"
 #include "subconv_internal.h"
-#include "text_decode.h"
-#include "unwritable_scripts.h"
+#include "tools/common/text/input_pages.h"
+#include "tools/common/text/text_decode.h"
+#include "tools/common/text/unwritable_scripts.h"
 
 namespace zamo::subconv {
 namespace {

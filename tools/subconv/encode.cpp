@@ -4,12 +4,12 @@
 // "?" where there is none; each replacement reported.
 #include <string.h>
 
-#include "composition.h"
-#include "string_format.h"
 #include "subconv_internal.h"
-#include "text_decode.h"
-#include "transliteration.h"
-#include "utf8.h"
+#include "tools/common/text/composition.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/text_decode.h"
+#include "tools/common/text/transliteration.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo::subconv {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "finish_tool.h"
 #include "subconv.h"
-#include "tool_entry.h"
+#include "tools/common/cli/finish_tool.h"
+#include "tools/common/cli/tool_entry.h"
 
 using namespace zamo;
 using namespace zamo::subconv;

@@ -7,9 +7,9 @@
 // its end is bounded or stops at the next tag start.
 #include <string.h>
 
-#include "format_lines.h"
 #include "subconv_internal.h"
-#include "utf8.h"
+#include "tools/common/formats/format_lines.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo::subconv {
 namespace {

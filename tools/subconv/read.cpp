@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "format_lines.h"
 #include "subconv_internal.h"
+#include "tools/common/formats/format_lines.h"
 
 namespace zamo::subconv {
 namespace {

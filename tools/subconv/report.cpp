@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "string_format.h"
 #include "subconv_internal.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subconv {
 namespace {

@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "exit_status.h"
-#include "frame_rate.h"
-#include "subtitle_formats.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/formats/frame_rate.h"
+#include "tools/common/formats/subtitle_formats.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo::subconv {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "case_folding.h"
-#include "cli.h"
-#include "file_platform.h"
-#include "input_pages.h"
-#include "movie_reader.h"
-#include "output_file.h"
-#include "read_file.h"
-#include "string_format.h"
 #include "subconv.h"
+#include "tools/common/cli/cli.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/io/output_file.h"
+#include "tools/common/io/read_file.h"
+#include "tools/common/movie/movie_reader.h"
+#include "tools/common/text/case_folding.h"
+#include "tools/common/text/input_pages.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subconv {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "font_code_page.h"
 #include "subfont_internal.h"
+#include "tools/common/font/font_code_page.h"
 #include FT_FREETYPE_H
 
-#include "output_file.h"
-#include "read_file.h"
-#include "string_format.h"
+#include "tools/common/io/output_file.h"
+#include "tools/common/io/read_file.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subfont {
 namespace {

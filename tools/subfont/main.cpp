@@ -1,9 +1,9 @@
 // subfont --codepage CP IN.ttf OUT.ttf
 #include <string>
 
-#include "finish_tool.h"
 #include "subfont.h"
-#include "tool_entry.h"
+#include "tools/common/cli/finish_tool.h"
+#include "tools/common/cli/tool_entry.h"
 
 using namespace zamo;
 using namespace zamo::subfont;

@@ -1,12 +1,12 @@
 // subfont's command line: the code page by its name, and the font maker.
 #include <string>
 
-#include "cli.h"
-#include "code_pages.h"
-#include "output_file.h"
-#include "string_format.h"
 #include "subfont.h"
 #include "subfont_internal.h"
+#include "tools/common/cli/cli.h"
+#include "tools/common/io/output_file.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::subfont {
 

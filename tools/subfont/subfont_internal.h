@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "code_pages.h"
-#include "exit_status.h"
 #include "subfont.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo::subfont {
 

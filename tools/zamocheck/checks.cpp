@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "install.h"
-#include "overlay.h"
-#include "read_file.h"
-#include "string_format.h"
+#include "overlay/overlay.h"
+#include "patcher/install.h"
+#include "tools/common/io/read_file.h"
+#include "tools/common/text/string_format.h"
 #include "zamocheck_internal.h"
 
 // Paths are UTF-8 here as everywhere in the tools (fs::u8path).

@@ -3,8 +3,8 @@
 // status of RunZamocheck, or 2 when the report could not be written.
 #include <string>
 
-#include "finish_tool.h"
-#include "tool_entry.h"
+#include "tools/common/cli/finish_tool.h"
+#include "tools/common/cli/tool_entry.h"
 #include "zamocheck.h"
 
 using namespace zamo;

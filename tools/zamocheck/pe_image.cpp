@@ -9,7 +9,7 @@
 #include <functional>
 #include <queue>
 
-#include "string_format.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::zamocheck {
 

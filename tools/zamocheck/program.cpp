@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "install.h"
-#include "patch_scan.h"
+#include "patcher/install.h"
+#include "patcher/patch_scan.h"
 #include "pe_image.h"
-#include "string_format.h"
+#include "tools/common/text/string_format.h"
 #include "zamocheck_internal.h"
 
 namespace zamo::zamocheck {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "cli.h"
-#include "json.h"
-#include "string_format.h"
+#include "tools/common/cli/cli.h"
+#include "tools/common/cli/json.h"
+#include "tools/common/text/string_format.h"
 #include "zamocheck_internal.h"
 
 namespace zamo::zamocheck {

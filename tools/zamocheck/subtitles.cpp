@@ -13,11 +13,11 @@
 #include <vector>
 #include FT_FREETYPE_H
 
-#include "find_file.h"
-#include "movie_reader.h"
-#include "overlay.h"
-#include "string_format.h"
-#include "subcheck_engine.h"
+#include "overlay/overlay.h"
+#include "tools/common/io/find_file.h"
+#include "tools/common/movie/movie_reader.h"
+#include "tools/common/text/string_format.h"
+#include "tools/subcheck/subcheck_engine.h"
 #include "zamocheck_internal.h"
 
 // Paths are UTF-8 here as everywhere in the tools: made with fs::u8path and

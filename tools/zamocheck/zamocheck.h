@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "exit_status.h"
+#include "tools/common/cli/exit_status.h"
 
 namespace zamo::zamocheck {
 

@@ -2,9 +2,9 @@
 // files are checked and the binary, then the checks and the report.
 #include <string>
 
-#include "cli.h"
-#include "code_pages.h"
-#include "frame_rate.h"
+#include "tools/common/cli/cli.h"
+#include "tools/common/formats/frame_rate.h"
+#include "tools/common/text/code_pages.h"
 #include "zamocheck.h"
 #include "zamocheck_internal.h"
 

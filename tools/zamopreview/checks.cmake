@@ -3,5 +3,4 @@
 # build and are tested on every platform. The tool links it.
 add_library(zamo_zamopreview_checks STATIC ${CMAKE_CURRENT_LIST_DIR}/subtitle_input.cpp
             ${CMAKE_CURRENT_LIST_DIR}/warnings.cpp)
-target_include_directories(zamo_zamopreview_checks PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zamo_zamopreview_checks PUBLIC zamo_subconv zamo_subcheck_engine zamo_core)

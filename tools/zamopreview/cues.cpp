@@ -2,8 +2,8 @@
 // movie's facts a conversion needs, and how the overlay gets them.
 #include <string>
 
-#include "exit_status.h"
-#include "movie_reader.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/movie/movie_reader.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {

@@ -1,8 +1,8 @@
 // zamopreview [options] MOVIE [SUBTITLES] (-o OUT | --stills DIR | --sheet FILE | --play), or --info MOVIE
 #include <string>
 
-#include "finish_tool.h"
-#include "tool_entry.h"
+#include "tools/common/cli/finish_tool.h"
+#include "tools/common/cli/tool_entry.h"
 #include "zamopreview.h"
 
 using namespace zamo;

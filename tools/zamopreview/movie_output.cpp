@@ -15,7 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <new>
 
-#include "output_file.h"
+#include "tools/common/io/output_file.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {

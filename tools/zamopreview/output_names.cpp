@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
+#include "tools/common/io/output_file.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "destination_png.h"
+#include "tools/common/png/destination_png.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "destination_png.h"
-#include "file_platform.h"
 #include "sheet_pages.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/png/destination_png.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {

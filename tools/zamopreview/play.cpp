@@ -18,10 +18,10 @@
 
 #include <deque>
 
-#include "exit_status.h"
-#include "font_code_page.h"
-#include "read_file.h"
-#include "utf8.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/font/font_code_page.h"
+#include "tools/common/io/read_file.h"
+#include "tools/common/text/utf8.h"
 #include "window_title.h"
 #include "zamopreview_internal.h"
 

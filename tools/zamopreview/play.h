@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
 #include "preview_pipeline.h"
+#include "tools/common/text/code_pages.h"
 
 struct SDL_Renderer;
 

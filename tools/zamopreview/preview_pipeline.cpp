@@ -18,10 +18,10 @@ extern "C" {
 #include <utility>
 #include <vector>
 
-#include "file_platform.h"
-#include "font_face.h"
-#include "movie_reader.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
+#include "tools/common/font/font_face.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/movie/movie_reader.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo {
 struct MovieInfo;

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "code_pages.h"
-#include "exit_status.h"
-#include "file_platform.h"
-#include "find_file.h"
-#include "read_file.h"
-#include "subtitle_formats.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/formats/subtitle_formats.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/io/find_file.h"
+#include "tools/common/io/read_file.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo::zamopreview {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frame_rate.h"
-#include "overlay.h"
-#include "subconv.h"
+#include "overlay/overlay.h"
+#include "tools/common/formats/frame_rate.h"
+#include "tools/subconv/subconv.h"
 
 namespace zamo {
 struct CodePage;

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "exit_status.h"
-#include "overlay.h"
-#include "string_format.h"
-#include "subcheck_engine.h"
+#include "overlay/overlay.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/text/string_format.h"
+#include "tools/subcheck/subcheck_engine.h"
 
 namespace zamo::zamopreview {
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include "utf8.h"
+#include "tools/common/text/utf8.h"
 #include "window_title.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -12,12 +12,12 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "destination_png.h"
-#include "file_platform.h"
-#include "movie_reader.h"
-#include "output_file.h"
 #include "sheet_pages.h"
+#include "tools/common/cli/cli.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/io/output_file.h"
+#include "tools/common/movie/movie_reader.h"
+#include "tools/common/png/destination_png.h"
 #include "warnings.h"
 #include "zamopreview.h"
 #include "zamopreview_internal.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "movie_reader.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
 #include "preview_pipeline.h"
 #include "subtitle_input.h"
+#include "tools/common/movie/movie_reader.h"
 
 namespace zamo::zamopreview {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
-#include "file_io.h"
-#include "json_reader.h"
-#include "read_file.h"
-#include "subcheck.h"
-#include "subcheck_internal.h"
-#include "test_support.h"
+#include "tests/support/json_reader.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/read_file.h"
+#include "tools/subcheck/subcheck.h"
+#include "tools/subcheck/subcheck_internal.h"
 
 using namespace zamo;
 using namespace zamo::subcheck;

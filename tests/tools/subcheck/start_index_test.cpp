@@ -2,14 +2,14 @@
 // tables, with many cues sharing a start frame and negative starts among
 // them, every frame that starts a cue and a few that don't find the same cue
 // as the overlay's search.
-#include "start_index.h"
+#include "tools/subcheck/start_index.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "cue_file.h"
+#include "overlay/src/cue_file.h"
 
 using namespace zamo::overlay;
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
-#include "file_io.h"
-#include "json_reader.h"
-#include "lifecycle.h"
-#include "other_script_dialogue.h"
-#include "overlay_state.h"
+#include "overlay/src/lifecycle.h"
+#include "overlay/src/overlay_state.h"
+#include "overlay/src/video_library.h"
 #include "stb_image.h"
-#include "subcheck_internal.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "tests/support/json_reader.h"
+#include "tests/support/other_script_dialogue.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
+#include "tools/subcheck/subcheck_internal.h"
 
 using namespace zamo;
 using namespace zamo::overlay;

@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "file_io.h"
-#include "subconv.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
+#include "tools/subconv/subconv.h"
 
 using namespace zamo;
 using namespace zamo::subconv;

@@ -1,5 +1,5 @@
 // subconv: small inputs against the exact bytes and report they give.
-#include "subconv.h"
+#include "tools/subconv/subconv.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "file_platform.h"
-#include "other_script_dialogue.h"
-#include "overlay.h"
-#include "test_movies.h"
-#include "test_support.h"
+#include "overlay/overlay.h"
+#include "tests/support/other_script_dialogue.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/file_platform.h"
 
 using namespace zamo;
 using namespace zamo::overlay;

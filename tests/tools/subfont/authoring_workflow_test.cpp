@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "font_reference.h"
-#include "layout.h"
-#include "lifecycle.h"
-#include "subcheck.h"
-#include "subcheck_internal.h"
-#include "subconv.h"
-#include "subfont.h"
-#include "test_support.h"
-#include "video_library.h"
+#include "overlay/src/layout.h"
+#include "overlay/src/lifecycle.h"
+#include "overlay/src/video_library.h"
+#include "tests/support/font_reference.h"
+#include "tests/support/test_support.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/subcheck/subcheck.h"
+#include "tools/subcheck/subcheck_internal.h"
+#include "tools/subconv/subconv.h"
+#include "tools/subfont/subfont.h"
 
 using namespace zamo;
 using namespace zamo::subcheck;

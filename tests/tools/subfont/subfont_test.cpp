@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "subfont_internal.h"
+#include "tools/subfont/subfont_internal.h"
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 
-#include "code_pages.h"
-#include "file_io.h"
-#include "font_code_page.h"
-#include "font_reference.h"
-#include "layout.h"
-#include "lifecycle.h"
-#include "test_support.h"
-#include "wrap.h"
+#include "overlay/src/layout.h"
+#include "overlay/src/lifecycle.h"
+#include "overlay/src/wrap.h"
+#include "tests/support/font_reference.h"
+#include "tests/support/test_support.h"
+#include "tools/common/font/font_code_page.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/text/code_pages.h"
 
 using namespace zamo;
 using namespace zamo::overlay;

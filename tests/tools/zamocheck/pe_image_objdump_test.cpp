@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_image.h"
+#include "tools/zamocheck/pe_image.h"
 
 using namespace zamo::zamocheck;
 

@@ -1,7 +1,7 @@
 // The PE reader on an image of the PE writer, read back whole, and on that
 // image broken one field at a time: each gives an error that names the table.
 // The section index against a walk of the table on random tables.
-#include "pe_image.h"
+#include "tools/zamocheck/pe_image.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_writer.h"
+#include "tests/support/pe_writer.h"
 
 using namespace zamo::zamocheck;
 

@@ -2,7 +2,7 @@
 // writer: one table of variants with their findings, verdicts and exit
 // statuses; the places it names against the ones the patcher really
 // changes; a read that fails; the JSON document.
-#include "zamocheck.h"
+#include "tools/zamocheck/zamocheck.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "patch_file.h"
-#include "patch_scan.h"
-#include "pe_writer.h"
-#include "read_file.h"
-#include "test_movies.h"
-#include "test_support.h"
-#include "tool_entry.h"
-#include "zamocheck_internal.h"
+#include "patcher/patch_file.h"
+#include "patcher/patch_scan.h"
+#include "tests/support/pe_writer.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/tool_entry.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/read_file.h"
+#include "tools/zamocheck/zamocheck_internal.h"
 
 using namespace zamo;
 using namespace zamo::zamocheck;

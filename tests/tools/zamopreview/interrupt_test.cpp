@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "subconv.h"
-#include "test_movies.h"
-#include "test_support.h"
-#include "zamopreview.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
+#include "tools/subconv/subconv.h"
+#include "tools/zamopreview/zamopreview.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "movie_reader.h"
-#include "subconv.h"
-#include "test_movies.h"
-#include "test_support.h"
-#include "zamopreview.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/movie/movie_reader.h"
+#include "tools/subconv/subconv.h"
+#include "tools/zamopreview/zamopreview.h"
 
 namespace {
 

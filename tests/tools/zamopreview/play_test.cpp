@@ -3,7 +3,7 @@
 // read back from the renderer and compared with the buffer it came from.
 // Runs under a virtual display (xvfb-run) with SDL's software renderer and
 // its dummy audio driver; skipped where SDL finds no display.
-#include "play.h"
+#include "tools/zamopreview/play.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "preview_pipeline.h"
-#include "test_movies.h"
-#include "test_support.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/zamopreview/preview_pipeline.h"
+#include "tools/zamopreview/zamopreview.h"
 #include "window_properties.h"
-#include "zamopreview.h"
 
 using namespace zamo::zamopreview;
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
-#include "file_io.h"
-#include "subconv.h"
-#include "subtitle_input.h"
-#include "test_support.h"
-#include "warnings.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
+#include "tools/subconv/subconv.h"
+#include "tools/zamopreview/subtitle_input.h"
+#include "tools/zamopreview/warnings.h"
 
 using namespace zamo;
 using namespace zamo::overlay;

@@ -21,16 +21,16 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "file_platform.h"
-#include "overlay.h"
-#include "preview_pipeline.h"
-#include "sheet_pages.h"
-#include "subconv.h"
-#include "subfont.h"
-#include "test_movies.h"
-#include "test_support.h"
-#include "zamopreview.h"
+#include "overlay/overlay.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/subconv/subconv.h"
+#include "tools/subfont/subfont.h"
+#include "tools/zamopreview/preview_pipeline.h"
+#include "tools/zamopreview/sheet_pages.h"
+#include "tools/zamopreview/zamopreview.h"
 
 using namespace zamo::overlay;
 

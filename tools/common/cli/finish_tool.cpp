@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "exit_status.h"
-#include "output_file.h"
+#include "tools/common/io/output_file.h"
 
 namespace zamo {
 

@@ -1,8 +1,8 @@
 // Escaping text for JSON.
 #include "json.h"
 
-#include "string_format.h"
-#include "utf8.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "file_platform_win32.h"
 #include "tool_entry.h"
+#include "tools/common/io/file_platform_win32.h"
 
 // cmd, unlike a POSIX shell, hands "*.srt" to the program as it was typed.
 // MinGW-w64's wide startup passes this flag to msvcrt's __wgetmainargs,

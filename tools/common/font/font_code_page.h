@@ -10,7 +10,7 @@
 #include <string>
 #include FT_FREETYPE_H
 
-#include "code_pages.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo {
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "file_io.h"
-#include "read_file.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/read_file.h"
 
 namespace zamo {
 

@@ -1,7 +1,7 @@
 // The table of formats and recognition by content.
 #include "subtitle_formats.h"
 
-#include "utf8.h"
+#include "tools/common/text/utf8.h"
 
 namespace zamo {
 

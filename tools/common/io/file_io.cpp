@@ -2,7 +2,7 @@
 #include "file_io.h"
 
 #include "file_platform.h"
-#include "reserve.h"
+#include "tools/common/text/reserve.h"
 
 namespace zamo {
 

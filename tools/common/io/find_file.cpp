@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "case_folding.h"
 #include "file_platform.h"
+#include "tools/common/text/case_folding.h"
 
 // Paths are UTF-8 here as everywhere in the tools: made with fs::u8path and
 // read back with u8string(), never the narrow string(), which on Windows is

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <new>
 
-#include "case_folding.h"
 #include "file_io.h"
 #include "file_platform.h"
-#include "string_format.h"
+#include "tools/common/text/case_folding.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo {
 

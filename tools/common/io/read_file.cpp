@@ -9,7 +9,7 @@
 
 #include "file_io.h"
 #include "file_platform.h"
-#include "string_format.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo {
 

@@ -21,9 +21,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "file_io.h"
-#include "file_platform.h"
-#include "read_file.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/io/read_file.h"
 
 namespace zamo {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_rate.h"
+#include "tools/common/formats/frame_rate.h"
 
 struct AVFormatContext;
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "output_file.h"
 #include "stb_image_write.h"
+#include "tools/common/io/output_file.h"
 
 namespace zamo {
 

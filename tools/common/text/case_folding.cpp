@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "case_folding_tables.h"
+#include "tools/common/text/generated/case_folding_tables.h"
 #include "utf8.h"
 
 namespace zamo {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "code_page_tables.h"
+#include "tools/common/text/generated/code_page_tables.h"
 
 namespace zamo {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "composition_tables.h"
+#include "tools/common/text/generated/composition_tables.h"
 
 namespace zamo {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "input_page_tables.h"
+#include "tools/common/text/generated/input_page_tables.h"
 #include "utf8.h"
 
 namespace zamo {

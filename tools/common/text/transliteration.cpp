@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "transliteration_tables.h"
+#include "tools/common/text/generated/transliteration_tables.h"
 #include "utf8.h"
 
 namespace zamo {

@@ -1,5 +1,5 @@
 // The command line that every tool shares.
-#include "cli.h"
+#include "tools/common/cli/cli.h"
 
 #include <gtest/gtest.h>
 

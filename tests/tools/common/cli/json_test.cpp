@@ -1,5 +1,5 @@
 // The one JSON string writer of the tools' reports.
-#include "json.h"
+#include "tools/common/cli/json.h"
 
 #include <gtest/gtest.h>
 

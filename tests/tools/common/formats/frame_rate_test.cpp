@@ -1,5 +1,5 @@
 // The one reader of frame rates, and the rule between times and frames.
-#include "frame_rate.h"
+#include "tools/common/formats/frame_rate.h"
 
 #include <gtest/gtest.h>
 

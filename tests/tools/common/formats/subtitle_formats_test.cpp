@@ -1,12 +1,12 @@
 // The format readers: recognition by content, and what each reader makes of
 // small files, written as one line per cue or note.
-#include "subtitle_formats.h"
+#include "tools/common/formats/subtitle_formats.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace zamo;
 

@@ -1,14 +1,14 @@
 // A name found as Windows finds it: letter case aside, in any script, and
 // given back as the directory holds it.
-#include "find_file.h"
+#include "tools/common/io/find_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "file_platform.h"
-#include "output_file.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_platform.h"
+#include "tools/common/io/output_file.h"
 
 using namespace zamo;
 

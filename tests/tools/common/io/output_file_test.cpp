@@ -1,7 +1,7 @@
 // Writing an output file: whole or not at all, never over an input, never
 // into something that is not a regular file; and standard output's failures
 // reach the exit status.
-#include "output_file.h"
+#include "tools/common/io/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "file_io.h"
-#include "file_platform.h"
-#include "finish_tool.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/common/cli/finish_tool.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/io/file_platform.h"
 
 using namespace zamo;
 

@@ -1,13 +1,13 @@
 // Reading an input file whole, and failing cleanly when it cannot be.
-#include "read_file.h"
+#include "tools/common/io/read_file.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <string>
 
-#include "file_io.h"
-#include "test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
 
 using namespace zamo;
 

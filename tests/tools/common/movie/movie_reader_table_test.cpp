@@ -16,10 +16,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "movie_reader.h"
-#include "test_movies.h"
-#include "test_support.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
+#include "tools/common/movie/movie_reader.h"
 
 namespace zamo {
 namespace {

@@ -1,15 +1,15 @@
 // The movie reader against movies of known content made by ffmpeg, and
 // against files that are no movie.
-#include "movie_reader.h"
+#include "tools/common/movie/movie_reader.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "file_io.h"
-#include "test_movies.h"
-#include "test_support.h"
+#include "tests/support/test_movies.h"
+#include "tests/support/test_support.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo {
 namespace {

@@ -1,5 +1,5 @@
 // The committed code-page tables and their lookup.
-#include "code_pages.h"
+#include "tools/common/text/code_pages.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,14 +1,14 @@
 // Canonical composition: the cases that subtitles meet, and random text
 // against the plainest reading of the rules over the same tables.
-#include "composition.h"
+#include "tools/common/text/composition.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "composition_tables.h"
-#include "text_decode.h"
+#include "tools/common/text/generated/composition_tables.h"
+#include "tools/common/text/text_decode.h"
 
 using namespace zamo;
 

@@ -1,16 +1,16 @@
 // The decode stage: byte-order marks, UTF-8 and UTF-16, and the detection of
 // 8-bit code pages on dialogue as translators write it.
-#include "text_decode.h"
+#include "tools/common/text/text_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "input_pages.h"
-#include "other_script_dialogue.h"
-#include "utf8.h"
+#include "tests/support/other_script_dialogue.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/input_pages.h"
+#include "tools/common/text/utf8.h"
 
 using namespace zamo;
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "case_folding.h"
-#include "string_format.h"
-#include "unwritable_scripts.h"
-#include "utf8.h"
+#include "tools/common/text/case_folding.h"
+#include "tools/common/text/string_format.h"
+#include "tools/common/text/unwritable_scripts.h"
+#include "tools/common/text/utf8.h"
 
 using namespace zamo;
 

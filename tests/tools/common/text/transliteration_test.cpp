@@ -1,6 +1,6 @@
 // The encode stage: a character a page lacks in a readable form, "?" only
 // where it has none; and the page that a text needs.
-#include "transliteration.h"
+#include "tools/common/text/transliteration.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "code_pages.h"
-#include "text_decode.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/text_decode.h"
 
 using namespace zamo;
 

@@ -6,7 +6,7 @@
 // defines none. Included once, by code_pages.cpp.
 #pragma once
 
-#include "code_pages.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo {
 

@@ -24,7 +24,7 @@ cat <<'HEAD'
 // defines none. Included once, by code_pages.cpp.
 #pragma once
 
-#include "code_pages.h"
+#include "tools/common/text/code_pages.h"
 
 namespace zamo {
 

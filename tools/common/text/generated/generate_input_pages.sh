@@ -80,7 +80,7 @@ cat <<'HEAD'
 // by input_pages.cpp.
 #pragma once
 
-#include "input_pages.h"
+#include "tools/common/text/input_pages.h"
 
 namespace zamo {
 

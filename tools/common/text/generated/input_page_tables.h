@@ -9,7 +9,7 @@
 // by input_pages.cpp.
 #pragma once
 
-#include "input_pages.h"
+#include "tools/common/text/input_pages.h"
 
 namespace zamo {
 
