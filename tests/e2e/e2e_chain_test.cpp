@@ -12,7 +12,6 @@
 //   ZAMO_E2E_PATCHER      the built patcher.exe
 //   ZAMO_E2E_OBJDUMP      the toolchain's objdump
 //   ZAMO_E2E_WINE_TEST, ZAMO_E2E_WINE_STATE   the Wine runner and its state
-#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "overlay/overlay.h"
@@ -33,6 +33,7 @@
 #include "tests/standin/standin.h"
 #include "tests/support/screen_cases.h"
 #include "tests/support/test_support.h"
+#include "tools/common/text/ascii_case.h"
 
 namespace {
 
@@ -214,13 +215,6 @@ std::vector<size_t> ChangedWords(const std::string& before, const std::string& a
   return offsets;
 }
 
-bool SameLettersIgnoringCase(const std::string& bytes, size_t at, const char* word) {
-  for (size_t k = 0; word[k]; ++k) {
-    if (at + k >= bytes.size() || tolower(static_cast<unsigned char>(bytes[at + k])) != tolower(word[k])) return false;
-  }
-  return true;
-}
-
 // The patcher's whole output for one run that finds its target and companions.
 std::string PatcherOutput(const std::string& target_path, const char* outcome) {
   return std::string("Subtitle Patch for Bink Videos\n\n") + " \n" + " \n" + " \n" + " \n\n" + "Patching \"" +
@@ -379,7 +373,7 @@ TEST(PatcherOnStandinSoftware, RenamesOnlyTheImportsAndRevertRestoresThem) {
   EXPECT_EQ(changed.size(), 1u + DecoratedNames("Bink").size());
   for (size_t at : changed) {
     SCOPED_TRACE("changed word at byte " + std::to_string(at));
-    EXPECT_TRUE(SameLettersIgnoringCase(original, at, "Bink"));
+    EXPECT_TRUE(zamo::StartsWithNoCase(std::string_view(original).substr(at), "Bink"));
     EXPECT_EQ(patched.substr(at, 4), "Zamo");
   }
 

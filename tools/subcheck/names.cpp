@@ -1,9 +1,11 @@
 // Texts for the messages and the reports: cue bytes decoded, names as the
 // tools hold them (UTF-8 on every platform, the Windows entry point and
 // platform file convert at the edge) made safe, and the frames a cue shows on.
+#include "check_steps.h"
 #include "subcheck_internal.h"
 #include "tools/common/text/code_pages.h"
 #include "tools/common/text/string_format.h"
+#include "tools/common/text/text_decode.h"
 #include "tools/common/text/utf8.h"
 
 namespace zamo::subcheck {
@@ -26,18 +28,20 @@ std::string NameAsUtf8(const std::string& text) {
 }
 
 std::string DecodeText(const std::string& bytes, const CodePage* page, bool escape_controls) {
+  // ISO 8859-1, the page of no page, holds every byte as the character of its code.
+  if (!page) page = FindCodePage(kDefaultCheckPage);
+  if (!escape_controls) return PageToUtf8(bytes, *page);
   std::string out;
   out.reserve(bytes.size());
   for (unsigned char b : bytes) {
-    uint32_t c = page ? page->to_unicode[b] : b;
-    bool undefined = page && c == kNoCharacter;
-    if (escape_controls && (undefined || IsControlCharacter(c))) {
+    const uint32_t c = page->to_unicode[b];
+    if (c == kNoCharacter || IsControlCharacter(c)) {
       out += StringFormat("\\x%02X", b);
-    } else if (escape_controls && (c == '"' || c == '\\')) {
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else {
-      AppendUtf8(out, undefined ? kReplacementCharacter : c);
+      AppendUtf8(out, c);
     }
   }
   return out;

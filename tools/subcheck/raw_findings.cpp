@@ -59,16 +59,6 @@ void CheckEndOfFileByte(const std::string& raw, std::vector<Finding>* findings) 
                        "is read; remove it"});
 }
 
-bool IsValidUtf8(const std::string& raw) {
-  char32_t character;
-  for (size_t i = 0; i < raw.size();) {
-    size_t length = DecodeUtf8At(raw, i, &character);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 bool DecodesAlike(const CodePage& a, const CodePage& b, unsigned char byte) {
   return a.to_unicode[byte] == b.to_unicode[byte];
 }

@@ -9,6 +9,7 @@
 
 #include "subconv_internal.h"
 #include "tools/common/formats/format_lines.h"
+#include "tools/common/text/ascii_case.h"
 #include "tools/common/text/utf8.h"
 
 namespace zamo::subconv {
@@ -104,7 +105,7 @@ size_t BraceTagLength(std::string_view text, size_t at, bool comments, ForwardFi
     return end - at + 1;
   }
   kind = kControlCode;
-  const char letter = p + 1 < end ? static_cast<char>(text[p] | 0x20) : 0;
+  const char letter = p + 1 < end ? AsciiLower(text[p]) : 0;
   return letter && strchr("ycfspoh", letter) && text[p + 1] == ':' ? end - at + 1 : 0;
 }
 
@@ -137,11 +138,12 @@ size_t ReferenceLength(std::string_view text, size_t at, char32_t& c) {
     }
   }
   if (name[0] != '#') return 0;
-  const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+  const bool hex = name.size() > 1 && AsciiLower(name[1]) == 'x';
   const std::string_view digits = name.substr(hex ? 2 : 1);
   uint32_t value = 0;
   for (char d : digits) {
-    const int digit = IsDigit(d) ? d - '0' : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10 : -1;
+    const char lower = AsciiLower(d);
+    const int digit = IsDigit(d) ? d - '0' : hex && lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
     if (digit < 0) return 0;
     value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
   }

@@ -2,7 +2,6 @@
 // by the overlay's path rule and checked by subcheck's engine; beside them
 // the subtitle sources the overlay doesn't read and the subtitle files that
 // belong to no movie.
-#include <ctype.h>
 #include <ft2build.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "overlay/overlay.h"
 #include "tools/common/io/find_file.h"
 #include "tools/common/movie/movie_reader.h"
+#include "tools/common/text/ascii_case.h"
 #include "tools/common/text/string_format.h"
 #include "tools/subcheck/subcheck_engine.h"
 #include "zamocheck_internal.h"
@@ -45,11 +45,6 @@ bool OpensAsFont(const std::string& bytes, FT_Error* error) {
   if (face) FT_Done_Face(face);
   FT_Done_FreeType(library);
   return *error == 0;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The subtitle file the overlay opens for `movie`: the overlay's path rule,
@@ -83,7 +78,7 @@ FolderFiles ListFolder(const fs::path& folder) {
        !failed && it != end; it.increment(failed)) {
     std::error_code type_failed;
     if (!it->is_regular_file(type_failed)) continue;
-    const std::string extension = Lower(it->path().extension().u8string());
+    const std::string extension = AsciiLower(it->path().extension().u8string());
     if (extension == kMovieExtension) files.movies.push_back(it->path());
     if (extension == kSubtitleExtension) files.subtitles.push_back(it->path());
     if (IsSource(extension)) files.sources.push_back(it->path());
@@ -112,15 +107,15 @@ std::string CommandWord(const std::string& path) {
   return path.find_first_of(" \t'\"") == std::string::npos ? path : "\"" + path + "\"";
 }
 
-std::string Identity(const fs::path& file) { return Lower(file.generic_u8string()); }
+std::string Identity(const fs::path& file) { return AsciiLower(file.generic_u8string()); }
 
 // A movie without its subtitle file: the source beside it that subconv
 // makes that file of, else the movie named.
 void ReportMovieWithout(const std::string& directory, const fs::path& folder, const FolderFiles& files,
                         const fs::path& movie, const SubtitleOptions& options, ReportLines* out) {
-  const std::string stem = Lower(movie.stem().u8string());
+  const std::string stem = AsciiLower(movie.stem().u8string());
   for (const fs::path& source : files.sources) {
-    if (source.parent_path() != movie.parent_path() || Lower(source.stem().u8string()) != stem) continue;
+    if (source.parent_path() != movie.parent_path() || AsciiLower(source.stem().u8string()) != stem) continue;
     if (out->Hides(kSubtitleSource)) return;
     const std::string from = Shown(directory, folder, source);
     const std::string to = Shown(directory, folder, movie.parent_path() / fs::u8path(SubtitleNameOf(movie)));
@@ -143,12 +138,12 @@ void ReportMovieWithout(const std::string& directory, const fs::path& folder, co
 void ReportSubtitleOfNoMovie(const std::string& directory, const fs::path& folder, const fs::path& subtitle,
                              const std::vector<const fs::path*>& movies_without, ReportLines* out) {
   if (out->Hides(kSubtitleOfNoMovie)) return;
-  const std::string name = Lower(subtitle.filename().u8string());
+  const std::string name = AsciiLower(subtitle.filename().u8string());
   const fs::path* nearest = nullptr;
   size_t nearest_distance = 0;
   for (const fs::path* movie : movies_without) {
     if (movie->parent_path() != subtitle.parent_path()) continue;
-    const size_t distance = EditDistance(name, Lower(SubtitleNameOf(*movie)));
+    const size_t distance = EditDistance(name, AsciiLower(SubtitleNameOf(*movie)));
     if (!nearest || distance < nearest_distance) {
       nearest = movie;
       nearest_distance = distance;

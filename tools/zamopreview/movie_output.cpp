@@ -16,6 +16,7 @@ extern "C" {
 #include <new>
 
 #include "tools/common/io/output_file.h"
+#include "tools/common/text/ascii_case.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -264,13 +265,7 @@ bool DrainAudio(MovieWriter* w, bool last, std::string& error) {
 
 MovieKind MovieKindOf(const std::string& path) {
   for (const KindCodecs& codecs : kKinds) {
-    const size_t length = strlen(codecs.extension);
-    if (path.size() > length) {
-      std::string tail = path.substr(path.size() - length);
-      std::transform(tail.begin(), tail.end(), tail.begin(),
-                     [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-      if (tail == codecs.extension) return codecs.kind;
-    }
+    if (path.size() > strlen(codecs.extension) && EndsWithNoCase(path, codecs.extension)) return codecs.kind;
   }
   return kMovieNone;
 }

@@ -2,7 +2,6 @@
 // it, in the order of that work (LoadPreviewCues).
 #include "subtitle_input.h"
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -16,6 +15,7 @@
 #include "tools/common/io/file_platform.h"
 #include "tools/common/io/find_file.h"
 #include "tools/common/io/read_file.h"
+#include "tools/common/text/ascii_case.h"
 #include "tools/common/text/code_pages.h"
 
 namespace zamo::zamopreview {
@@ -63,15 +63,7 @@ int Fail(PreviewCues* cues, const subconv::MessageSink& err, const std::string& 
 }
 
 bool IsOverlayFile(const std::string& path, const std::string& bytes) {
-  const size_t extension_bytes = strlen(kOverlayExtension);
-  if (path.size() >= extension_bytes) {
-    bool same = true;
-    for (size_t i = 0; i < extension_bytes; ++i) {
-      const unsigned char c = static_cast<unsigned char>(path[path.size() - extension_bytes + i]);
-      same = same && tolower(c) == kOverlayExtension[i];
-    }
-    if (same) return true;
-  }
+  if (EndsWithNoCase(path, kOverlayExtension)) return true;
   const SubtitleFormat* format = RecognizeSubtitleFormat(bytes);
   return format && format->frame_based;
 }

@@ -6,6 +6,7 @@
 // every line indented.
 #include "format_lines.h"
 #include "subtitle_formats.h"
+#include "tools/common/text/ascii_case.h"
 
 namespace zamo {
 

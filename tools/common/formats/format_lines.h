@@ -28,8 +28,6 @@ bool IsBlankLine(std::string_view line);
 // The first offset from `at` on that holds no blank.
 size_t SkipBlanks(std::string_view text, size_t at);
 std::string_view TrimBlanks(std::string_view text);
-bool StartsWithNoCase(std::string_view text, std::string_view word);
-bool EqualsNoCase(std::string_view text, std::string_view word);
 
 // An unsigned decimal of min_digits to max_digits digits at `at`, which it
 // passes; false (and `at` unchanged) when there is none.

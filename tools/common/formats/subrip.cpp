@@ -2,6 +2,7 @@
 // text lines, up to a blank line.
 #include "format_lines.h"
 #include "subtitle_formats.h"
+#include "tools/common/text/ascii_case.h"
 
 namespace zamo {
 
@@ -38,7 +39,7 @@ std::string_view WordsAfterTimes(std::string_view line, size_t at) {
     at = SkipBlanks(line, at);
     size_t p = at;
     int64_t value;
-    if (p + 3 > line.size() || ((line[p] | 0x20) != 'x' && (line[p] | 0x20) != 'y')) break;
+    if (p + 3 > line.size() || (AsciiLower(line[p]) != 'x' && AsciiLower(line[p]) != 'y')) break;
     if ((line[p + 1] != '1' && line[p + 1] != '2') || line[p + 2] != ':') break;
     p += 3;
     if (p < line.size() && line[p] == '-') ++p;

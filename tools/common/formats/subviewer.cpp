@@ -3,6 +3,7 @@
 // "[br]" breaks the text's lines.
 #include "format_lines.h"
 #include "subtitle_formats.h"
+#include "tools/common/text/ascii_case.h"
 
 namespace zamo {
 

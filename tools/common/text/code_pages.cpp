@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ascii_case.h"
 #include "tools/common/text/generated/code_page_tables.h"
 
 namespace zamo {
@@ -13,28 +14,19 @@ namespace {
 
 const size_t kCodePageTotal = sizeof kCodePageList / sizeof kCodePageList[0];
 
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 }  // namespace
 
 const CodePage* FindCodePage(const char* name) {
   if (!name) return nullptr;
   // The Windows code pages are often called by their number alone.
   std::string windows_alias;
-  if ((name[0] == 'c' || name[0] == 'C') && (name[1] == 'p' || name[1] == 'P')) {
+  if (StartsWithNoCase(name, "cp")) {
     windows_alias = std::string("windows-") + (name + 2);
   }
   for (size_t i = 0; i < kCodePageTotal; ++i) {
     const char* known = kCodePageList[i]->name;
-    if (SameIgnoringCase(name, known)) return kCodePageList[i];
-    if (!windows_alias.empty() && SameIgnoringCase(windows_alias.c_str(), known)) return kCodePageList[i];
+    if (EqualsNoCase(name, known)) return kCodePageList[i];
+    if (!windows_alias.empty() && EqualsNoCase(windows_alias, known)) return kCodePageList[i];
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ascii_case.h"
 #include "tools/common/text/generated/input_page_tables.h"
 #include "utf8.h"
 
@@ -87,20 +88,11 @@ const unsigned char kEucHighBit = 0x80, kEuc0212Lead = 0x8F;
 
 bool IsSetByte(unsigned char byte) { return byte >= kFirstSetByte && byte <= kLastSetByte; }
 
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 const CodePage* FindInputOnlyPage(const char* name) {
   for (size_t i = 0; i < kInputPageTotal; ++i) {
-    if (SameIgnoringCase(name, kInputPageList[i]->page.name)) return &kInputPageList[i]->page;
+    if (EqualsNoCase(name, kInputPageList[i]->page.name)) return &kInputPageList[i]->page;
   }
-  return SameIgnoringCase(name, kIso2022Jp.name) ? &kIso2022Jp : nullptr;
+  return EqualsNoCase(name, kIso2022Jp.name) ? &kIso2022Jp : nullptr;
 }
 
 const InputCodePage* InputPageOf(const CodePage& page) {
@@ -148,7 +140,7 @@ const CodePage* FindInputCodePage(const char* name) {
   if (const CodePage* page = FindCodePage(name)) return page;
   if (const CodePage* page = FindInputOnlyPage(name)) return page;
   for (const PageAlias& alias : kAliases) {
-    if (SameIgnoringCase(name, alias.alias)) return FindInputOnlyPage(alias.name);
+    if (EqualsNoCase(name, alias.alias)) return FindInputOnlyPage(alias.name);
   }
   // Windows pages are often called by their number alone ("cp1256").
   if ((name[0] == 'c' || name[0] == 'C') && (name[1] == 'p' || name[1] == 'P'))

@@ -32,16 +32,6 @@ bool HasPrefix(const std::string& bytes, const char* prefix, size_t length) {
   return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
 }
 
-bool IsValidUtf8(const std::string& bytes) {
-  char32_t c;
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t length = DecodeUtf8At(bytes, at, &c);
-    if (!length) return false;
-    at += length;
-  }
-  return true;
-}
-
 // Calls emit(c) for each character of the UTF-16 text from `at` on, and
 // emit(kUndecodable) for a surrogate without its other half and for half a
 // code unit at the end.
@@ -245,6 +235,13 @@ const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_na
     if (windows) return windows;
   }
   return page;
+}
+
+std::string PageToUtf8(std::string_view bytes, const CodePage& page) {
+  std::string out;
+  out.reserve(bytes.size());
+  PageCharacters(bytes, page, [&](char32_t c) { AppendUtf8OrReplacement(out, c); });
+  return out;
 }
 
 std::string EncodingName(const DecodedText& decoded) {

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_pages.h"
@@ -81,6 +82,12 @@ bool DecodeSubtitleText(const std::string& bytes, const CodePage* input_page, De
 // names a page the tools can't read, whose name then goes to
 // `*unknown_name` (when not null), so that the caller can say so. Never null.
 const CodePage* DetectCodePage(const std::string& bytes, std::string* unknown_name = nullptr);
+
+// `bytes` read in `page`, any page the tools read (FindInputCodePage), as
+// UTF-8; what stands for no character in the page becomes
+// kReplacementCharacter. For short texts, such as a cue's line: a whole file
+// goes through DecodeSubtitleTextToUtf8, which sizes its output first.
+std::string PageToUtf8(std::string_view bytes, const CodePage& page);
 
 // How a decoded text was read, for messages: "UTF-8", "UTF-8 with a
 // byte-order mark", "UTF-16 LE", "UTF-16 BE", "UTF-32 LE", "UTF-32 BE",

@@ -51,4 +51,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+bool IsValidUtf8(const std::string& bytes) {
+  char32_t c;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = DecodeUtf8At(bytes, at, &c);
+    if (!length) return false;
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace zamo

@@ -28,6 +28,9 @@ const char32_t kUndecodable = 0xFFFFFFFF;
 // 0 when no valid sequence starts there. `at` must be below bytes.size().
 size_t DecodeUtf8At(const std::string& bytes, size_t at, char32_t* character);
 
+// Whether all of `bytes` is valid UTF-8 (ASCII among it); true when empty.
+bool IsValidUtf8(const std::string& bytes);
+
 // Appends the UTF-8 form of `c`. A surrogate or a value above U+10FFFF,
 // which no UTF-8 holds, is written as kReplacementCharacter.
 void AppendUtf8(std::string& out, char32_t c);

@@ -1,11 +1,16 @@
 // The tools' UTF-8 encoder beside the decoder, the string formatter, the
-// script of a text's letters, and the case folding of file names.
+// script of a text's letters, the case folding of file names, ASCII letter
+// case, and the reading of a code page into UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tools/common/text/ascii_case.h"
 #include "tools/common/text/case_folding.h"
+#include "tools/common/text/code_pages.h"
+#include "tools/common/text/input_pages.h"
 #include "tools/common/text/string_format.h"
+#include "tools/common/text/text_decode.h"
 #include "tools/common/text/unwritable_scripts.h"
 #include "tools/common/text/utf8.h"
 
@@ -151,6 +156,74 @@ TEST(DominantUnwritableScript, MostOfTheLettersNameTheScript) {
   }
   EXPECT_STREQ("Chinese", UnwritableScriptOfPage("EUC-TW")->name);
   EXPECT_EQ(nullptr, UnwritableScriptOfPage("IBM852"));
+}
+
+// ASCII letter case touches A to Z alone: a byte beyond ASCII, a letter in
+// some 8-bit page (0xC0 "À" of windows-1252), stays whatever the locale.
+TEST(AsciiCase, OnlyTheLettersAToZChangeCase) {
+  EXPECT_EQ("film.srt az@[`{\xC0\xE0\xFF", AsciiLower("FILM.Srt AZ@[`{\xC0\xE0\xFF"));
+  struct Case {
+    const char* text;
+    const char* word;
+    bool equals, starts, ends;
+  };
+  const Case cases[] = {
+      {"[Events]", "[EVENTS]", true, true, true},
+      {"Intro.BIS", ".bis", false, false, true},
+      {"ScriptType: v4.00+", "scripttype", false, true, false},
+      {"\xC0.bis", "\xE0.bis", false, false, false},
+      {"bis", ".bis", false, false, false},
+      {"", "", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.word);
+    EXPECT_EQ(c.equals, EqualsNoCase(c.text, c.word));
+    EXPECT_EQ(c.starts, StartsWithNoCase(c.text, c.word));
+    EXPECT_EQ(c.ends, EndsWithNoCase(c.text, c.word));
+  }
+}
+
+TEST(Utf8, ValidityIsOfTheWholeText) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ASCII\n", true},
+      {"Pchn\xC4\x85\xC4\x87", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"cut \xC4", false},              // a sequence cut short at the end
+      {"\xC0\xAF", false},              // an overlong form
+      {"\xED\xA0\x80", false},          // a surrogate
+      {"Caf\xE9 cr\xC3\xA8me", false},  // one 8-bit letter among UTF-8
+      {std::string("a\0b", 3), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(c.valid, IsValidUtf8(c.bytes));
+  }
+}
+
+// Each byte is the character it stands for in the page; what the page leaves
+// undefined is U+FFFD. A multi-byte page reads its sequences.
+TEST(PageToUtf8, EachByteIsItsCharacterInThePage) {
+  const struct {
+    const char* page;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"windows-1250", "Pchn\xB9\xE6", "Pchn\xC4\x85\xC4\x87"},
+      {"iso-8859-1", "\x80\xA0\xFF", "\xC2\x80\xC2\xA0\xC3\xBF"},
+      {"windows-1251", "\x98", "\xEF\xBF\xBD"},  // undefined in the page
+      {"windows-1252", "", ""},
+      {"shift_jis", "\x82\xA0", "\xE3\x81\x82"},  // あ
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    const CodePage* page = FindInputCodePage(c.page);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(c.utf8, PageToUtf8(c.bytes, *page));
+  }
 }
 
 }  // namespace
