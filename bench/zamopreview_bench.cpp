@@ -107,7 +107,7 @@ const uint64_t kPageBytes =
     uint64_t(kSheetColumns * (kBufferWidth / kThumbDivisor + 6) + 6) *
         ((kSheetPageTiles / kSheetColumns) * (kBufferHeight / kThumbDivisor + kTileLabelRows + 6) + 6) * 3;
 
-int Run(std::vector<std::string> args) {
+zamo::ExitStatus Run(std::vector<std::string> args) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   std::string out, err;

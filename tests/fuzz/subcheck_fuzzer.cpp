@@ -36,7 +36,7 @@ std::string WriteInputFile(const std::string& bytes) {
   return path;
 }
 
-int Run(const std::vector<std::string>& args, std::string* out, std::string* err) {
+zamo::ExitStatus Run(const std::vector<std::string>& args, std::string* out, std::string* err) {
   std::vector<const char*> argv = {"subcheck"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   return RunSubcheck(static_cast<int>(argv.size()), argv.data(), out, err);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text, text_err;
   std::vector<std::string> text_args = args;
   text_args.push_back(path);
-  const int status = Run(text_args, &text, &text_err);
+  const ExitStatus status = Run(text_args, &text, &text_err);
   FUZZ_CHECK(status == kExitClean || status == kExitFindings);
   FUZZ_CHECK(text_err.empty());
   const size_t last = text.rfind('\n', text.size() - 2);

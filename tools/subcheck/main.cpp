@@ -18,9 +18,9 @@ bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
 
 }  // namespace
 
-int ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv) {
   std::string err;
-  int status =
+  const ExitStatus status =
       zamo::subcheck::RunSubcheck(argc, argv, zamo::subcheck::ReportSink{WriteToStandardOutput, nullptr}, &err);
   fwrite(err.data(), 1, err.size(), stderr);
   return status;

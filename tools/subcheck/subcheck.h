@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "tools/common/cli/exit_status.h"
+
 namespace zamo::subcheck {
 
 // Where a report goes, piece by piece: `write` returns false when the bytes
@@ -22,8 +24,8 @@ struct ReportSink {
 // every file, writes the report to `out` and the error lines to `err`, and
 // returns the exit status: kExitFailed also when the report could not be
 // written.
-int RunSubcheck(int argc, const char* const* argv, const ReportSink& out, std::string* err);
+ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& out, std::string* err);
 // The same with the report gathered in a string.
-int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err);
+ExitStatus RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err);
 
 }  // namespace zamo::subcheck

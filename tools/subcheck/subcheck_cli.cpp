@@ -211,7 +211,7 @@ bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
-                  int& exit_status) {
+                  ExitStatus& exit_status) {
   *options = DefaultSubcheckOptions();
   RawOptions raw = {};
   CLI::App app(kDescription, "subcheck");
@@ -226,18 +226,18 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
   return false;
 }
 
-int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
+ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
   SubcheckOptions options;
   std::string usage;
   ReportWriter out = {sink, std::string(), false};
-  int ended = 0;
+  ExitStatus ended = kExitClean;
   if (!ParseOptions(argc, argv, &options, usage, *err, ended)) {
     Emit(&out, usage);
     return FlushReport(&out) ? ended : kExitFailed;
   }
   if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailed;
 
-  int status = kExitClean;
+  ExitStatus status = kExitClean;
   bool text_written = false;
   if (options.json) Emit(&out, kJsonHead);
   for (size_t f = 0; f < options.files.size(); ++f) {
@@ -269,7 +269,7 @@ int RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::
   return status;
 }
 
-int RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err) {
+ExitStatus RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err) {
   return RunSubcheck(argc, argv, ReportSink{AppendToString, out}, err);
 }
 

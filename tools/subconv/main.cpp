@@ -11,10 +11,10 @@
 using namespace zamo;
 using namespace zamo::subconv;
 
-int ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv) {
   std::string out;
   // The report goes to standard error as it is made, not held to the end.
-  const int status =
+  const ExitStatus status =
       RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
   return FinishTool("subconv", out, std::string(), status);
 }

@@ -84,7 +84,7 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 // one output name, letter case aside in any script, not a regular file) is
 // refused before any input is read. DIR is made when the first output goes
 // into it.
-int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
-int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
 
 }  // namespace zamo::subconv

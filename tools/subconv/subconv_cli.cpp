@@ -64,7 +64,7 @@ bool FindPage(const std::string& name, bool input, const CodePage*& page, const 
 // False when the tool ends now, with `exit_status`: after --help or
 // --version, or on a fault of the command line, which it reports.
 bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out, const MessageSink& messages,
-                  int& exit_status) {
+                  ExitStatus& exit_status) {
   CLI::App app(kDescription, "subconv");
   std::string fps, input_fps, output_page = "iso-8859-1", input_page;
   app.add_option("--fps", fps, "the movie's frame rate: 25, 23.976 or 30000/1001; frame-based IN is re-timed to it");
@@ -89,7 +89,7 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   if (!err.empty()) messages(err);
   if (!go_on) return false;
   line.options = {{0, 0}, nullptr, nullptr, {0, 0}, all};
-  exit_status = kConvertFailed;
+  exit_status = kExitFailed;
   if (!fps.empty() && !line.fps_of.empty()) {
     AddLine(messages, "subconv: --fps and --fps-of both give the frame rate; give one of them");
     return false;
@@ -203,8 +203,8 @@ bool CheckOutputs(const std::vector<Job>& jobs, const std::vector<std::string>& 
 }
 
 // `out_dir` (empty: none) is made when the first output goes into it.
-int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<std::string>& inputs,
-               const std::string& out_dir, const MessageSink& messages) {
+ConvertStatus ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<std::string>& inputs,
+                         const std::string& out_dir, const MessageSink& messages) {
   try {
     std::string input, error;
     if (!ReadWholeFile(job.in, input, error)) {
@@ -227,7 +227,7 @@ int ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<
   }
 }
 
-int Convert(CommandLine& line, const MessageSink& messages) {
+ConvertStatus Convert(CommandLine& line, const MessageSink& messages) {
   const std::vector<Job> jobs = Jobs(line);
   const std::vector<std::string> inputs = Inputs(line);
   // An output that would be refused is refused before any input is read, so
@@ -242,7 +242,7 @@ int Convert(CommandLine& line, const MessageSink& messages) {
   bool uneven = false;
   if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, uneven, messages)) return kConvertFailed;
   // Times converted only approximately are a finding of every file.
-  int worst = uneven ? kConvertedWithLosses : kConverted;
+  ConvertStatus worst = uneven ? kConvertedWithLosses : kConverted;
   for (const Job& job : jobs) {
     if (PlatformIsUnmatchedPattern(job.in.c_str())) {
       AddLine(messages, "subconv: " + job.in + " matches no file");
@@ -257,20 +257,21 @@ int Convert(CommandLine& line, const MessageSink& messages) {
 
 }  // namespace
 
-int RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err) {
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err) {
   CommandLine line;
-  int exit_status = 0;
+  ExitStatus exit_status = kExitClean;
   try {
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
-    return Convert(line, err);
+    // Each conversion status is the exit status of its value.
+    return static_cast<ExitStatus>(Convert(line, err));
   } catch (const std::bad_alloc&) {
     // A file's conversion says which file ran out; this is before any.
     AddLine(err, "subconv: not enough memory to read the command line");
-    return kConvertFailed;
+    return kExitFailed;
   }
 }
 
-int RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err) {
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err) {
   return RunSubconv(argc, argv, out, [&err](const std::string& lines) { err += lines; });
 }
 

@@ -8,8 +8,8 @@
 using namespace zamo;
 using namespace zamo::subfont;
 
-int ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv) {
   std::string out, err;
-  const int status = RunSubfont(argc - 1, argv + 1, out, err);
+  const ExitStatus status = RunSubfont(argc - 1, argv + 1, out, err);
   return FinishTool("subfont", out, err, status);
 }

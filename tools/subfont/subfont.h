@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tools/common/cli/exit_status.h"
+
 namespace zamo::subfont {
 
 // The whole command line `subfont --codepage CP IN.ttf OUT.ttf`, without the
@@ -13,6 +15,6 @@ namespace zamo::subfont {
 // to `out`, messages for standard error to `err`. Returns the exit status:
 // 0 made, 1 made with characters lacking, 2 usage or failure. OUT is written
 // whole or not at all, and never over IN.
-int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err);
+ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err);
 
 }  // namespace zamo::subfont

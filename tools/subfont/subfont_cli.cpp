@@ -10,7 +10,7 @@
 
 namespace zamo::subfont {
 
-int RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
+ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
   CLI::App app(
       "Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
       "a code page.",
@@ -19,21 +19,22 @@ int RunSubfont(int argc, const char* const argv[], std::string& out, std::string
   app.add_option("--codepage", page_name, "the code page; known: " + std::string(CodePageNames()))->required();
   app.add_option("IN", in_path, "the font to copy")->required();
   app.add_option("OUT", out_path, "the font to write")->required();
-  int status = 0;
+  ExitStatus status = kExitClean;
   if (!ParseCommandLine(app, argc, argv, out, err, status)) return status;
   const CodePage* page = FindCodePage(page_name.c_str());
   if (!page) {
     err += StringFormat("subfont: unknown code page %s; known: %s\n", page_name.c_str(), CodePageNames());
-    return kFontFailed;
+    return kExitFailed;
   }
   // An output that would be refused is refused before the font is read, so
   // that the refusal is the run's only line.
   std::string error;
   if (!CheckOutputTarget(out_path, {in_path}, error)) {
     err += "subfont: " + error + "\n";
-    return kFontFailed;
+    return kExitFailed;
   }
-  return MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err);
+  // Each status of the font maker is the exit status of its value.
+  return static_cast<ExitStatus>(MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err));
 }
 
 }  // namespace zamo::subfont

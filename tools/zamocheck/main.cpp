@@ -9,8 +9,8 @@
 
 using namespace zamo;
 
-int ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv) {
   std::string out, err;
-  const int status = zamo::zamocheck::RunZamocheck(zamo::zamocheck::kFileZamocheckIo, argc, argv, &out, &err);
+  const ExitStatus status = zamo::zamocheck::RunZamocheck(zamo::zamocheck::kFileZamocheckIo, argc, argv, &out, &err);
   return FinishTool("zamocheck", out, err, status);
 }

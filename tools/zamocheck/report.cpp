@@ -69,7 +69,7 @@ Verdict VerdictOf(const SoftwareReport& report) {
   return verdict;
 }
 
-int ExitStatusOf(Verdict verdict) {
+ExitStatus ExitStatusOf(Verdict verdict) {
   switch (verdict) {
     case kVerdictStarts: return kExitClean;
     case kVerdictStartsWithWarnings: return kExitFindings;

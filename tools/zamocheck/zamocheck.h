@@ -26,6 +26,6 @@ extern const ZamocheckIo kFileZamocheckIo;
 
 // The whole tool: parses the command line, checks, appends the report to
 // `out` and errors about the command line to `err`, returns the exit status.
-int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err);
+ExitStatus RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err);
 
 }  // namespace zamo::zamocheck

@@ -16,7 +16,7 @@ const char kTool[] = "zamocheck";
 
 }  // namespace
 
-int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err) {
+ExitStatus RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::string* out, std::string* err) {
   CLI::App app{
       "Says, before the patcher runs, whether the software will start once patched and show "
       "subtitles, and what the patch will change. Changes nothing.",
@@ -32,7 +32,7 @@ int RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv, std::
   app.add_option("--fps", subtitles.fps, "the movies' frames a second (default: each file's frame-rate line)")
       ->type_name("N");
   app.add_option("binary", binary, "the software's program, in the directory")->required();
-  int exit_status = 0;
+  ExitStatus exit_status = kExitClean;
   if (!ParseCommandLine(app, argc - 1, argv + 1, *out, *err, exit_status)) return exit_status;
   if (!subtitles.code_page_name.empty() && !(subtitles.code_page = FindCodePage(subtitles.code_page_name.c_str()))) {
     *err += std::string(kTool) + ": --codepage " + subtitles.code_page_name + ": unknown; known are " +

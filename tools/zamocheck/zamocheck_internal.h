@@ -60,7 +60,7 @@ void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const st
                    const SubtitleOptions& subtitles, SoftwareReport* report);
 
 Verdict VerdictOf(const SoftwareReport& report);
-int ExitStatusOf(Verdict verdict);
+ExitStatus ExitStatusOf(Verdict verdict);
 
 // The report as lines ("zamocheck: ok: ...", then the verdict), and as one
 // JSON document with the same content.

@@ -8,8 +8,8 @@
 using namespace zamo;
 using namespace zamo::zamopreview;
 
-int ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv) {
   std::string out, err;
-  const int status = RunZamopreview(argc - 1, argv + 1, out, err);
+  const ExitStatus status = RunZamopreview(argc - 1, argv + 1, out, err);
   return FinishTool("zamopreview", out, err, status);
 }

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "tools/common/cli/exit_status.h"
+
 namespace zamo::zamopreview {
 
 // The command line without the program name; what goes to standard output
@@ -22,6 +24,6 @@ namespace zamo::zamopreview {
 // done, 2 a usage fault, a movie that can't be read or an output that can't
 // be written (one line naming the option or the file). Every output is
 // checked before a frame is decoded, and written whole or not at all.
-int RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err);
+ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err);
 
 }  // namespace zamo::zamopreview

@@ -49,7 +49,7 @@ bool Refuse(std::string& err, const std::string& line) {
 
 // False when the tool ends now, with `exit_status`.
 bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::string& out, std::string& err,
-                  int& exit_status) {
+                  ExitStatus& exit_status) {
   CLI::App app(kDescription, kTool);
   std::string buffer, at, bits, codepage, frames;
   app.add_flag("--info", line.info, "print what MOVIE holds: size, frame rate, frames, duration, audio tracks");
@@ -380,16 +380,16 @@ void DropLibraryLine(void*, int, const char*, va_list) {}
 
 }  // namespace
 
-int RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err) {
+ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err) {
   // FFmpeg's lines (hundreds for a damaged movie) would come between ours:
   // what it has to say that matters comes back as a result and is said in ours.
   av_log_set_callback(DropLibraryLine);
   CommandLine line;
-  int exit_status = kExitClean;
+  ExitStatus exit_status = kExitClean;
   try {
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
-    if (line.info) return PrintInfo(line.pipeline.movie, out, err);
-    return Preview(line, err);
+    if (line.info) return static_cast<ExitStatus>(PrintInfo(line.pipeline.movie, out, err));
+    return static_cast<ExitStatus>(Preview(line, err));
   } catch (const std::bad_alloc&) {
     Refuse(err, line.pipeline.movie.empty() ? "not enough memory to read the command line"
                                             : line.pipeline.movie + ": not enough memory to preview it");

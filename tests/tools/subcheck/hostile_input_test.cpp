@@ -23,7 +23,7 @@ using namespace zamo::subcheck;
 namespace {
 
 struct ToolRun {
-  int status;
+  ExitStatus status;
   std::string out;
   std::string err;
 };

@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RunResult {
-  int status;
+  ExitStatus status;
   std::string out;
   std::string err;
 };

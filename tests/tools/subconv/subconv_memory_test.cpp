@@ -93,7 +93,7 @@ TEST(SubconvMemory, EveryFailedAllocationIsOneLineAndStatusTwo) {
     messages.reserve(4096);  // the test's own string takes no part in the count
     g_failed = false;
     g_fail_at = fail_at;
-    const int status = RunSubconv(4, argv, standard_output, messages);
+    const ExitStatus status = RunSubconv(4, argv, standard_output, messages);
     g_fail_at = g_allocations_left = -1;
     // The sort asks for its buffer without throwing and does without one.
     if (!g_failed || status != 2) {

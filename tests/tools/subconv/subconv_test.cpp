@@ -390,30 +390,6 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
                    "unknown code page koi8-k; known: windows-1250"});
   if (fifo.made())
     cases.push_back({{"--fps", "25", fifo.path().c_str(), out.c_str()}, 2, "", fifo.path() + not_regular});
-  // The frame rate taken from a movie, which may be named as a game names
-  // its movies whatever it holds.
-  std::string movie, game_movie, rateless, error;
-  if (FfmpegAvailable()) {
-    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
-    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), game_movie, error, "intro.bik")) << error;
-    cases.push_back({{"--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
-                     0,
-                     "{25}{49}Pchnac\n",
-                     "frame rate 24000/1001 (23.976 fps) from " + movie + "\n"});
-    cases.push_back({{"--fps-of", game_movie.c_str(), srt.c_str(), out.c_str()},
-                     0,
-                     "{16}{31}Pchnac\n",
-                     "frame rate 15/1 (15 fps) from " + game_movie + "\n"});
-    ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), rateless, error)) << error;
-    cases.push_back({{"--fps-of", rateless.c_str(), srt.c_str(), out.c_str()},
-                     2,
-                     "",
-                     "subconv: --fps-of: " + rateless + ": the movie gives no frame rate; give it with --fps\n"});
-    cases.push_back({{"--fps", "25", "--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
-                     2,
-                     "",
-                     "subconv: --fps and --fps-of both give the frame rate; give one of them\n"});
-  }
   {
     cases.push_back({{"--fps-of", srt.c_str(), srt.c_str(), out.c_str()},
                      2,
@@ -435,6 +411,51 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
     EXPECT_EQ(c.written, ReadFileBytes(out));
   }
   EXPECT_FALSE(fifo.waited_on()) << "a reader waited on the FIFO";
+}
+
+// The frame rate taken from a movie, which may be named as a game names its
+// movies whatever it holds.
+TEST(Subconv, FpsOfTakesTheFrameRateFromTheMovie) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
+  const std::string out = dir.File("out.bis");
+  std::string movie, game_movie, rateless, error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), game_movie, error, "intro.bik")) << error;
+  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), rateless, error)) << error;
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    std::string written;  // what OUT holds afterwards
+    std::string message;  // a part of the messages
+  };
+  const Case cases[] = {
+      {{"--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
+       0,
+       "{25}{49}Pchnac\n",
+       "frame rate 24000/1001 (23.976 fps) from " + movie + "\n"},
+      {{"--fps-of", game_movie.c_str(), srt.c_str(), out.c_str()},
+       0,
+       "{16}{31}Pchnac\n",
+       "frame rate 15/1 (15 fps) from " + game_movie + "\n"},
+      {{"--fps-of", rateless.c_str(), srt.c_str(), out.c_str()},
+       2,
+       "",
+       "subconv: --fps-of: " + rateless + ": the movie gives no frame rate; give it with --fps\n"},
+      {{"--fps", "25", "--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
+       2,
+       "",
+       "subconv: --fps and --fps-of both give the frame rate; give one of them\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    remove(out.c_str());
+    std::string standard_output, messages;
+    EXPECT_EQ(c.status, RunSubconv(static_cast<int>(c.args.size()), c.args.data(), standard_output, messages));
+    EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+    EXPECT_EQ(c.written, ReadFileBytes(out));
+  }
 }
 
 // --out-dir: each IN to DIR/<its name>.bis. Every case runs in a folder of

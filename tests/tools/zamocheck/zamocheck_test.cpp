@@ -97,7 +97,7 @@ Folder CompleteFolder() {
 }
 
 struct RunResult {
-  int status;
+  ExitStatus status;
   std::string out, err;
 };
 
@@ -167,7 +167,7 @@ struct Variant {
   std::vector<std::string> options = {};  // given before the directory
 };
 
-TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
+std::vector<Variant> Variants() {
   const std::string program_with_data = [] {
     PeContents contents = Program({"_BinkClose@4", "_BinkOpen@8"});
     contents.data = std::string("\x01\x02", 2) + kDataString + std::string(1, '\0');
@@ -175,7 +175,7 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
   }();
   const size_t data_offset = program_with_data.find("Bink");
 
-  const std::vector<Variant> variants = {
+  return {
       {"complete folder", [](Folder&) {}, 0, "once patched, the software will start with subtitles", {}},
       {"program importing a name outside the 41",
        [](Folder& f) {
@@ -203,7 +203,7 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        "once patched, the software will not start",
        {"error: freetype6.dll does not export FT_Load_Char, which zamow32.dll imports"}},
       {"program with the four letters in a data string",
-       [&](Folder& f) { f.program = program_with_data; },
+       [program_with_data](Folder& f) { f.program = program_with_data; },
        1,
        "once patched, the software will start, with the warnings above",
        {"warning: \"Bink\" at file offset " + HexOffset(data_offset) +
@@ -452,14 +452,22 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
        {"error: DIR/game.exe is not a 32-bit Windows program: import directory: entry 1 at RVA 0xf00000 lies "
         "outside the file"}},
   };
+}
 
-  for (const Variant& variant : variants) {
+// Whether the variant's folder holds movies, which ffmpeg makes.
+bool HasMovies(const Variant& variant) {
+  Folder folder = CompleteFolder();
+  variant.change(folder);
+  return !folder.movies.empty();
+}
+
+void CheckVariants(bool with_movies) {
+  for (const Variant& variant : Variants()) {
+    if (HasMovies(variant) != with_movies) continue;
     SCOPED_TRACE(variant.name);
     ScopedTempDir dir;
     Folder folder = CompleteFolder();
     variant.change(folder);
-    // A case of real movies needs the movie reader and ffmpeg to make them.
-    if (!folder.movies.empty() && !FfmpegAvailable()) continue;
     Place(dir, folder);
     std::vector<std::string> args = variant.options;
     args.insert(args.end(), {"-d", dir.path(), "game.exe"});
@@ -483,6 +491,13 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) {
     for (size_t at = 0; (at = json.out.find("{\"level\": ", at)) != std::string::npos; ++at) ++findings;
     EXPECT_EQ(findings, lines.size() - 1);
   }
+}
+
+TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) { CheckVariants(false); }
+
+TEST(ZamocheckVariants, FindingsVerdictsAndExitStatusesOfFoldersWithMovies) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  CheckVariants(true);
 }
 
 // The complete folder's report in full: one ok line per check passed.
@@ -759,7 +774,7 @@ TEST(ZamocheckProgram, AFailedWriteOrFlushOfTheReportExitsTwoWithALine) {
     else io.flush = FailToFlush;
     SetFileIoForTesting(&io);
     testing::internal::CaptureStderr();
-    const int status = ToolMain(4, argv);
+    const ExitStatus status = ToolMain(4, argv);
     const std::string err = testing::internal::GetCapturedStderr();
     SetFileIoForTesting(nullptr);
     EXPECT_EQ(status, 2);

@@ -16,8 +16,8 @@
 
 namespace {
 
-int Run(int (*tool)(int, const char* const[], std::string&, std::string&), const std::vector<std::string>& args,
-        std::string& err) {
+zamo::ExitStatus Run(zamo::ExitStatus (*tool)(int, const char* const[], std::string&, std::string&),
+                     const std::vector<std::string>& args, std::string& err) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
@@ -26,11 +26,11 @@ int Run(int (*tool)(int, const char* const[], std::string&, std::string&), const
   return tool(int(args.size()), argv.data(), out, err);
 }
 
-int Preview(const std::vector<std::string>& args, std::string& err) {
+zamo::ExitStatus Preview(const std::vector<std::string>& args, std::string& err) {
   return Run(zamo::zamopreview::RunZamopreview, args, err);
 }
 
-int Subconv(const std::vector<std::string>& args, std::string& err) {
+zamo::ExitStatus Subconv(const std::vector<std::string>& args, std::string& err) {
   return Run(zamo::subconv::RunSubconv, args, err);
 }
 

@@ -727,7 +727,7 @@ TEST_F(PlayWindow, ZamopreviewPlayWithoutADisplayExitsTwoWithOneLine) {
   ScopedEnv driver("SDL_VIDEODRIVER", "no-such-display");
   const char* argv[] = {"--play", "--font", made.options.font.c_str(), made.path.c_str(), made.subtitles.c_str()};
   std::string out, err;
-  const int status = RunZamopreview(5, argv, out, err);
+  const zamo::ExitStatus status = RunZamopreview(5, argv, out, err);
   EXPECT_EQ(2, status);
   EXPECT_EQ(0u, err.rfind("zamopreview: no display: ", 0)) << err;
   EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;

@@ -52,7 +52,7 @@ const char kSubtitles[] =
     "{18}{19}A cue of one frame\n"
     "{4000}{4010}Never shown\n";
 
-int RunPreview(const std::vector<std::string>& args, std::string& out, std::string& err) {
+zamo::ExitStatus RunPreview(const std::vector<std::string>& args, std::string& out, std::string& err) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
@@ -470,7 +470,7 @@ TEST(Zamopreview, SheetComesInPagesOfAHundredTiles) {
     for (int i = 0; i < c.never; ++i)
       cues += "{" + std::to_string(1000 + i) + "}{" + std::to_string(1001 + i) + "}Late\n";
     const std::string subtitles = pages.Write("cues.sub", cues), sheet = pages.File("sheet.png");
-    const int status = RunPreview({"--font", font, movie, subtitles, "--sheet", sheet}, out, err);
+    const zamo::ExitStatus status = RunPreview({"--font", font, movie, subtitles, "--sheet", sheet}, out, err);
     EXPECT_EQ(status, c.never ? 1 : 0) << err;
     for (size_t page = 0; page < c.tiles.size(); ++page) {
       const std::string name = page == 0 ? sheet : pages.File("sheet-" + std::to_string(page + 1) + ".png");
@@ -1009,7 +1009,7 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
     SCOPED_TRACE(output);
     g_bytes_before_failure = 200000;
     zamo::SetFileIoForTesting(&io);
-    const int status = RunPreview({"--font", font, movie, "-o", output}, out, err);
+    const zamo::ExitStatus status = RunPreview({"--font", font, movie, "-o", output}, out, err);
     zamo::SetFileIoForTesting(nullptr);
     EXPECT_EQ(status, 2);
     // The warning of the movie's missing subtitle file, said before the output was begun, then the error.

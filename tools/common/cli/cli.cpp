@@ -80,7 +80,7 @@ std::string MisusedOption(const CLI::App& app, int argc, const char* const* argv
 std::string VersionText(const std::string& tool) { return tool + " " + kZamoVersion; }
 
 bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::string& out, std::string& err,
-                      int& exit_status) {
+                      ExitStatus& exit_status) {
   app.allow_windows_style_options(false);
   if (!app.get_option_no_throw("--version")) app.set_version_flag("--version", VersionText(app.get_name()));
   // CLI11 takes its arguments last first.
@@ -102,15 +102,15 @@ bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::str
     app.parse(arguments);
   } catch (const CLI::CallForHelp&) {
     out += app.help();
-    exit_status = 0;
+    exit_status = kExitClean;
     return false;
   } catch (const CLI::CallForAllHelp&) {
     out += app.help("", CLI::AppFormatMode::All);
-    exit_status = 0;
+    exit_status = kExitClean;
     return false;
   } catch (const CLI::CallForVersion& version) {
     out += std::string(version.what()) + "\n";
-    exit_status = 0;
+    exit_status = kExitClean;
     return false;
   } catch (const CLI::ExtrasError&) {
     // The files beyond those the tool takes, in the order given.

@@ -15,11 +15,11 @@ namespace zamo {
 // into the options that the tool declared on `app`, whose name is the tool's.
 // True when the tool goes on with its work. False when it ends now with
 // `exit_status`: after --help or --version (their text appended to `out`,
-// status 0) or a fault of the command line (one line "<tool>: ..." appended
+// kExitClean) or a fault of the command line (one line "<tool>: ..." appended
 // to `err`, status kExitFailed). Options only with "--": Windows-style "/x"
 // arguments are file names like any other.
 bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::string& out, std::string& err,
-                      int& exit_status);
+                      ExitStatus& exit_status);
 
 // "<tool> <version>", as --version prints it.
 std::string VersionText(const std::string& tool);

@@ -8,7 +8,7 @@
 
 namespace zamo {
 
-int FinishTool(const char* tool, const std::string& out, const std::string& err, int status) {
+ExitStatus FinishTool(const char* tool, const std::string& out, const std::string& err, ExitStatus status) {
   const bool written = WriteStandardOutput(out);
   fputs(err.c_str(), stderr);
   if (!written) {

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "exit_status.h"
+
 namespace zamo {
 
 // The end of a tool's main: `out` to standard output, `err` to standard
 // error, and `status`, or kExitFailed with a line on standard error when
 // standard output could not be written.
-int FinishTool(const char* tool, const std::string& out, const std::string& err, int status);
+ExitStatus FinishTool(const char* tool, const std::string& out, const std::string& err, ExitStatus status);
 
 }  // namespace zamo

@@ -3,6 +3,8 @@
 // the one place that takes them from the system and converts them, once.
 #pragma once
 
+#include "exit_status.h"
+
 // Defined by each tool's main.cpp. `argv[0]` is the program; `argv[argc]`
 // is null. Returns the exit status.
-int ToolMain(int argc, const char* const* argv);
+zamo::ExitStatus ToolMain(int argc, const char* const* argv);

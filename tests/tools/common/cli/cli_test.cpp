@@ -12,7 +12,7 @@ namespace {
 
 struct Parsed {
   bool go_on;
-  int status;
+  ExitStatus status;
   std::string out, err;
   std::string page, in;
   bool json;
@@ -22,7 +22,8 @@ struct Parsed {
 // file.
 Parsed Parse(std::vector<const char*> args) {
   CLI::App app("Checks a file.", "subtool");
-  Parsed p{false, -1, "", "", "", "", false};
+  // kExitFindings, which the parser never gives, shows a status left unset.
+  Parsed p{false, kExitFindings, "", "", "", "", false};
   app.add_option("--codepage", p.page, "the code page");
   app.add_flag("--json", p.json, "JSON output");
   app.add_option("IN", p.in, "the file")->required();
@@ -55,7 +56,7 @@ TEST(CommandLine, ASlashStartsAFileNameNotAnOption) {
 TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
   const Parsed help = Parse({"--help"});
   EXPECT_FALSE(help.go_on);
-  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(kExitClean, help.status);
   EXPECT_NE(std::string::npos, help.out.find("subtool")) << help.out;
   for (const char* option : {"--codepage", "--json", "--version", "IN"})
     EXPECT_NE(std::string::npos, help.out.find(option)) << option;
@@ -63,7 +64,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
 
   const Parsed version = Parse({"--version"});
   EXPECT_FALSE(version.go_on);
-  EXPECT_EQ(0, version.status);
+  EXPECT_EQ(kExitClean, version.status);
   EXPECT_EQ("subtool 1.0.0\n", version.out);
   EXPECT_EQ("", version.err);
 }

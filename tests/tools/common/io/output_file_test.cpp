@@ -226,11 +226,11 @@ TEST(StandardOutput, AFailedWriteOrFlushIsReportedAndEndsWithStatusTwo) {
     FailingIo failing(step);
     EXPECT_FALSE(WriteStandardOutput("a report\n"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(2, FinishTool("subtool", "a report\n", "", 0));
+    EXPECT_EQ(kExitFailed, FinishTool("subtool", "a report\n", "", kExitClean));
     EXPECT_EQ("subtool: standard output cannot be written\n", testing::internal::GetCapturedStderr());
   }
   testing::internal::CaptureStdout();
-  EXPECT_EQ(1, FinishTool("subtool", "a report\n", "", 1));
+  EXPECT_EQ(kExitFindings, FinishTool("subtool", "a report\n", "", kExitFindings));
   EXPECT_EQ("a report\n", testing::internal::GetCapturedStdout());
 }
 

@@ -109,48 +109,15 @@ bool FailLater(FILE* file, char* buffer, size_t capacity, size_t& got) {
   return ok;
 }
 
-// Each failure is one line that names the file, and none waits.
-TEST(MovieReader, EachFailureIsOneLineNamingTheFile) {
-  ScopedTempDir dir;
-  ScopedFifo fifo(dir.File("fifo.bik"));
-  std::string movie_bytes;
-  if (FfmpegAvailable()) {
-    std::string path, error;
-    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), path, error)) << error;
-    movie_bytes = ReadFileBytes(path);
-  }
-  const std::string subtitles = dir.Write("intro.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello there.\n\n");
-  struct Case {
-    const char* name;
-    std::string path;  // empty: not here (no FIFO, no ffmpeg)
-    bool (*read)(FILE*, char*, size_t, size_t&);
-    std::string error;
-  };
-  const std::string half_mp4 =
-      movie_bytes.empty() ? "" : dir.Write("half.mp4", movie_bytes.substr(0, movie_bytes.size() / 2));
-  const std::string movie = movie_bytes.empty() ? "" : dir.Write("whole.mp4", movie_bytes);
-  std::string mkv, mkv_bytes;
-  if (FfmpegAvailable()) {
-    std::string error;
-    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), mkv, error)) << error;
-    mkv_bytes = ReadFileBytes(mkv);
-  }
-  g_bytes_before_failing = mkv_bytes.size() / 2;
-  const Case cases[] = {
-      {"missing", dir.File("missing.bik"), nullptr, dir.File("missing.bik") + " cannot be read: No such file"},
-      {"directory", dir.path(), nullptr, dir.path() + " cannot be read: it is not a regular file"},
-      {"fifo", fifo.made() ? fifo.path() : "", nullptr, fifo.path() + " cannot be read: it is not a regular file"},
-      {"empty", dir.Write("empty.bik", ""), nullptr, dir.File("empty.bik") + ": not a movie FFmpeg can read ("},
-      {"text", dir.Write("notes.bik", "These are no movie, only notes.\n"), nullptr,
-       dir.File("notes.bik") + ": not a movie FFmpeg can read ("},
-      // What follows depends on the demuxers of the build's FFmpeg: the
-      // host's reads SubRip and says so, the Windows build's reads none.
-      {"subtitles", subtitles, nullptr, subtitles + ": not a movie"},
-      {"truncated before its index", half_mp4, nullptr, half_mp4 + ": not a movie FFmpeg can read ("},
-      {"read error", movie, FailReading, movie + " cannot be read: Input/output error"},
-      {"read error while counting", mkv, FailLater, mkv + " cannot be read: Input/output error"},
-  };
-  for (const Case& c : cases) {
+struct FailureCase {
+  const char* name;
+  std::string path;  // empty: not here (no FIFO)
+  bool (*read)(FILE*, char*, size_t, size_t&);
+  std::string error;
+};
+
+void ExpectEachFailsWithOneLine(const std::vector<FailureCase>& cases) {
+  for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.path.empty()) continue;
     FileIo io = PlatformFileIo();
@@ -163,7 +130,43 @@ TEST(MovieReader, EachFailureIsOneLineNamingTheFile) {
     EXPECT_EQ(0u, error.find(c.error)) << error;
     EXPECT_EQ(std::string::npos, error.find('\n')) << error;
   }
+}
+
+// Each failure is one line that names the file, and none waits.
+TEST(MovieReader, EachFailureIsOneLineNamingTheFile) {
+  ScopedTempDir dir;
+  ScopedFifo fifo(dir.File("fifo.bik"));
+  const std::string subtitles = dir.Write("intro.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello there.\n\n");
+  ExpectEachFailsWithOneLine({
+      {"missing", dir.File("missing.bik"), nullptr, dir.File("missing.bik") + " cannot be read: No such file"},
+      {"directory", dir.path(), nullptr, dir.path() + " cannot be read: it is not a regular file"},
+      {"fifo", fifo.made() ? fifo.path() : "", nullptr, fifo.path() + " cannot be read: it is not a regular file"},
+      {"empty", dir.Write("empty.bik", ""), nullptr, dir.File("empty.bik") + ": not a movie FFmpeg can read ("},
+      {"text", dir.Write("notes.bik", "These are no movie, only notes.\n"), nullptr,
+       dir.File("notes.bik") + ": not a movie FFmpeg can read ("},
+      // What follows depends on the demuxers of the build's FFmpeg: the
+      // host's reads SubRip and says so, the Windows build's reads none.
+      {"subtitles", subtitles, nullptr, subtitles + ": not a movie"},
+  });
   EXPECT_FALSE(fifo.waited_on()) << "the reader waited on the FIFO";
+}
+
+// So is each failure of a movie's own file: cut short, or failing to read.
+TEST(MovieReader, EachFailureOfAMoviesFileIsOneLineNamingIt) {
+  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ScopedTempDir dir;
+  std::string path, mkv, error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), path, error)) << error;
+  const std::string movie_bytes = ReadFileBytes(path);
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), mkv, error)) << error;
+  g_bytes_before_failing = ReadFileBytes(mkv).size() / 2;
+  const std::string half_mp4 = dir.Write("half.mp4", movie_bytes.substr(0, movie_bytes.size() / 2));
+  const std::string movie = dir.Write("whole.mp4", movie_bytes);
+  ExpectEachFailsWithOneLine({
+      {"truncated before its index", half_mp4, nullptr, half_mp4 + ": not a movie FFmpeg can read ("},
+      {"read error", movie, FailReading, movie + " cannot be read: Input/output error"},
+      {"read error while counting", mkv, FailLater, mkv + " cannot be read: Input/output error"},
+  });
 }
 
 // A Matroska movie cut short keeps the frames before the cut: they are
