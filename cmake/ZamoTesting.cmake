@@ -31,6 +31,11 @@ else()
     set(${out_var} sh ${ZAMO_WINE_TEST} run ${ZAMO_WINE_STATE} ${ARGN} PARENT_SCOPE)
   endfunction()
 
+  # The folder of the test movies, which the host makes for the unit tests
+  # that link zamo_test_movies (test_movies_setup in tests/e2e): under Wine
+  # the ffmpeg command can't run.
+  set(ZAMO_TEST_MOVIES_DIR ${CMAKE_BINARY_DIR}/Testing/test-movies)
+
   add_test(NAME wine_prefix_setup COMMAND sh ${ZAMO_WINE_TEST} setup ${ZAMO_WINE_STATE})
   add_test(NAME wine_prefix_cleanup COMMAND sh ${ZAMO_WINE_TEST} cleanup ${ZAMO_WINE_STATE})
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600)
@@ -61,5 +66,9 @@ function(zamo_add_gtest name)
     zamo_wine_command(command $<TARGET_FILE:${name}>)
     add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    if("zamo_test_movies" IN_LIST ARG_LIBS)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "wine_prefix;test_movies"
+        ENVIRONMENT "ZAMO_TEST_MOVIES=${ZAMO_TEST_MOVIES_DIR}")
+    endif()
   endif()
 endfunction()

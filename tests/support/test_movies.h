@@ -35,15 +35,42 @@ extern const TestMovie kMovieWithoutRate;
 // The row named `name` of kTestMovies; null when there is none.
 const TestMovie* FindTestMovie(const std::string& name);
 
-// Whether the `ffmpeg` command runs here; a test skips without it.
+// Whether the `ffmpeg` command runs here; a test that runs it skips
+// without it, saying why (WhyNoFfmpeg, test_movies_posix.cpp and
+// test_movies_win32.cpp: under Wine no host program runs).
 bool FfmpegAvailable();
+const char* WhyNoFfmpeg();
 #define ZAMO_SKIP_WITHOUT_FFMPEG() \
-  if (!FfmpegAvailable()) GTEST_SKIP() << "the ffmpeg command is not installed"
+  if (!FfmpegAvailable()) GTEST_SKIP() << WhyNoFfmpeg()
+
+// The environment variable that names a folder of the movies made
+// beforehand: every row of MoviesMadeBeforehand, by make_test_movies on the
+// host, for the Windows build's tests, which run under Wine where ffmpeg
+// can't. Where it is set, MakeTestMovie copies the movie from there.
+extern const char kMoviesMadeBeforehandVariable[];
+
+// Every row a test makes a movie of by MakeTestMovie: kTestMovies and
+// kMovieWithoutRate. A test that makes a movie of a row of its own runs
+// ffmpeg and skips where it can't (ZAMO_SKIP_WITHOUT_FFMPEG).
+std::vector<TestMovie> MoviesMadeBeforehand();
+// The name of `movie`'s file in the folder of movies made beforehand.
+std::string MadeBeforehandName(const TestMovie& movie);
+
+// Whether test movies can be had here, from ffmpeg or made beforehand; a
+// test that needs nothing more of ffmpeg skips without them, saying why.
+bool TestMoviesAvailable();
+std::string WhyNoTestMovies();
+#define ZAMO_SKIP_WITHOUT_TEST_MOVIES() \
+  if (!TestMoviesAvailable()) GTEST_SKIP() << WhyNoTestMovies()
 
 // Makes `movie` in `dir`, named `file_name` (empty: movie.name), and sets
-// `path` to it. False with `error` set when ffmpeg fails.
+// `path` to it: by ffmpeg, or as a copy of the movie made beforehand. False
+// with `error` set when ffmpeg fails, or when no movie of that row was made.
 bool MakeTestMovie(const TestMovie& movie, const std::string& dir, std::string& path, std::string& error,
                    const std::string& file_name = std::string());
+
+// Makes `movie` at `path` by ffmpeg. False with `error` set when it fails.
+bool EncodeTestMovie(const TestMovie& movie, const std::string& path, std::string& error);
 
 // Runs the program `argv[0]` (looked up on the PATH) with the arguments
 // `argv`, its standard output thrown away; its exit status, or -1 when it

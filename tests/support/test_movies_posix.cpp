@@ -23,3 +23,5 @@ int RunProgram(const std::vector<std::string>& argv) {
   if (waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+const char* WhyNoFfmpeg() { return "the ffmpeg command is not installed"; }

@@ -13,3 +13,7 @@ int RunProgram(const std::vector<std::string>& argv) {
   const intptr_t status = _spawnvp(_P_WAIT, argv[0].c_str(), args.data());
   return status < 0 ? -1 : static_cast<int>(status);
 }
+
+const char* WhyNoFfmpeg() {
+  return "the ffmpeg command can't run here: the Windows tests run under Wine, which starts no host program";
+}

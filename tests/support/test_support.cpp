@@ -52,6 +52,9 @@ std::string ScopedTempDir::Write(const std::string& name, const std::string& byt
 
 std::string ScopedTempDir::CopyFont() const {
   std::string file = File("subfont.ttf");
+  // MinGW's copy_file refuses to overwrite, whatever the options say.
+  std::error_code absent;
+  fs::remove(file, absent);
   fs::copy_file(CommittedFontPath(), file, fs::copy_options::overwrite_existing);
   return file;
 }

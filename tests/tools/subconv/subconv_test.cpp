@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "overlay/overlay.h"
 #include "tests/support/other_script_dialogue.h"
 #include "tests/support/test_movies.h"
@@ -416,14 +420,13 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
 // The frame rate taken from a movie, which may be named as a game names its
 // movies whatever it holds.
 TEST(Subconv, FpsOfTakesTheFrameRateFromTheMovie) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
   const std::string out = dir.File("out.bis");
-  std::string movie, game_movie, rateless, error;
+  std::string movie, game_movie, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), game_movie, error, "intro.bik")) << error;
-  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), rateless, error)) << error;
   struct Case {
     std::vector<const char*> args;
     int status;
@@ -439,10 +442,6 @@ TEST(Subconv, FpsOfTakesTheFrameRateFromTheMovie) {
        0,
        "{16}{31}Pchnac\n",
        "frame rate 15/1 (15 fps) from " + game_movie + "\n"},
-      {{"--fps-of", rateless.c_str(), srt.c_str(), out.c_str()},
-       2,
-       "",
-       "subconv: --fps-of: " + rateless + ": the movie gives no frame rate; give it with --fps\n"},
       {{"--fps", "25", "--fps-of", movie.c_str(), srt.c_str(), out.c_str()},
        2,
        "",
@@ -456,6 +455,25 @@ TEST(Subconv, FpsOfTakesTheFrameRateFromTheMovie) {
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     EXPECT_EQ(c.written, ReadFileBytes(out));
   }
+}
+
+TEST(Subconv, FpsOfRefusesAMovieThatGivesNoRate) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  // The Windows build's FFmpeg carries the demuxers of the formats a game's movies come in, and not this one.
+  if (!av_find_input_format(kMovieWithoutRate.format))
+    GTEST_SKIP() << "this build's FFmpeg has no " << kMovieWithoutRate.format << " demuxer";
+  ScopedTempDir dir;
+  const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
+  const std::string out = dir.File("out.bis");
+  std::string rateless, error;
+  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), rateless, error)) << error;
+  const char* args[] = {"--fps-of", rateless.c_str(), srt.c_str(), out.c_str()};
+  std::string standard_output, messages;
+  EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
+  EXPECT_NE(std::string::npos,
+            messages.find("subconv: --fps-of: " + rateless + ": the movie gives no frame rate; give it with --fps\n"))
+      << messages;
+  EXPECT_EQ("", ReadFileBytes(out));
 }
 
 // --out-dir: each IN to DIR/<its name>.bis. Every case runs in a folder of

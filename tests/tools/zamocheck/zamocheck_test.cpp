@@ -496,7 +496,7 @@ void CheckVariants(bool with_movies) {
 TEST(ZamocheckVariants, FindingsVerdictsAndExitStatuses) { CheckVariants(false); }
 
 TEST(ZamocheckVariants, FindingsVerdictsAndExitStatusesOfFoldersWithMovies) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   CheckVariants(true);
 }
 
@@ -712,7 +712,7 @@ TEST(ZamocheckReport, JsonDocumentCarriesTheSameFindings) {
 // A movie that holds no video frame (its Matroska header and no whole
 // frame) is no movie the video library can play: an error naming it.
 TEST(Zamocheck, AMovieWithoutFramesIsAnError) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   Folder folder = CompleteFolder();
   folder.files.erase("intro.bik");

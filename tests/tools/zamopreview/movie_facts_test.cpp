@@ -50,7 +50,7 @@ std::string HeaderAlone(const ScopedTempDir& dir, const std::string& name) {
 const char kSubRip[] = "1\n00:00:00,500 --> 00:00:01,500\nWho goes there?\n\n";
 
 TEST(MovieFacts, AMovieWithoutFramesIsRefusedAndOutStaysAsItWas) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   const std::string movie = HeaderAlone(dir, "empty.mkv");
   const std::string subtitles = dir.Write("empty.srt", kSubRip);
@@ -71,7 +71,7 @@ TEST(MovieFacts, AMovieWithoutFramesIsRefusedAndOutStaysAsItWas) {
 // The AVI's header claims 65535 x 65535, its frames are 160 x 120: the
 // warnings are of the frames, as the pictures are.
 TEST(MovieFacts, WarningsUseTheSizeTheDecoderGives) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string path, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), path, error)) << error;

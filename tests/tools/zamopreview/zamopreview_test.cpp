@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Movies, ZamopreviewPixels,
                          });
 
 TEST(Zamopreview, InfoGivesTheRateAndFrameCountOfEveryTestMovie) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   for (const TestMovie& row : kTestMovies) {
     SCOPED_TRACE(row.name);
@@ -295,7 +295,7 @@ TEST(Zamopreview, InfoGivesTheRateAndFrameCountOfEveryTestMovie) {
 }
 
 TEST(Zamopreview, InfoWritesTheDecimalRate) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), movie, error)) << error;
@@ -349,7 +349,7 @@ TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
 }
 
 TEST(Zamopreview, AnEndedCueLeavesTheBandOnItsEndFrame) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
@@ -388,7 +388,7 @@ int Runs(const std::vector<uint8_t>& bgr0, int width, int x, int y, int dx, int 
 }
 
 TEST(Zamopreview, SheetHasOneTilePerCueShownOrNot) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
@@ -492,7 +492,7 @@ struct ErrorCase {
 };
 
 TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
@@ -774,7 +774,7 @@ TEST(Zamopreview, AMovieWithoutItsOwnSubtitleFileIsWarnedOfAndShown) {
 namespace {
 
 TEST(Zamopreview, FrameCoversWhatTheOverlayDrewWhereTheyOverlap) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   // The movie fills the buffer, band and all: nothing the overlay draws is seen.
@@ -826,7 +826,7 @@ void StraightRun(PreviewPipeline* p, std::vector<std::vector<uint8_t>>& buffers,
 class ZamopreviewSeek : public testing::TestWithParam<const char*> {};
 
 TEST_P(ZamopreviewSeek, SeekGivesTheBufferAndCueOfAStraightRun) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error;
   const TestMovie& row = *FindTestMovie(GetParam());
@@ -897,7 +897,7 @@ const ReloadCase kReloadCases[] = {
 };
 
 TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), movie, error)) << error;

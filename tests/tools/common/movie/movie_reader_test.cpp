@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "tests/support/test_movies.h"
 #include "tests/support/test_support.h"
 #include "tools/common/io/file_io.h"
@@ -15,7 +19,7 @@ namespace zamo {
 namespace {
 
 TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   for (const TestMovie& movie : kTestMovies) {
     SCOPED_TRACE(movie.name);
@@ -43,7 +47,10 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
 // rate nor a count: its frames are counted, its size comes from its
 // codec's headers, its rate is none (not the one its demuxer would assume).
 TEST(MovieReader, AStreamThatStatesNoRateHasNone) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  // The Windows build's FFmpeg carries the demuxers of the formats a game's movies come in, and not this one.
+  if (!av_find_input_format(kMovieWithoutRate.format))
+    GTEST_SKIP() << "this build's FFmpeg has no " << kMovieWithoutRate.format << " demuxer";
   ScopedTempDir dir;
   std::string path, error;
   ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), path, error)) << error;
@@ -58,7 +65,7 @@ TEST(MovieReader, AStreamThatStatesNoRateHasNone) {
 
 // The bytes in memory are read as the file is.
 TEST(MovieReader, ReadsAMovieInMemoryAsItsFile) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   for (const char* name : {"ffv1-15fps.mkv", "mpeg4-23.976fps.mp4"}) {
     SCOPED_TRACE(name);
@@ -80,7 +87,7 @@ TEST(MovieReader, ReadsAMovieInMemoryAsItsFile) {
 // A game's movies carry names of their own (intro.bik holding Matroska):
 // the content says what the file is, and a name outside ASCII opens.
 TEST(MovieReader, GoesByContentAndOpensAnyName) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   for (const char* file_name : {"intro.bik", "\xC5\xBC\xC3\xB3\xC5\x82w-\xE6\x98\xA0\xE7\x94\xBB.mkv"}) {
     SCOPED_TRACE(file_name);
@@ -153,7 +160,7 @@ TEST(MovieReader, EachFailureIsOneLineNamingTheFile) {
 
 // So is each failure of a movie's own file: cut short, or failing to read.
 TEST(MovieReader, EachFailureOfAMoviesFileIsOneLineNamingIt) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string path, mkv, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), path, error)) << error;
@@ -172,7 +179,7 @@ TEST(MovieReader, EachFailureOfAMoviesFileIsOneLineNamingIt) {
 // A Matroska movie cut short keeps the frames before the cut: they are
 // counted from its packets, as many as are whole.
 TEST(MovieReader, CountsTheFramesOfAMovieCutShort) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   const TestMovie& movie = *FindTestMovie("ffv1-23.976fps-silent.mkv");
   std::string path, error;
@@ -190,7 +197,7 @@ TEST(MovieReader, CountsTheFramesOfAMovieCutShort) {
 // The movie for a decoding caller: its demuxer open, nothing read past the
 // header.
 TEST(MovieReader, OpensAMovieForACallerThatDecodes) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string path, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), path, error)) << error;
