@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "outputs.h"
 #include "tools/common/io/output_file.h"
 #include "zamopreview_internal.h"
 

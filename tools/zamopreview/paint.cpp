@@ -24,8 +24,8 @@ const uint32_t kLowThreeBytes = 0x00FFFFFF;
 }  // namespace
 
 bool MakeGeometry(const PipelineOptions& options, uint32_t movie_width, uint32_t movie_height,
-                  PipelineGeometry& geometry, std::string& error) {
-  geometry = PipelineGeometry{};
+                  PreviewGeometry& geometry, std::string& error) {
+  geometry = PreviewGeometry{};
   geometry.bits = options.bits;
   geometry.movie_width = movie_width;
   geometry.movie_height = movie_height;
@@ -83,7 +83,7 @@ void ClearTopBytes(uint8_t* pixels, size_t bytes) {
   }
 }
 
-void PasteFrame(const PipelineGeometry& g, const uint8_t* frame, uint8_t* buffer) {
+void PasteFrame(const PreviewGeometry& g, const uint8_t* frame, uint8_t* buffer) {
   const int64_t bytes_per_pixel = g.bits / 8;
   const int64_t left = std::max<int64_t>(0, g.movie_x), top = std::max<int64_t>(0, g.movie_y);
   const int64_t right = std::min<int64_t>(g.width, int64_t(g.movie_x) + g.movie_width);
@@ -96,7 +96,7 @@ void PasteFrame(const PipelineGeometry& g, const uint8_t* frame, uint8_t* buffer
   }
 }
 
-std::vector<uint8_t> WidenToBgr0(const PipelineGeometry& g, const uint8_t* buffer) {
+std::vector<uint8_t> WidenToBgr0(const PreviewGeometry& g, const uint8_t* buffer) {
   std::vector<uint8_t> out(size_t(g.width) * g.height * 4);
   if (g.bits == 32) {
     memcpy(out.data(), buffer, out.size());

@@ -16,7 +16,7 @@
 // the player paused if it was; at the movie's end it holds the last frame.
 //
 // PlayPreview (zamopreview_internal.h), the tool's --play, opens the frame
-// pipeline and plays it through PlaySourceOf.
+// pipeline on the run's facts and plays it through PlaySourceOf.
 #pragma once
 
 #include <stddef.h>
@@ -111,19 +111,16 @@ struct PlayOptions {
   std::function<void(const PlayShown& shown)> observe;
 };
 
-enum PlayStatus {
-  kPlayEnded = 0,   // quit by q or by closing the window
-  kPlayFailed = 2,  // no display, no window, or a source without a picture
-};
-
 // Opens the window at the source's frame size and plays until quit. SDL's
 // video subsystem is initialised and quit here; SDL's audio too when the
 // source has sound. What it says while it plays goes to `notes`, one line
 // each with a newline: a subtitle file that can't be reloaded, and once
 // that the movie plays without sound when no sound device opens. A failure
-// is kPlayFailed with one line, without a newline, in `error`.
-PlayStatus RunPlayLoop(PlaySource& source, const PlayOptions& options,
-                       const std::function<void(const std::string& lines)>& notes, std::string& error);
+// (no display, no window, or a source without a picture) is false with one
+// line, without a newline, in `error`; true when the viewer quit (by q or
+// by closing the window).
+bool RunPlayLoop(PlaySource& source, const PlayOptions& options,
+                 const std::function<void(const std::string& lines)>& notes, std::string& error);
 
 // Text in `page` (null: UTF-8 kept, anything else read as ISO-8859-1) as UTF-8.
 std::string CueTextToUtf8(const std::string& text, const CodePage* page);

@@ -1,5 +1,6 @@
-// The preview's frame pipeline: a movie decoded frame by frame and shown as
-// the software shows it. For each frame, in the order of the real chain:
+// The preview's frame pipeline: the movie source (movie_source.h) and the
+// overlay buffer (overlay_buffer.h) joined in the order of the real chain.
+// For each frame:
 //   1. decode   the next frame in decode/output order; frame n is the n-th
 //               of the movie's video packets, counted from 1 (as the video
 //               library counts); a frame whose data doesn't decode repeats
@@ -11,8 +12,8 @@
 //               format, copied into its rectangle at X,Y, clipped to the
 //               buffer: it covers what the overlay drew where they overlap
 // The buffer starts all zero and persists from frame to frame, as the
-// software's does. The command line (-o, --stills, --sheet) and the window
-// (--play) all run on this API and nothing else of the tool.
+// software's does. The command line's outputs and the window (--play) all
+// run on this API and nothing else of the tool.
 //
 // Audio: the pipeline decodes the movie's first audio track (left out, with
 // PipelineAudioFault saying why, when it can't be decoded) as it demuxes
@@ -40,17 +41,13 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
+#include "movie_source.h"
+#include "preview_facts.h"
+#include "tools/common/formats/frame_rate.h"
 #include "tools/common/text/code_pages.h"
 
-namespace zamo {
-struct MovieInfo;
-}  // namespace zamo
-
 namespace zamo::zamopreview {
-
-// The buffer the software shows its movie in.
-const uint32_t kDefaultBufferWidth = 640;  // pixels, when the movie fits in it
-const uint32_t kDefaultBufferHeight = 480;
 
 struct PipelineOptions {
   std::string movie;
@@ -70,32 +67,20 @@ struct PipelineOptions {
   uint32_t bits;        // 16 (RGB565) or 32 (bgr0, top byte 0)
   bool audio;           // decode the audio (TakeAudio); false: the audio packets are dropped
   uint32_t audio_rate;  // Hz of TakeAudio's samples; 0: the track's own
-  // What the movie reader read of `movie`, once for the run (ReadMovieInfo);
-  // it must outlive the pipeline. Null: the pipeline reads it.
-  const MovieInfo* movie_info;
+  // The run's facts of `movie` with these options, made once
+  // (MakePreviewFacts): what the movie reader read, the geometry and the
+  // cues. They must outlive the pipeline. Null: the pipeline makes its own.
+  const PreviewFacts* facts;
 };
 
 // The options with every default: 32 bits, the buffer and position chosen
 // from the movie, audio decoded at its own rate.
 PipelineOptions DefaultPipelineOptions();
 
-// What the pipeline shows into. The movie's rectangle may stand partly or
-// wholly outside the buffer: only its part inside is painted.
-struct PipelineGeometry {
-  uint32_t width, height;  // pixels of the buffer
-  uint32_t pitch;          // bytes per row: width x bits / 8
-  uint32_t bits;           // 16 or 32
-  int32_t movie_x, movie_y;
-  uint32_t movie_width, movie_height;
-  int32_t rate_numerator, rate_denominator;  // the movie's frame rate
-  int64_t frame_count;                       // frames the movie holds, 0 when not known in advance
-};
-
 struct PreviewPipeline;
 
-// Opens the movie, its decoders, the overlay (font and cues, OverlayOpen
-// then the run's cues, read once here: a seek replays them) and the buffer,
-// all zero. No frame is decoded yet:
+// Opens the movie source and the overlay buffer (font and cues, OverlayOpen
+// then the cues, the facts' or read once here: a seek replays them), all zero. No frame is decoded yet:
 // PipelineFrame() is 0. Null with a one-line reason naming the file or the
 // option in `error`: a movie FFmpeg can't read or without a video track, a
 // buffer or position that can't be had.
@@ -127,7 +112,9 @@ bool SeekPipeline(PreviewPipeline* p, int64_t frame);
 int64_t PipelineFrameCount(PreviewPipeline* p);
 
 const uint8_t* PipelineBuffer(const PreviewPipeline* p);
-PipelineGeometry PipelineGeometryOf(const PreviewPipeline* p);
+PreviewGeometry PipelineGeometryOf(const PreviewPipeline* p);
+// The movie's frame rate, as the outputs code it.
+FrameRate PipelineFrameRate(const PreviewPipeline* p);
 // The number of the frame the buffer shows; 0 before the first.
 int64_t PipelineFrame(const PreviewPipeline* p);
 // The frame's presentation time in seconds from the movie's start.
@@ -142,6 +129,9 @@ std::string PipelineCueLines(const PreviewPipeline* p);
 // The cue table's size and its entries' frames, for a sheet or a cue list.
 uint32_t PipelineCueCount(const PreviewPipeline* p);
 bool PipelineCueFrames(const PreviewPipeline* p, uint32_t index, int32_t& start, int32_t& end);
+// The line of the subtitle file on which each cue of the table begins:
+// entry i for cue i (entry 0 unused), 0 where none is known.
+std::vector<uint32_t> PipelineCueFileLines(const PreviewPipeline* p);
 
 // Reads (or converts) the subtitles again (after the translator saved them) and brings
 // the overlay to the state a straight run to the current frame gives with
@@ -169,7 +159,7 @@ const std::string& PipelineAudioFault(const PreviewPipeline* p);
 // Receives `frames` sample frames (interleaved, at the pipeline's audio
 // rate and channels); false, with a one-line reason in `error`, stops the
 // pipeline: NextFrame then returns false, with PipelineError.
-typedef bool (*PipelineAudioSink)(void* context, const int16_t* samples, size_t frames, std::string& error);
+typedef MovieAudioSink PipelineAudioSink;
 // Hands every sample decoded from now on to `sink` with `context` instead
 // of holding it for TakeAudio; null goes back to holding.
 void SetPipelineAudioSink(PreviewPipeline* p, PipelineAudioSink sink, void* context);

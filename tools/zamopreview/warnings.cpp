@@ -44,19 +44,19 @@ std::string RateText(FrameRate rate) {
 // overlay draws. The video library paints the movie's rectangle after the
 // overlay's copy call, so what it covers of the band hides the subtitles.
 void CheckBand(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
-  const int64_t height = g.buffer_height, width = g.buffer_width;
+  const int64_t height = g.height, width = g.width;
   const int64_t band_first = height * overlay::kBandRowNumerator / overlay::kBandRowDenominator;
-  const int64_t top = g.at_y, bottom = int64_t(g.at_y) + movie.height;  // bottom: the first row below
-  const int64_t left = g.at_x, right = int64_t(g.at_x) + movie.width;
+  const int64_t top = g.movie_y, bottom = int64_t(g.movie_y) + movie.height;  // bottom: the first row below
+  const int64_t left = g.movie_x, right = int64_t(g.movie_x) + movie.width;
   const int64_t first = std::max(top, band_first), end = std::min(bottom, height);
   if (first >= end || right <= 0 || left >= width || movie.width == 0) return;
   // The smallest buffer height whose band starts below the movie:
   // height x 9/10, truncated, is at least `bottom` from 10 x bottom / 9 on.
   const int64_t free_height =
       (bottom * overlay::kBandRowDenominator + overlay::kBandRowNumerator - 1) / overlay::kBandRowNumerator;
-  std::string remedy = StringFormat("--buffer %ux%lld", g.buffer_width, static_cast<long long>(free_height));
+  std::string remedy = StringFormat("--buffer %ux%lld", g.width, static_cast<long long>(free_height));
   const int64_t free_top = band_first - movie.height;
-  if (free_top >= 0) remedy = StringFormat("--at %d,%lld or ", g.at_x, static_cast<long long>(free_top)) + remedy;
+  if (free_top >= 0) remedy = StringFormat("--at %d,%lld or ", g.movie_x, static_cast<long long>(free_top)) + remedy;
   const std::string rows = first + 1 == end ? StringFormat("row %lld", static_cast<long long>(first))
                                             : StringFormat("rows %lld to %lld", static_cast<long long>(first),
                                                            static_cast<long long>(end - 1));
@@ -65,14 +65,14 @@ void CheckBand(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<
       StringFormat("the movie's %ux%u rectangle at %d,%d covers %s of the subtitle band (rows %lld to %lld of "
                    "the %ux%u buffer), and the video library paints over the subtitles there; %s keeps the "
                    "band free",
-                   movie.width, movie.height, g.at_x, g.at_y, rows.c_str(), static_cast<long long>(band_first),
-                   static_cast<long long>(height - 1), g.buffer_width, g.buffer_height, remedy.c_str())));
+                   movie.width, movie.height, g.movie_x, g.movie_y, rows.c_str(), static_cast<long long>(band_first),
+                   static_cast<long long>(height - 1), g.width, g.height, remedy.c_str())));
 }
 
 // subcheck's text-too-small rule at the buffer's height.
 void CheckTextSize(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
-  const uint32_t bytes_per_pixel = (g.bits_per_pixel + 7) / 8;
-  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(g.buffer_width * bytes_per_pixel, g.buffer_height);
+  const uint32_t bytes_per_pixel = (g.bits + 7) / 8;
+  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(g.width * bytes_per_pixel, g.height);
   // A geometry that draws nothing has the preview's own refusal.
   if (layout.chars_per_line == 0 || layout.font_pixel_size >= subcheck::kSmallestReadablePixels) return;
   // The lowest height whose font pixel size, height x 9/400 truncated,
@@ -85,8 +85,7 @@ void CheckTextSize(const PreviewMovie& movie, const PreviewGeometry& g, std::vec
       StringFormat("at %u rows the text is %u pixels tall: too small to read; the overlay sizes the text by the "
                    "buffer's height, so a buffer this low shows it this small; check --buffer (the text is "
                    "%u pixels tall from %u rows on)",
-                   g.buffer_height, unsigned(layout.font_pixel_size), subcheck::kSmallestReadablePixels,
-                   readable_height)));
+                   g.height, unsigned(layout.font_pixel_size), subcheck::kSmallestReadablePixels, readable_height)));
 }
 
 // The software plays a movie without its subtitle file as it is, which a

@@ -8,16 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
 #include "subtitle_input.h"
 
 namespace zamo::zamopreview {
-
-// Where the software's buffer is and where the movie goes in it.
-struct PreviewGeometry {
-  uint32_t buffer_width, buffer_height;  // --buffer, pixels
-  uint32_t bits_per_pixel;               // --bits
-  int32_t at_x, at_y;                    // --at: the buffer pixel of the movie's top left corner
-};
 
 // The warnings, each one line ending in "\n": first those about the
 // movie, named by it (no subtitle file of its own, its rectangle over the

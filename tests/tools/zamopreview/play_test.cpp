@@ -305,7 +305,7 @@ TEST_F(PlayWindow, EachFrameDrawnIsTheBufferPixelForPixel) {
       PushKey(seen.size() < 4 ? SDLK_RIGHT : SDLK_q);
     };
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3}), Frames(seen));
     for (const Seen& s : seen)
@@ -348,7 +348,7 @@ TEST_F(PlayWindow, KeysStepExactFramesAndSeekTenSeconds) {
       for (SDL_Keycode key : c.keys[seen.size() - 1]) PushKey(key);
     };
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ(c.frames, Frames(seen));
     for (const Seen& s : seen) {
@@ -379,7 +379,7 @@ TEST_F(PlayWindow, PlaysByTheClockAndPauseHoldsTheFrame) {
     if (shown.frame_number == 5) PushKey(SDLK_q);
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
   if (later.joinable()) later.join();
   EXPECT_FALSE(watchdog.fired());
   ASSERT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), Frames(seen));
@@ -420,7 +420,7 @@ TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
     }
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
   ASSERT_EQ(3u, seen.size());
   const std::string want[] = {"{1}{9}Where are you going?\n", edits[0], edits[1]};
@@ -454,7 +454,7 @@ TEST_F(PlayWindow, TheTitleReadsRightInBothOfTheDesktopsProperties) {
       PushKey(SDLK_q);
     };
     Watchdog watchdog(10);
-    ASSERT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    ASSERT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
     if (!why_not.empty()) GTEST_SKIP() << why_not;
     const std::string title = std::string("zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: ") + text;
     // The em dash has no place in Latin-1: WM_NAME is compound text, as the ICCCM has it.
@@ -490,7 +490,7 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
     };
     ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
     Watchdog watchdog(10);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3, 4, 5}), frames);
     EXPECT_EQ(std::string("zamopreview: no sound device (") + c.reason + "); playing without sound\n", err_);
@@ -523,7 +523,7 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
     if (shown.frame_number == 9) PushKey(SDLK_q);
   };
   Watchdog watchdog(10);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
   ASSERT_EQ(10u, seen.size());
@@ -611,12 +611,12 @@ TEST_F(PlayWindow, OnThePipelineEachFrameDrawnIsItsBufferAndLeftStepsBackExactly
       Seen look = Look(shown);
       look.diff = CompareReadbackWith(shown, PipelineBuffer(p));
       seen.push_back(look);
-      const PipelineGeometry g = PipelineGeometryOf(p);
+      const PreviewGeometry g = PipelineGeometryOf(p);
       buffers.emplace_back(PipelineBuffer(p), PipelineBuffer(p) + size_t(g.pitch) * g.height);
       PushKey(seen.size() <= keys.size() ? keys[seen.size() - 1] : SDLK_q);
     };
     Watchdog watchdog(20);
-    EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
     EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4, 3, 2}), Frames(seen));
     for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
@@ -649,7 +649,7 @@ TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
     options.subtitles = other.Write("cues.bis", cues);
     PreviewPipeline* straight = OpenAtFrame(options, 3);
     ASSERT_NE(nullptr, straight);
-    const PipelineGeometry g = PipelineGeometryOf(straight);
+    const PreviewGeometry g = PipelineGeometryOf(straight);
     drawn.emplace_back(PipelineBuffer(straight), PipelineBuffer(straight) + size_t(g.pitch) * g.height);
     ClosePipeline(straight);
   }
@@ -671,7 +671,7 @@ TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
     }
   };
   Watchdog watchdog(20);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
   ASSERT_EQ(3u, seen.size());
   for (size_t i = 0; i < 3; ++i) {
@@ -703,7 +703,7 @@ TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
     if (shown.frame_number == movie->frames) PushKey(SDLK_q);
   };
   Watchdog watchdog(20);
-  EXPECT_EQ(kPlayEnded, RunPlayLoop(source, options, Sink(), error_)) << error_;
+  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ("", err_);
   ASSERT_FALSE(seen.empty());
@@ -751,10 +751,10 @@ TEST(PlayWithoutDisplay, FailsWithOneLine) {
     PlaySource source = SourceOf(movie);
     std::string notes, error;
     Watchdog watchdog(5);
-    const PlayStatus status = RunPlayLoop(
+    const bool played = RunPlayLoop(
         source, PlayOptions(), [&notes](const std::string& lines) { notes += lines; }, error);
     EXPECT_FALSE(watchdog.fired()) << "it played where nothing shows";
-    EXPECT_EQ(kPlayFailed, status);
+    EXPECT_FALSE(played);
     EXPECT_EQ(0u, error.rfind("no display: ", 0)) << error;
     EXPECT_EQ(0, std::count(error.begin(), error.end(), '\n')) << error;
     EXPECT_EQ("", notes);

@@ -809,7 +809,7 @@ struct PipelineCloser {
 using Pipeline = std::unique_ptr<PreviewPipeline, PipelineCloser>;
 
 std::vector<uint8_t> Buffer(const PreviewPipeline* p) {
-  const PipelineGeometry g = PipelineGeometryOf(p);
+  const PreviewGeometry g = PipelineGeometryOf(p);
   return std::vector<uint8_t>(PipelineBuffer(p), PipelineBuffer(p) + size_t(g.pitch) * g.height);
 }
 

@@ -1,6 +1,9 @@
-// -o OUT: the movie as shown, encoded by FFmpeg's libraries and written as
-// every output is, through a temporary file beside OUT, as it is made: a
-// movie is too large to hold.
+// The movie writer of -o OUT: the buffer's frames and the sound encoded by
+// FFmpeg's libraries as the kind's row says, and written as every output
+// is, through a temporary file beside OUT, as it is made: a movie is too
+// large to hold.
+#include "movie_writer.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,62 +18,28 @@ extern "C" {
 #include <algorithm>
 #include <new>
 
+#include "ffmpeg_shared.h"
 #include "tools/common/io/output_file.h"
-#include "tools/common/text/ascii_case.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
 
 namespace {
 
-// Opus is made at 48 kHz alone.
-const uint32_t kOpusRate = 48000;  // Hz
-// Slices of each lossless frame, coded in parallel: one of the counts FFV1
-// takes, enough for the processors a desktop has.
-const int kFfv1Slices = 12;
-// Lossy outputs are for looking at, not for keeping: bit rates that keep
-// the text readable.
-const int64_t kVp8BitRate = 4000000;        // bits a second
-const int kMpeg4Quantiser = 3;              // MPEG-4's quality scale, 1 (best) to 31
-const int64_t kLossyAudioBitRate = 128000;  // bits a second
 // Bytes of the buffer between the muxer and the output file.
 const int kIoBufferBytes = 65536;
 // Sample frames of an audio frame for an encoder that takes any number.
 const int kDefaultAudioFrameSamples = 4096;
 
-struct KindCodecs {
-  MovieKind kind;
-  const char* extension;
-  const char* muxer;
-  const char* video_encoder;
-  const char* audio_encoder;
-  // The sizes the video encoder codes, as a refusal names them.
-  const char* sizes;
-};
-
-const KindCodecs kKinds[] = {
-    {kMovieLossless, ".mkv", "matroska", "ffv1", "flac",
-     "FFV1's 12 slices (a quarter of the width by a third of the height each) need at least 4x4 pixels, and take "
-     "at most 4971026 pixels a slice: about 7700x7700"},
-    {kMovieWeb, ".webm", "webm", "libvpx", "libopus", "VP8 takes sides of at most 16383 pixels"},
-    {kMovieMp4, ".mp4", "mp4", "mpeg4", "aac", "MPEG-4 Part 2 takes sides of at most 8191 pixels"},
-};
-
-const KindCodecs* CodecsOf(MovieKind kind) {
-  for (const KindCodecs& codecs : kKinds)
-    if (codecs.kind == kind) return &codecs;
-  return nullptr;
-}
-
 // The output file as the muxer sees it: written at once, in pieces, with
 // the muxers of MP4 and Matroska going back to fill in sizes and indexes.
-struct MovieFile {
+struct MuxedFile {
   OutputStream* stream;
   uint64_t position, size;  // bytes
 };
 
 int WriteToFile(void* opaque, uint8_t* data, int size) {
-  MovieFile* file = static_cast<MovieFile*>(opaque);
+  MuxedFile* file = static_cast<MuxedFile*>(opaque);
   if (!WriteOutputStream(file->stream, reinterpret_cast<const char*>(data), size_t(size))) return AVERROR(EIO);
   file->position += uint64_t(size);
   file->size = std::max(file->size, file->position);
@@ -78,7 +47,7 @@ int WriteToFile(void* opaque, uint8_t* data, int size) {
 }
 
 int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
-  MovieFile* file = static_cast<MovieFile*>(opaque);
+  MuxedFile* file = static_cast<MuxedFile*>(opaque);
   int64_t target = offset;
   switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE: return int64_t(file->size);
@@ -92,18 +61,13 @@ int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
   return target;
 }
 
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
 }  // namespace
 
 struct MovieWriter {
   std::string path;
-  PipelineGeometry geometry;
-  MovieFile file{nullptr, 0, 0};
+  PreviewGeometry geometry;
+  FrameRate rate;
+  MuxedFile file{nullptr, 0, 0};
   AVIOContext* io = nullptr;
   AVFormatContext* muxer = nullptr;
   bool header_written = false;
@@ -150,57 +114,27 @@ bool Encode(MovieWriter* w, AVCodecContext* encoder, AVStream* stream, AVFrame* 
   }
 }
 
-// The video encoder's settings for the kind, on a context of `codec`; the
-// scaler to its pixels is the writer's.
-void ConfigureVideo(AVCodecContext* video, const KindCodecs& codecs, const PipelineGeometry& g, bool global_header,
-                    AVDictionary** settings) {
-  video->width = int(g.width);
-  video->height = int(g.height);
-  video->time_base = AVRational{g.rate_denominator, g.rate_numerator};
-  video->framerate = AVRational{g.rate_numerator, g.rate_denominator};
-  video->sample_aspect_ratio = AVRational{1, 1};
-  video->thread_count = 1;
-  if (codecs.kind == kMovieLossless) {
-    video->pix_fmt = AV_PIX_FMT_BGR0;
-    // FFV1 codes version 3's slices on every processor at once, and the
-    // fixed count keeps the file the same on every machine; the frames it
-    // gives back are the buffers whatever the count.
-    video->thread_count = 0;
-    av_dict_set(settings, "level", "3", 0);
-    av_dict_set_int(settings, "slices", kFfv1Slices, 0);
-  } else {
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-  }
-  if (codecs.kind == kMovieWeb) video->bit_rate = kVp8BitRate;
-  if (codecs.kind == kMovieMp4) {
-    video->flags |= AV_CODEC_FLAG_QSCALE;
-    video->global_quality = FF_QP2LAMBDA * kMpeg4Quantiser;
-  }
-  if (global_header) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-}
-
-bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(codecs.video_encoder);
-  if (!codec) return Fail(w, std::string("this FFmpeg has no ") + codecs.video_encoder + " encoder", 0, error);
+bool OpenVideo(MovieWriter* w, const MovieKind& kind, std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(kind.video_encoder);
+  if (!codec) return Fail(w, std::string("this FFmpeg has no ") + kind.video_encoder + " encoder", 0, error);
   w->video = avcodec_alloc_context3(codec);
   w->video_stream = avformat_new_stream(w->muxer, nullptr);
   w->video_frame = av_frame_alloc();
   if (!w->video || !w->video_stream || !w->video_frame) return Fail(w, "not enough memory", 0, error);
-  const PipelineGeometry& g = w->geometry;
+  const PreviewGeometry& g = w->geometry;
   AVDictionary* settings = nullptr;
-  ConfigureVideo(w->video, codecs, g, w->muxer->oformat->flags & AVFMT_GLOBALHEADER, &settings);
-  if (codecs.kind != kMovieLossless) {
-    w->scaler =
-        sws_getContext(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height), AV_PIX_FMT_YUV420P,
-                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  ConfigureVideo(w->video, kind, g, w->rate, w->muxer->oformat->flags & AVFMT_GLOBALHEADER, &settings);
+  if (kind.pixel_format != AV_PIX_FMT_BGR0) {
+    w->scaler = sws_getContext(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height),
+                               kind.pixel_format, kScaleFlags, nullptr, nullptr, nullptr);
     if (!w->scaler) {
       av_dict_free(&settings);
-      return Fail(w, "the frames can't be converted for " + std::string(codecs.video_encoder), 0, error);
+      return Fail(w, "the frames can't be converted for " + std::string(kind.video_encoder), 0, error);
     }
   }
   int code = avcodec_open2(w->video, codec, &settings);
   av_dict_free(&settings);
-  if (code < 0) return Fail(w, std::string("the ") + codecs.video_encoder + " encoder can't be opened", code, error);
+  if (code < 0) return Fail(w, std::string("the ") + kind.video_encoder + " encoder can't be opened", code, error);
   code = avcodec_parameters_from_context(w->video_stream->codecpar, w->video);
   w->video_stream->time_base = w->video->time_base;
   w->video_stream->avg_frame_rate = w->video->framerate;
@@ -211,9 +145,9 @@ bool OpenVideo(MovieWriter* w, const KindCodecs& codecs, std::string& error) {
   return true;
 }
 
-bool OpenAudio(MovieWriter* w, const KindCodecs& codecs, uint32_t rate, std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(codecs.audio_encoder);
-  if (!codec) return Fail(w, std::string("this FFmpeg has no ") + codecs.audio_encoder + " encoder", 0, error);
+bool OpenAudio(MovieWriter* w, const MovieKind& kind, uint32_t rate, std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(kind.audio_encoder);
+  if (!codec) return Fail(w, std::string("this FFmpeg has no ") + kind.audio_encoder + " encoder", 0, error);
   w->audio = avcodec_alloc_context3(codec);
   w->audio_stream = avformat_new_stream(w->muxer, nullptr);
   w->audio_frame = av_frame_alloc();
@@ -223,10 +157,10 @@ bool OpenAudio(MovieWriter* w, const KindCodecs& codecs, uint32_t rate, std::str
   w->audio->sample_rate = int(rate);
   av_channel_layout_default(&w->audio->ch_layout, int(w->audio_channels));
   w->audio->time_base = AVRational{1, int(rate)};
-  if (codecs.kind != kMovieLossless) w->audio->bit_rate = kLossyAudioBitRate;
+  if (kind.audio_bit_rate) w->audio->bit_rate = kind.audio_bit_rate;
   if (w->muxer->oformat->flags & AVFMT_GLOBALHEADER) w->audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   int code = avcodec_open2(w->audio, codec, nullptr);
-  if (code < 0) return Fail(w, std::string("the ") + codecs.audio_encoder + " encoder can't be opened", code, error);
+  if (code < 0) return Fail(w, std::string("the ") + kind.audio_encoder + " encoder can't be opened", code, error);
   code = avcodec_parameters_from_context(w->audio_stream->codecpar, w->audio);
   w->audio_stream->time_base = w->audio->time_base;
   if (code < 0) return Fail(w, "not enough memory", code, error);
@@ -263,57 +197,24 @@ bool DrainAudio(MovieWriter* w, bool last, std::string& error) {
 
 }  // namespace
 
-MovieKind MovieKindOf(const std::string& path) {
-  for (const KindCodecs& codecs : kKinds) {
-    if (path.size() > strlen(codecs.extension) && EndsWithNoCase(path, codecs.extension)) return codecs.kind;
-  }
-  return kMovieNone;
-}
-
-bool CheckMovieSize(const std::string& path, MovieKind kind, const PipelineGeometry& geometry, std::string& error) {
-  const KindCodecs* codecs = CodecsOf(kind);
-  const AVCodec* codec = codecs ? avcodec_find_encoder_by_name(codecs->video_encoder) : nullptr;
-  // A missing encoder has the writer's own refusal.
-  if (!codec) return true;
-  AVCodecContext* video = avcodec_alloc_context3(codec);
-  if (!video) {
-    error = "-o " + path + ": not enough memory";
-    return false;
-  }
-  // The size's check needs a frame rate, which the movie may not say: any does.
-  PipelineGeometry g = geometry;
-  if (g.rate_numerator <= 0 || g.rate_denominator <= 0) g.rate_numerator = g.rate_denominator = 1;
-  AVDictionary* settings = nullptr;
-  ConfigureVideo(video, *codecs, g, false, &settings);
-  const int code = avcodec_open2(video, codec, &settings);
-  av_dict_free(&settings);
-  avcodec_free_context(&video);
-  if (code >= 0) return true;
-  error = "-o " + path + ": the " + codecs->video_encoder + " encoder can't code a " + std::to_string(geometry.width) +
-          "x" + std::to_string(geometry.height) + " buffer (" + AvError(code) + "): " + codecs->sizes;
-  return false;
-}
-
-uint32_t AudioRateFor(MovieKind kind, uint32_t rate) { return kind == kMovieWeb ? kOpusRate : rate; }
-
-MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const PipelineGeometry& geometry,
-                             uint32_t audio_rate, uint32_t audio_channels, const std::vector<std::string>& inputs,
-                             std::string& error) {
-  const KindCodecs* codecs = CodecsOf(kind);
-  MovieWriter* w = codecs ? new (std::nothrow) MovieWriter() : nullptr;
+MovieWriter* OpenMovieWriter(const std::string& path, const MovieKind& kind, const PreviewGeometry& geometry,
+                             FrameRate rate, uint32_t audio_rate, uint32_t audio_channels,
+                             const std::vector<std::string>& inputs, std::string& error) {
+  MovieWriter* w = new (std::nothrow) MovieWriter();
   if (!w) {
-    error = path + " cannot be written: " + (codecs ? "not enough memory" : "its extension names no kind of movie");
+    error = path + " cannot be written: not enough memory";
     return nullptr;
   }
   w->path = path;
   w->geometry = geometry;
+  w->rate = rate;
   w->audio_channels = audio_channels;
   w->file.stream = BeginOutputFile(path, inputs, error);
   if (!w->file.stream) {
     CloseMovieWriter(w);
     return nullptr;
   }
-  bool ok = avformat_alloc_output_context2(&w->muxer, nullptr, codecs->muxer, nullptr) >= 0 && w->muxer;
+  bool ok = avformat_alloc_output_context2(&w->muxer, nullptr, kind.muxer, nullptr) >= 0 && w->muxer;
   uint8_t* io_buffer = ok ? static_cast<uint8_t*>(av_malloc(kIoBufferBytes)) : nullptr;
   if (io_buffer) w->io = avio_alloc_context(io_buffer, kIoBufferBytes, 1, &w->file, nullptr, WriteToFile, SeekInFile);
   if (!w->io) av_free(io_buffer);
@@ -324,7 +225,7 @@ MovieWriter* OpenMovieWriter(const std::string& path, MovieKind kind, const Pipe
     w->muxer->pb = w->io;
     // The same frames make the same file: no encoder's version or date in it.
     w->muxer->flags |= AVFMT_FLAG_BITEXACT;
-    ok = OpenVideo(w, *codecs, error) && (!audio_channels || OpenAudio(w, *codecs, audio_rate, error));
+    ok = OpenVideo(w, kind, error) && (!audio_channels || OpenAudio(w, kind, audio_rate, error));
   }
   if (ok) {
     const int code = avformat_write_header(w->muxer, nullptr);

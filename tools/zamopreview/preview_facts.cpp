@@ -1,7 +1,10 @@
-// The run's cues: where they come from (the subtitle input's one rule), the
-// movie's facts a conversion needs, and how the overlay gets them.
+// The facts of a preview: the movie's description, the geometry, and where
+// the cues come from (the subtitle input's one rule).
+#include "preview_facts.h"
+
 #include <string>
 
+#include "preview_pipeline.h"
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/movie/movie_reader.h"
 #include "zamopreview_internal.h"
@@ -20,14 +23,21 @@ PreviewMovie PreviewMovieOf(const std::string& path, const MovieInfo& info) {
   return movie;
 }
 
-SubtitleInput RunSubtitleInput(const PipelineOptions& options) { return {options.subtitles, options.code_page}; }
+SubtitleInput SubtitleInputOf(const PipelineOptions& options) { return {options.subtitles, options.code_page}; }
 
-bool LoadRunCues(const PipelineOptions& options, const PreviewMovie& movie, PreviewCues* cues, std::string& error) {
+bool ReadPreviewMovie(const PipelineOptions& options, PreviewFacts* facts, std::string& error) {
+  if (!ReadMovieInfo(options.movie, facts->info, error)) return false;
+  facts->movie = PreviewMovieOf(options.movie, facts->info);
+  return MakeGeometry(options, facts->movie.width, facts->movie.height, facts->geometry, error);
+}
+
+bool LoadCuesWithoutReport(const PipelineOptions& options, const PreviewMovie& movie, PreviewCues* cues,
+                           std::string& error) {
   // The report of a conversion was the run's to print when it began; a
   // reload keeps to its one line of failure, which says what failed by the
   // report's last line, as no report stands above it.
   std::string report;
-  if (LoadPreviewCues(movie, RunSubtitleInput(options), cues,
+  if (LoadPreviewCues(movie, SubtitleInputOf(options), cues,
                       [&report](const std::string& lines) { report += lines; }) != kExitFailed)
     return true;
   error = cues->failure;
@@ -44,14 +54,6 @@ bool LoadRunCues(const PipelineOptions& options, const PreviewMovie& movie, Prev
   }
   if (!reason.empty()) error = not_converted + ": " + reason;
   return false;
-}
-
-bool PutRunCues(overlay::OverlayState& s, const PreviewCues& cues) {
-  if (cues.absent) {
-    overlay::FreeCueTable(overlay::OverlayTakeCues(s));
-    return true;
-  }
-  return OverlayLoadPreviewCues(s, cues) != nullptr;
 }
 
 }  // namespace zamo::zamopreview

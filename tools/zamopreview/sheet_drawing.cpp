@@ -1,4 +1,5 @@
-// --stills and --sheet: pictures of the buffer.
+// --sheet's drawing: thumbnails of the buffer, the tiles labelled with a
+// font of its own, and the names of the sheet's pages.
 #include <stdio.h>
 #include <string.h>
 
@@ -68,8 +69,8 @@ void DrawText(Canvas& canvas, uint32_t x, uint32_t y, const std::string& text) {
   }
 }
 
-uint32_t ThumbWidth(const PipelineGeometry& g) { return std::max<uint32_t>(1, g.width / kThumbDivisor); }
-uint32_t ThumbHeight(const PipelineGeometry& g) { return std::max<uint32_t>(1, g.height / kThumbDivisor); }
+uint32_t ThumbWidth(const PreviewGeometry& g) { return std::max<uint32_t>(1, g.width / kThumbDivisor); }
+uint32_t ThumbHeight(const PreviewGeometry& g) { return std::max<uint32_t>(1, g.height / kThumbDivisor); }
 
 std::vector<std::string> Label(const SheetTile& tile) {
   std::string first = "CUE " + std::to_string(tile.cue);
@@ -79,12 +80,6 @@ std::vector<std::string> Label(const SheetTile& tile) {
 }
 
 }  // namespace
-
-std::string StillPath(const std::string& dir, int64_t frame) {
-  char name[32];
-  snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
-  return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
-}
 
 std::string SheetPagePath(const std::string& sheet, uint32_t page) {
   if (page <= 1) return sheet;
@@ -96,7 +91,7 @@ std::string SheetPagePath(const std::string& sheet, uint32_t page) {
   return sheet.substr(0, at) + "-" + std::to_string(page) + sheet.substr(at);
 }
 
-std::vector<uint8_t> MakeThumbnail(const PipelineGeometry& g, const uint8_t* buffer) {
+std::vector<uint8_t> MakeThumbnail(const PreviewGeometry& g, const uint8_t* buffer) {
   const std::vector<uint8_t> whole = DestinationToRgb(buffer, g.width, g.height, g.pitch, g.bits / 8);
   const uint32_t w = ThumbWidth(g), h = ThumbHeight(g);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -118,7 +113,7 @@ std::vector<uint8_t> MakeThumbnail(const PipelineGeometry& g, const uint8_t* buf
   return rgb;
 }
 
-std::vector<uint8_t> DrawSheet(const PipelineGeometry& g, const std::vector<SheetTile>& tiles, uint32_t& width,
+std::vector<uint8_t> DrawSheet(const PreviewGeometry& g, const std::vector<SheetTile>& tiles, uint32_t& width,
                                uint32_t& height) {
   const uint32_t thumb_w = ThumbWidth(g), thumb_h = ThumbHeight(g);
   uint32_t label_w = 0;

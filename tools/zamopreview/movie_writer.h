@@ -1,0 +1,35 @@
+// The movie writer of -o OUT (movie_writer.cpp), which the movie output
+// drives: a movie of one kind (movie_kinds.h) written by the tools' output
+// rules, into a temporary file beside OUT, renamed over it at the finish,
+// removed on any failure.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "movie_kinds.h"
+#include "tools/common/formats/frame_rate.h"
+
+namespace zamo::zamopreview {
+
+struct MovieWriter;
+// A movie of buffers of `geometry` at `rate`. Null with a one-line reason
+// naming `path` in `error`, never over one of `inputs`. `audio_channels` 0:
+// no audio track.
+MovieWriter* OpenMovieWriter(const std::string& path, const MovieKind& kind, const PreviewGeometry& geometry,
+                             FrameRate rate, uint32_t audio_rate, uint32_t audio_channels,
+                             const std::vector<std::string>& inputs, std::string& error);
+// The buffer as the next frame.
+bool WriteMovieFrame(MovieWriter* writer, const uint8_t* buffer, std::string& error);
+// Interleaved samples at the writer's audio rate and channels.
+bool WriteMovieAudio(MovieWriter* writer, const int16_t* samples, size_t frames, std::string& error);
+// Flushes the encoders and puts OUT in place.
+bool FinishMovie(MovieWriter* writer, std::string& error);
+// Releases the writer; OUT stays as it was unless FinishMovie succeeded.
+void CloseMovieWriter(MovieWriter* writer);
+
+}  // namespace zamo::zamopreview
