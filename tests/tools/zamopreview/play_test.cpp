@@ -284,36 +284,6 @@ class PlayWindow : public ::testing::Test {
   }
 };
 
-struct Geometry {
-  uint32_t width, height, bits_per_pixel;
-};
-
-// Odd widths too, whose 16-bit rows are no whole number of 32-bit words.
-const Geometry kGeometries[] = {{64, 48, 32}, {64, 48, 16}, {37, 21, 32}, {37, 21, 16}};
-
-TEST_F(PlayWindow, EachFrameDrawnIsTheBufferPixelForPixel) {
-  for (const Geometry& g : kGeometries) {
-    SCOPED_TRACE(std::to_string(g.width) + "x" + std::to_string(g.height) + " " + std::to_string(g.bits_per_pixel) +
-                 " bits");
-    MadeUpMovie movie = MakeMovie(g.width, g.height, g.bits_per_pixel, 10, 25, "");
-    PlaySource source = SourceOf(movie);
-    std::vector<Seen> seen;
-    PlayOptions options;
-    options.start_paused = true;
-    options.observe = [&](const PlayShown& shown) {
-      seen.push_back(Look(shown));
-      PushKey(seen.size() < 4 ? SDLK_RIGHT : SDLK_q);
-    };
-    Watchdog watchdog(10);
-    EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
-    EXPECT_FALSE(watchdog.fired());
-    EXPECT_EQ((std::vector<int64_t>{0, 1, 2, 3}), Frames(seen));
-    for (const Seen& s : seen)
-      EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.count << " pixels differ:" << s.diff.where;
-    EXPECT_EQ("", err_);
-  }
-}
-
 // Keys while paused, a group pushed as each frame is drawn (a key that
 // draws nothing goes with the next); each row's frames are those drawn,
 // from the first, frame 0.
@@ -591,43 +561,103 @@ ReadbackDiff CompareReadbackWith(const PlayShown& shown, const uint8_t* buffer) 
   return CompareReadback(other);
 }
 
-TEST_F(PlayWindow, OnThePipelineEachFrameDrawnIsItsBufferAndLeftStepsBackExactly) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
-  for (uint32_t bits : {32u, 16u}) {
-    SCOPED_TRACE(std::to_string(bits) + " bits");
-    ScopedTempDir dir;
-    MadeMovie made;
-    ASSERT_TRUE(MakeMovie(dir, "{1}{4}Where are you going?\n{4}{30}Home.\n", 320, 240, bits, made));
-    PreviewPipeline* p = OpenAtFrame(made.options, 1);
-    ASSERT_NE(nullptr, p);
-    PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
+// The sources the window is tried on: movies made up in memory (odd widths
+// too, whose 16-bit rows are no whole number of 32-bit words), and the frame
+// pipeline on a movie made by ffmpeg, each standing on its first frame.
+struct SourceCase {
+  const char* what;
+  bool pipeline;  // else made up
+  uint32_t width, height, bits_per_pixel;
+  const char* first_title;   // the window's title on the first frame
+  const char* fourth_title;  // and on the fourth
+};
+
+const SourceCase kSources[] = {
+    {"made up, 64x48, 32 bits", false, 64, 48, 32, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
+    {"made up, 64x48, 16 bits", false, 64, 48, 16, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
+    {"made up, 37x21, 32 bits", false, 37, 21, 32, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
+    {"made up, 37x21, 16 bits", false, 37, 21, 16, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
+    {"the pipeline, 320x240, 32 bits", true, 320, 240, 32,
+     "zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?",
+     "zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."},
+    {"the pipeline, 320x240, 16 bits", true, 320, 240, 16,
+     "zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?",
+     "zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."},
+};
+
+// A source of a case and what stands behind it; it must stay where it is
+// made, as the source refers to it.
+struct CaseSource {
+  ScopedTempDir dir;
+  MadeUpMovie movie;
+  MadeMovie made;
+  PreviewPipeline* pipeline = nullptr;
+  PlaySource source;
+  ~CaseSource() { ClosePipeline(pipeline); }
+  // The buffer the source holds now.
+  std::vector<uint8_t> Current() const {
+    if (!pipeline) return movie.buffer;
+    const PreviewGeometry g = PipelineGeometryOf(pipeline);
+    return std::vector<uint8_t>(PipelineBuffer(pipeline), PipelineBuffer(pipeline) + size_t(g.pitch) * g.height);
+  }
+};
+
+bool OpenCase(const SourceCase& c, const std::string& cues, CaseSource& s) {
+  if (!c.pipeline) {
+    s.movie = MakeMovie(c.width, c.height, c.bits_per_pixel, 10, 25, "");
+    s.source = SourceOf(s.movie);
+    return true;
+  }
+  if (!MakeMovie(s.dir, cues, c.width, c.height, c.bits_per_pixel, s.made)) return false;
+  s.pipeline = OpenAtFrame(s.made.options, 1);
+  if (!s.pipeline) return false;
+  s.source = PlaySourceOf(s.pipeline, s.made.subtitles, nullptr);
+  return true;
+}
+
+TEST_F(PlayWindow, EachFrameDrawnIsTheSourcesBufferAndLeftStepsBackExactly) {
+  for (const SourceCase& c : kSources) {
+    SCOPED_TRACE(c.what);
+    if (c.pipeline) ZAMO_SKIP_WITHOUT_FFMPEG();
+    err_.clear();
+    CaseSource s;
+    ASSERT_TRUE(OpenCase(c, "{1}{4}Where are you going?\n{4}{30}Home.\n", s));
     const std::vector<SDL_Keycode> keys = {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT};
     std::vector<Seen> seen;
     std::vector<std::vector<uint8_t>> buffers;
     PlayOptions options;
     options.start_paused = true;
     options.observe = [&](const PlayShown& shown) {
-      // Paused, the frame shown is the one the pipeline holds.
+      // Paused, the frame shown is the one the source holds.
+      buffers.push_back(s.Current());
       Seen look = Look(shown);
-      look.diff = CompareReadbackWith(shown, PipelineBuffer(p));
+      look.diff = CompareReadbackWith(shown, buffers.back().data());
       seen.push_back(look);
-      const PreviewGeometry g = PipelineGeometryOf(p);
-      buffers.emplace_back(PipelineBuffer(p), PipelineBuffer(p) + size_t(g.pitch) * g.height);
       PushKey(seen.size() <= keys.size() ? keys[seen.size() - 1] : SDLK_q);
     };
     Watchdog watchdog(20);
-    EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
+    EXPECT_TRUE(RunPlayLoop(s.source, options, Sink(), error_)) << error_;
     EXPECT_FALSE(watchdog.fired());
-    EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 4, 3, 2}), Frames(seen));
-    for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
+    const int64_t first = s.source.first_frame;
+    EXPECT_EQ((std::vector<int64_t>{first, first + 1, first + 2, first + 3, first + 2, first + 1}), Frames(seen));
+    for (const Seen& look : seen)
+      EXPECT_EQ(0u, look.diff.count) << "frame " << look.frame << ": " << look.diff.count
+                                     << " pixels differ:" << look.diff.where;
     ASSERT_EQ(6u, buffers.size());
     // The frames a step back reached are those the steps on showed, byte for byte.
-    EXPECT_TRUE(buffers[4] == buffers[2]) << "frame 3 differs after a step back";
-    EXPECT_TRUE(buffers[5] == buffers[1]) << "frame 2 differs after a step back";
+    EXPECT_TRUE(buffers[4] == buffers[2]) << "the third frame differs after a step back";
+    EXPECT_TRUE(buffers[5] == buffers[1]) << "the second frame differs after a step back";
     EXPECT_TRUE(buffers[0] != buffers[1]);
-    EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?"), seen[0].title);
-    EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."), seen[3].title);
-    ClosePipeline(p);
+    EXPECT_EQ(c.first_title, seen[0].title);
+    EXPECT_EQ(c.fourth_title, seen[3].title);
+    // A source with sound may say that the dummy driver plays none.
+    if (s.source.audio.sample_rate == 0) {
+      EXPECT_EQ("", err_);
+    }
   }
 }
 
