@@ -363,50 +363,6 @@ TEST_F(PlayWindow, PlaysByTheClockAndPauseHoldsTheFrame) {
   for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
 }
 
-TEST_F(PlayWindow, TheSubtitleFileReloadsOnRAndWhenItChanges) {
-  ScopedTempDir dir;
-  MadeUpMovie movie = MakeMovie(40, 30, 32, 10, 25, dir.Write("movie.bis", "{1}{9}Where are you going?\n"));
-  std::string error;
-  ASSERT_TRUE(ReadCues(movie, error));
-  PlaySource source = SourceOf(movie);
-  // The same size as the second, so only the contents tell them apart.
-  const std::string edits[] = {"{1}{9}Home, now.\n", "{1}{9}Away, now.\n"};
-  std::vector<Seen> seen;
-  std::vector<std::string> band_of;  // the cues each frame seen was painted with
-  std::chrono::steady_clock::time_point edited;
-  PlayOptions options;
-  options.start_paused = true;
-  options.observe = [&](const PlayShown& shown) {
-    seen.push_back(Look(shown));
-    band_of.push_back(movie.cues);
-    if (seen.size() == 1) {
-      dir.Write("movie.bis", edits[0]);
-      PushKey(SDLK_r);
-    } else if (seen.size() == 2) {
-      dir.Write("movie.bis", edits[1]);  // no key: the window looks at the file itself
-      edited = std::chrono::steady_clock::now();
-    } else {
-      PushKey(SDLK_q);
-    }
-  };
-  Watchdog watchdog(10);
-  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
-  EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
-  ASSERT_EQ(3u, seen.size());
-  const std::string want[] = {"{1}{9}Where are you going?\n", edits[0], edits[1]};
-  for (size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(0, seen[i].frame);
-    EXPECT_EQ(want[i], band_of[i]);
-    // The readback is the buffer as drawn from that file.
-    EXPECT_EQ(0u, seen[i].diff.count) << seen[i].diff.where;
-  }
-  EXPECT_NE(seen[0].title, seen[1].title);
-  EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: {1}{9}Away, now. "), seen[2].title);
-  EXPECT_LE(seen[2].at - edited, std::chrono::milliseconds(3000)) << "the file's change was seen late";
-  EXPECT_EQ("", err_);
-}
-
 TEST_F(PlayWindow, TheTitleReadsRightInBothOfTheDesktopsProperties) {
   // Cue texts as the window's source gives them: UTF-8.
   const char* const texts[] = {"Caf\xC3\xA9",
@@ -661,56 +617,101 @@ TEST_F(PlayWindow, EachFrameDrawnIsTheSourcesBufferAndLeftStepsBackExactly) {
   }
 }
 
-TEST_F(PlayWindow, OnThePipelineAnEditedFileShowsAsTheOverlayDrawsIt) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
-  ScopedTempDir dir;
-  MadeMovie made;
-  const std::string first = "{1}{30}Where are you going?\n";
-  const std::string edits[] = {"{1}{30}Home, and quickly!\n", "{1}{30}Not before the rain.\n"};
-  ASSERT_TRUE(MakeMovie(dir, first, 640, 480, 32, made));
-  PreviewPipeline* p = OpenAtFrame(made.options, 3);
-  ASSERT_NE(nullptr, p);
-  PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
-  // What the overlay draws on frame 3 with each file, by a straight run.
-  std::vector<std::vector<uint8_t>> drawn;
-  for (const std::string& cues : {first, edits[0], edits[1]}) {
-    ScopedTempDir other;
-    PipelineOptions options = made.options;
-    options.subtitles = other.Write("cues.bis", cues);
-    PreviewPipeline* straight = OpenAtFrame(options, 3);
-    ASSERT_NE(nullptr, straight);
-    const PreviewGeometry g = PipelineGeometryOf(straight);
-    drawn.emplace_back(PipelineBuffer(straight), PipelineBuffer(straight) + size_t(g.pitch) * g.height);
-    ClosePipeline(straight);
+// A source whose subtitle file is edited while it stands paused on `frame`.
+struct ReloadCase {
+  const char* what;
+  bool pipeline;  // else made up
+  uint32_t width, height;
+  int64_t frame;
+  const char* last_title;  // the window's title after the second edit
+};
+
+// What the source shows on `frame` with the subtitle file `cues`: the made-up
+// movie painted from it, or the pipeline's straight run.
+std::vector<uint8_t> ShownWith(const ReloadCase& c, const CaseSource& s, const std::string& cues) {
+  if (!c.pipeline) {
+    MadeUpMovie m = s.movie;
+    m.cues = cues;
+    m.current = c.frame;
+    Paint(m);
+    return m.buffer;
   }
-  ASSERT_TRUE(drawn[0] != drawn[1] && drawn[1] != drawn[2]) << "the cues draw nothing to tell apart";
-  std::vector<Seen> seen;
-  PlayOptions options;
-  options.start_paused = true;
-  options.observe = [&](const PlayShown& shown) {
-    Seen look = Look(shown);
-    look.diff = CompareReadbackWith(shown, drawn[std::min<size_t>(seen.size(), 2)].data());
-    seen.push_back(look);
-    if (seen.size() == 1) {
-      dir.Write("cues.bis", edits[0]);
-      PushKey(SDLK_r);
-    } else if (seen.size() == 2) {
-      dir.Write("cues.bis", edits[1]);  // no key: the window sees the change
-    } else {
-      PushKey(SDLK_q);
-    }
+  ScopedTempDir other;
+  PipelineOptions options = s.made.options;
+  options.subtitles = other.Write("cues.bis", cues);
+  PreviewPipeline* straight = OpenAtFrame(options, c.frame);
+  if (!straight) return {};
+  const PreviewGeometry g = PipelineGeometryOf(straight);
+  std::vector<uint8_t> drawn(PipelineBuffer(straight), PipelineBuffer(straight) + size_t(g.pitch) * g.height);
+  ClosePipeline(straight);
+  return drawn;
+}
+
+TEST_F(PlayWindow, AnEditedSubtitleFileReloadsOnRAndWhenItChanges) {
+  const ReloadCase cases[] = {
+      {"made up", false, 40, 30, 0, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: {1}{30}Away, now. "},
+      {"the pipeline, as the overlay draws it", true, 640, 480, 3,
+       "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 cue 1: Away, now."},
   };
-  Watchdog watchdog(20);
-  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
-  EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
-  ASSERT_EQ(3u, seen.size());
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(3, seen[i].frame);
-    EXPECT_EQ(0u, seen[i].diff.count) << "showing " << i << ": " << seen[i].diff.count
-                                      << " pixels differ from the overlay's drawing:" << seen[i].diff.where;
+  const std::string first = "{1}{30}Where are you going?\n";
+  // The same size as the first edit, so only the contents tell them apart.
+  const std::string edits[] = {"{1}{30}Home, now.\n", "{1}{30}Away, now.\n"};
+  for (const ReloadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pipeline) ZAMO_SKIP_WITHOUT_FFMPEG();
+    err_.clear();
+    CaseSource s;
+    std::string subtitles;
+    if (c.pipeline) {
+      ASSERT_TRUE(MakeMovie(s.dir, first, c.width, c.height, 32, s.made));
+      s.pipeline = OpenAtFrame(s.made.options, c.frame);
+      ASSERT_NE(nullptr, s.pipeline);
+      subtitles = s.made.subtitles;
+      s.source = PlaySourceOf(s.pipeline, subtitles, nullptr);
+    } else {
+      subtitles = s.dir.Write("movie.bis", first);
+      s.movie = MakeMovie(c.width, c.height, 32, 10, 25, subtitles);
+      std::string error;
+      ASSERT_TRUE(ReadCues(s.movie, error)) << error;
+      s.source = SourceOf(s.movie);
+    }
+    std::vector<std::vector<uint8_t>> drawn;
+    for (const std::string& cues : {first, edits[0], edits[1]}) drawn.push_back(ShownWith(c, s, cues));
+    ASSERT_TRUE(drawn[0] != drawn[1] && drawn[1] != drawn[2]) << "the cues draw nothing to tell apart";
+    std::vector<Seen> seen;
+    std::chrono::steady_clock::time_point edited;
+    PlayOptions options;
+    options.start_paused = true;
+    options.observe = [&](const PlayShown& shown) {
+      Seen look = Look(shown);
+      look.diff = CompareReadbackWith(shown, drawn[std::min<size_t>(seen.size(), 2)].data());
+      seen.push_back(look);
+      if (seen.size() == 1) {
+        s.dir.Write(subtitles.substr(s.dir.path().size() + 1), edits[0]);
+        PushKey(SDLK_r);
+      } else if (seen.size() == 2) {
+        s.dir.Write(subtitles.substr(s.dir.path().size() + 1), edits[1]);  // no key: the window sees the change
+        edited = std::chrono::steady_clock::now();
+      } else {
+        PushKey(SDLK_q);
+      }
+    };
+    Watchdog watchdog(20);
+    EXPECT_TRUE(RunPlayLoop(s.source, options, Sink(), error_)) << error_;
+    EXPECT_FALSE(watchdog.fired()) << "the edited file was not reloaded by itself";
+    ASSERT_EQ(3u, seen.size());
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.frame, seen[i].frame);
+      EXPECT_EQ(0u, seen[i].diff.count) << "showing " << i << ": " << seen[i].diff.count
+                                        << " pixels differ from the drawing with its file:" << seen[i].diff.where;
+    }
+    EXPECT_NE(seen[0].title, seen[1].title);
+    EXPECT_EQ(std::string(c.last_title), seen[2].title);
+    EXPECT_LE(seen[2].at - edited, std::chrono::milliseconds(3000)) << "the file's change was seen late";
+    if (s.source.audio.sample_rate == 0) {
+      EXPECT_EQ("", err_);
+    }
   }
-  EXPECT_EQ(std::string("zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 cue 1: Not before the rain."), seen[2].title);
-  ClosePipeline(p);
 }
 
 TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
