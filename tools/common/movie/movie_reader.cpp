@@ -61,7 +61,7 @@ const size_t kReorderedFrames = 32;
 const uint64_t kUnguarded = UINT64_MAX;
 
 // Where the demuxer's bytes come from: an open file or a span of memory.
-struct MovieSource {
+struct DemuxerBytes {
   FILE* file;  // null: `memory`
   const uint8_t* memory;
   uint64_t size;      // bytes
@@ -75,7 +75,7 @@ struct MovieSource {
 
 // Where reading ends; a guard that ran out ends the file there for good, so
 // that a packet flushed at that end doesn't open the tail again.
-uint64_t ReadLimit(MovieSource& source) {
+uint64_t ReadLimit(DemuxerBytes& source) {
   const uint64_t limit = std::min(source.size, source.end);
   if (source.quiet_start == kUnguarded || source.quiet_start >= limit) return limit;
   if (source.position < source.quiet_start + kMaxBytesWithoutPacket) return limit;
@@ -84,12 +84,12 @@ uint64_t ReadLimit(MovieSource& source) {
 }
 
 // A read that failed is the file's fault, not the format's: the error says so.
-std::string ReadFailure(const MovieSource& source, const std::string& name) {
+std::string ReadFailure(const DemuxerBytes& source, const std::string& name) {
   return name + " cannot be read" + (source.read_error > 0 ? std::string(": ") + strerror(source.read_error) : "");
 }
 
 int ReadSource(void* opaque, uint8_t* buffer, int capacity) {
-  MovieSource& source = *static_cast<MovieSource*>(opaque);
+  DemuxerBytes& source = *static_cast<DemuxerBytes*>(opaque);
   if (capacity <= 0) return 0;
   const uint64_t limit = ReadLimit(source);
   if (source.position >= limit) return AVERROR_EOF;
@@ -114,7 +114,7 @@ int ReadSource(void* opaque, uint8_t* buffer, int capacity) {
 }
 
 int64_t SeekSource(void* opaque, int64_t offset, int whence) {
-  MovieSource& source = *static_cast<MovieSource*>(opaque);
+  DemuxerBytes& source = *static_cast<DemuxerBytes*>(opaque);
   // AVSEEK_FORCE only asks for a seek even where it would be slow.
   whence &= ~AVSEEK_FORCE;
   const uint64_t size = std::min(source.size, source.end);
@@ -152,7 +152,7 @@ std::string CodecName(AVCodecID id) {
 }  // namespace
 
 struct MovieFile {
-  MovieSource source;
+  DemuxerBytes source;
   AVIOContext* io;
   AVFormatContext* format;
 };
@@ -173,7 +173,7 @@ void FreeMovie(MovieFile* movie) {
 // for the reader's own reading, which tells a rate the stream states from
 // one its demuxer assumes. Null with `error` set (naming `name`) when FFmpeg
 // reads no movie in it.
-MovieFile* OpenSource(const MovieSource& source, const std::string& name, bool describing, std::string& error) {
+MovieFile* OpenSource(const DemuxerBytes& source, const std::string& name, bool describing, std::string& error) {
   // The tools report in their own lines; FFmpeg's would come between them.
   av_log_set_level(AV_LOG_QUIET);
   MovieFile* movie = new MovieFile{source, nullptr, nullptr};
@@ -206,8 +206,8 @@ MovieFile* OpenSource(const MovieSource& source, const std::string& name, bool d
   return movie;
 }
 
-MovieSource SourceOver(FILE* file, const uint8_t* memory, uint64_t size, uint64_t data_end) {
-  return MovieSource{file, memory, size, 0, 0, data_end ? data_end : UINT64_MAX, kUnguarded};
+DemuxerBytes SourceOver(FILE* file, const uint8_t* memory, uint64_t size, uint64_t data_end) {
+  return DemuxerBytes{file, memory, size, 0, 0, data_end ? data_end : UINT64_MAX, kUnguarded};
 }
 
 MovieFile* OpenMovieFile(const std::string& path, uint64_t data_end, bool describing, std::string& error) {
