@@ -424,55 +424,6 @@ TEST_F(PlayWindow, WithoutASoundDeviceItPlaysOnAndSaysSoOnce) {
   }
 }
 
-// SDL's disk driver plays into a file, in real time, so the sound that
-// reached the "speakers" can be read back.
-TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
-  ZAMO_SKIP_WITHOUT_DISK_AUDIO();
-  ScopedTempDir dir;
-  const std::string heard = dir.File("heard.raw");
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
-  const int32_t fps = 25, rate = 8000, per_frame = rate / fps;
-  MadeUpMovie movie = MakeMovie(16, 16, 16, 20, fps, "");
-  PlaySource source = SourceOf(movie);
-  source.audio = {rate, 1};
-  // Each frame's sound is a level of its own: 100 for frame 0, 200 for 1...
-  int64_t sound_of = -1;
-  source.take_audio = [&](std::vector<int16_t>& samples) {
-    if (sound_of == movie.current) return;
-    sound_of = movie.current;
-    samples.insert(samples.end(), size_t(per_frame), int16_t(100 * (movie.current + 1)));
-  };
-  std::vector<Seen> seen;
-  PlayOptions options;
-  options.observe = [&](const PlayShown& shown) {
-    seen.push_back(Look(shown));
-    if (shown.frame_number == 9) PushKey(SDLK_q);
-  };
-  Watchdog watchdog(10);
-  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
-  EXPECT_FALSE(watchdog.fired());
-  EXPECT_EQ("", err_);
-  ASSERT_EQ(10u, seen.size());
-  // Ten frames take nine frame periods of sound at least.
-  EXPECT_GE(seen[9].at - seen[0].at, std::chrono::milliseconds(9 * 1000 / fps - 5));
-  // What was heard: the frames' levels in order, each whole but the last.
-  const std::string bytes = ReadFileBytes(heard);
-  std::vector<std::pair<int16_t, int>> runs;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const int16_t level = int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
-    if (level == 0) continue;  // silence when the queue ran dry
-    if (runs.empty() || runs.back().first != level) runs.push_back({level, 0});
-    ++runs.back().second;
-  }
-  ASSERT_GE(runs.size(), 5u) << bytes.size() << " bytes heard";
-  for (size_t i = 0; i < runs.size(); ++i) {
-    EXPECT_EQ(100 * int(i + 1), runs[i].first) << "run " << i;
-    if (i + 1 < runs.size()) {
-      EXPECT_EQ(per_frame, runs[i].second) << "run " << i;
-    }
-  }
-}
-
 // --- On the frame pipeline, with a movie made by ffmpeg -------------------
 
 // A pipeline on a test movie with the committed font and the subtitle file
@@ -714,40 +665,89 @@ TEST_F(PlayWindow, AnEditedSubtitleFileReloadsOnRAndWhenItChanges) {
   }
 }
 
-TEST_F(PlayWindow, OnThePipelineItPlaysToTheEndInStepWithTheSound) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+// The levels of what was heard, in runs: each a level and its samples.
+std::vector<std::pair<int16_t, int>> HeardRuns(const std::string& bytes) {
+  std::vector<std::pair<int16_t, int>> runs;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t level = int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    if (level == 0) continue;  // silence when the queue ran dry
+    if (runs.empty() || runs.back().first != level) runs.push_back({level, 0});
+    ++runs.back().second;
+  }
+  return runs;
+}
+
+// SDL's disk driver plays into a file, in real time, so the sound that
+// reached the "speakers" can be read back. The made-up movie's sound is a
+// level of its own for each frame (100 for frame 0, 200 for 1...), so what
+// was heard shows the order too; the pipeline plays its movie to the end.
+TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
   ZAMO_SKIP_WITHOUT_DISK_AUDIO();
-  ScopedTempDir dir;
-  MadeMovie made;
-  ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));
-  const TestMovie* movie = FindTestMovie("ffv1-15fps.mkv");
-  PreviewPipeline* p = OpenAtFrame(made.options, 1);
-  ASSERT_NE(nullptr, p);
-  ASSERT_NE(0u, PipelineAudioRate(p));
-  PlaySource source = PlaySourceOf(p, made.subtitles, nullptr);
-  const std::string heard = dir.File("heard.raw");
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
-  std::vector<Seen> seen;
-  PlayOptions options;
-  options.observe = [&](const PlayShown& shown) {
-    seen.push_back(Look(shown));
-    if (shown.frame_number == movie->frames) PushKey(SDLK_q);
-  };
-  Watchdog watchdog(20);
-  EXPECT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
-  EXPECT_FALSE(watchdog.fired());
-  EXPECT_EQ("", err_);
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(movie->frames, seen.back().frame) << seen.size() << " frames shown";
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1].frame, seen[i].frame);
-  for (const Seen& s : seen) EXPECT_EQ(0u, s.diff.count) << "frame " << s.frame << ": " << s.diff.where;
-  // The sound set the pace: the last frame came when its time had been heard.
-  const double seconds = double(movie->frames - 1) * movie->rate_denominator / movie->rate_numerator;
-  EXPECT_GE(seen.back().at - seen.front().at, std::chrono::milliseconds(int(seconds * 1000) - 50));
-  const double heard_seconds =
-      double(ReadFileBytes(heard).size()) / (2.0 * PipelineAudioRate(p) * PipelineAudioChannels(p));
-  EXPECT_GE(heard_seconds, seconds - 0.1);
-  ClosePipeline(p);
+  const struct {
+    const char* what;
+    bool pipeline;
+    int slack_ms;  // how much sooner than its time the last frame may come
+  } cases[] = {{"made up, 16x16, 16 bits, 20 frames at 25 fps, 8 kHz", false, 5},
+               {"the pipeline, 320x240, 32 bits", true, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pipeline) ZAMO_SKIP_WITHOUT_FFMPEG();
+    err_.clear();
+    CaseSource s;
+    const int32_t fps = 25, rate = 8000, per_frame = rate / fps;
+    int64_t last = 9;  // the frame the window quits on
+    if (c.pipeline) {
+      ASSERT_TRUE(MakeMovie(s.dir, "{1}{30}Where are you going?\n", 320, 240, 32, s.made));
+      s.pipeline = OpenAtFrame(s.made.options, 1);
+      ASSERT_NE(nullptr, s.pipeline);
+      ASSERT_NE(0u, PipelineAudioRate(s.pipeline));
+      s.source = PlaySourceOf(s.pipeline, s.made.subtitles, nullptr);
+      last = FindTestMovie("ffv1-15fps.mkv")->frames;
+    } else {
+      s.movie = MakeMovie(16, 16, 16, 20, fps, "");
+      s.source = SourceOf(s.movie);
+      s.source.audio = {rate, 1};
+      s.source.take_audio = [&s, sound_of = int64_t(-1)](std::vector<int16_t>& samples) mutable {
+        if (sound_of == s.movie.current) return;
+        sound_of = s.movie.current;
+        samples.insert(samples.end(), size_t(per_frame), int16_t(100 * (s.movie.current + 1)));
+      };
+    }
+    const std::string heard = s.dir.File("heard.raw");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", heard.c_str());
+    std::vector<Seen> seen;
+    PlayOptions options;
+    options.observe = [&](const PlayShown& shown) {
+      seen.push_back(Look(shown));
+      if (shown.frame_number == last) PushKey(SDLK_q);
+    };
+    Watchdog watchdog(20);
+    EXPECT_TRUE(RunPlayLoop(s.source, options, Sink(), error_)) << error_;
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ("", err_);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(last, seen.back().frame) << seen.size() << " frames shown";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1].frame, seen[i].frame);
+    for (const Seen& look : seen) EXPECT_EQ(0u, look.diff.count) << "frame " << look.frame << ": " << look.diff.where;
+    // The sound set the pace: the last frame came when its time had been heard.
+    const double seconds = double(last - s.source.first_frame) * s.source.rate_denominator / s.source.rate_numerator;
+    EXPECT_GE(seen.back().at - seen.front().at, std::chrono::milliseconds(int(seconds * 1000) - c.slack_ms));
+    const std::string bytes = ReadFileBytes(heard);
+    const double heard_seconds = double(bytes.size()) / (2.0 * s.source.audio.sample_rate * s.source.audio.channels);
+    EXPECT_GE(heard_seconds, seconds - 0.1);
+    if (c.pipeline) continue;
+    // Every frame was shown, and what was heard is the frames' levels in
+    // order, each whole but the last.
+    EXPECT_EQ(size_t(last + 1), seen.size());
+    const std::vector<std::pair<int16_t, int>> runs = HeardRuns(bytes);
+    ASSERT_GE(runs.size(), 5u) << bytes.size() << " bytes heard";
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(100 * int(i + 1), runs[i].first) << "run " << i;
+      if (i + 1 < runs.size()) {
+        EXPECT_EQ(per_frame, runs[i].second) << "run " << i;
+      }
+    }
+  }
 }
 
 TEST_F(PlayWindow, ZamopreviewPlayWithoutADisplayExitsTwoWithOneLine) {
