@@ -1,10 +1,11 @@
 // The movie source's decoding: the next frame, counted by its packets (a
 // damaged one repeating the last decoded whole), its time and its pixels.
+#include <string.h>
+
 #include <algorithm>
 
 #include "ffmpeg_shared.h"
 #include "movie_source_state.h"
-#include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
 
@@ -14,6 +15,22 @@ namespace {
 // after which the movie can't be decoded further: a decoder that fails on
 // every call would otherwise be asked without end.
 const int kMostErrorsInARow = 64;
+
+// A bgr0 pixel as a little-endian word without its top byte.
+const uint32_t kLowThreeBytes = 0x00FFFFFF;
+
+// Sets the top byte of every 32-bit pixel to 0, as the software's bgr0 has it.
+void ClearTopBytes(uint8_t* pixels, size_t bytes) {
+  // A word at a time, which the compiler makes a few vector operations per
+  // row; byte by byte it stored each fourth byte alone. Both builds run on
+  // little-endian x86, where the top byte is the word's high byte.
+  for (size_t i = 0; i + 4 <= bytes; i += 4) {
+    uint32_t pixel;
+    memcpy(&pixel, pixels + i, 4);
+    pixel &= kLowThreeBytes;
+    memcpy(pixels + i, &pixel, 4);
+  }
+}
 
 // The decoded frame made the current one.
 void TakeDecoded(MovieSource* m) {

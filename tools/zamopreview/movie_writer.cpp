@@ -20,6 +20,7 @@ extern "C" {
 
 #include "ffmpeg_shared.h"
 #include "tools/common/io/output_file.h"
+#include "tools/common/png/destination_png.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -30,6 +31,24 @@ namespace {
 const int kIoBufferBytes = 65536;
 // Sample frames of an audio frame for an encoder that takes any number.
 const int kDefaultAudioFrameSamples = 4096;
+
+// The buffer widened to bgr0 rows of width x 4 bytes, for the encoder: 32-bit
+// pixels as they are, 16-bit 5-6-5 pixels as Widen565 widens them.
+std::vector<uint8_t> WidenToBgr0(const PreviewGeometry& g, const uint8_t* buffer) {
+  std::vector<uint8_t> out(size_t(g.width) * g.height * 4);
+  if (g.bits == 32) {
+    memcpy(out.data(), buffer, out.size());
+    return out;
+  }
+  for (size_t i = 0; i < size_t(g.width) * g.height; ++i) {
+    const Rgb8 wide = Widen565(uint16_t(buffer[2 * i] | buffer[2 * i + 1] << 8));
+    out[4 * i] = wide.b;
+    out[4 * i + 1] = wide.g;
+    out[4 * i + 2] = wide.r;
+    out[4 * i + 3] = 0;
+  }
+  return out;
+}
 
 // The output file as the muxer sees it: written at once, in pieces, with
 // the muxers of MP4 and Matroska going back to fill in sizes and indexes.

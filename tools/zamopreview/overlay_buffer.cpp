@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "overlay/overlay.h"
 #include "tools/common/font/font_face.h"
 #include "tools/common/io/file_platform.h"
-#include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
 
@@ -19,6 +19,21 @@ namespace {
 // 32-bit words of the movie record handed to the copy call: enough to hold
 // the frame number's word.
 const size_t kMovieRecordWords = kMovieFrameWordIndex + 1;
+
+// Copies the frame (movie_width x movie_height pixels of the buffer's
+// format, rows packed) into its rectangle of the buffer, clipped to it.
+void PasteFrame(const PreviewGeometry& g, const uint8_t* frame, uint8_t* buffer) {
+  const int64_t bytes_per_pixel = g.bits / 8;
+  const int64_t left = std::max<int64_t>(0, g.movie_x), top = std::max<int64_t>(0, g.movie_y);
+  const int64_t right = std::min<int64_t>(g.width, int64_t(g.movie_x) + g.movie_width);
+  const int64_t bottom = std::min<int64_t>(g.height, int64_t(g.movie_y) + g.movie_height);
+  if (right <= left || bottom <= top) return;
+  const size_t row_bytes = size_t((right - left) * bytes_per_pixel);
+  for (int64_t y = top; y < bottom; ++y) {
+    const uint8_t* from = frame + ((y - g.movie_y) * int64_t(g.movie_width) + (left - g.movie_x)) * bytes_per_pixel;
+    memcpy(buffer + y * int64_t(g.pitch) + left * bytes_per_pixel, from, row_bytes);
+  }
+}
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// What zamopreview's parts share: the geometry made and the frame painted,
-// the option texts, the window's entry, and the sheet's drawing.
+// What zamopreview's parts share: the geometry made from the options, the
+// option texts, the command line, the window's entry, and the sheet's drawing.
 #pragma once
 
 #include <stddef.h>
@@ -13,24 +13,13 @@
 
 namespace zamo::zamopreview {
 
-// --- geometry and paint (paint.cpp)
+// --- the geometry (geometry.cpp)
 
 // The buffer's size and the movie's place in it from the options, for a
 // movie of `movie_width` x `movie_height`. False with `error` naming the
 // option when the buffer can't be had or the place lies outside it.
 bool MakeGeometry(const PipelineOptions& options, uint32_t movie_width, uint32_t movie_height,
                   PreviewGeometry& geometry, std::string& error);
-
-// Sets the top byte of every 32-bit pixel to 0, as the software's bgr0 has it.
-void ClearTopBytes(uint8_t* pixels, size_t bytes);
-
-// Copies the frame (movie_width x movie_height pixels of the buffer's
-// format, rows packed) into its rectangle of the buffer, clipped to it.
-void PasteFrame(const PreviewGeometry& geometry, const uint8_t* frame, uint8_t* buffer);
-
-// The buffer widened to bgr0 rows of width x 4 bytes, for the encoder: 32-bit
-// pixels as they are, 16-bit 5-6-5 pixels as Widen565 widens them.
-std::vector<uint8_t> WidenToBgr0(const PreviewGeometry& geometry, const uint8_t* buffer);
 
 // --- option texts (options.cpp)
 
