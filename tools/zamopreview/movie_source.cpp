@@ -106,6 +106,8 @@ bool Fail(MovieSource* m, const std::string& error) {
   return false;
 }
 
+namespace {
+
 // The converted samples of the decoded audio frame, appended to what is held.
 void HoldAudio(MovieSource* m, const AVFrame* decoded) {
   const int room = swr_get_out_samples(m->resampler, decoded ? decoded->nb_samples : 0);
@@ -132,6 +134,8 @@ void HoldAudio(MovieSource* m, const AVFrame* decoded) {
   m->audio_held.clear();
   m->audio_start = 0;
 }
+
+}  // namespace
 
 void DecodeAudio(MovieSource* m, const AVPacket* packet) {
   if (!m->audio || !m->audio_asked) return;
