@@ -6,6 +6,7 @@
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/font/font_code_page.h"
 #include "tools/common/io/read_file.h"
+#include "tools/common/text/text_decode.h"
 #include "tools/common/text/utf8.h"
 #include "zamopreview_internal.h"
 
@@ -21,23 +22,8 @@ std::string PlayTitle(int64_t frame_number, uint32_t cue_number, const std::stri
 }
 
 std::string CueTextToUtf8(const std::string& text, const CodePage* page) {
-  if (!page) {
-    bool utf8 = true;
-    for (size_t at = 0; at < text.size() && utf8;) {
-      char32_t c;
-      const size_t length = DecodeUtf8At(text, at, &c);
-      utf8 = length != 0;
-      at += length;
-    }
-    if (utf8) return text;
-    page = FindCodePage("iso-8859-1");
-  }
-  std::string out;
-  for (unsigned char byte : text) {
-    const uint16_t c = page->to_unicode[byte];
-    AppendUtf8(out, c == kNoCharacter ? U'\uFFFD' : char32_t(c));
-  }
-  return out;
+  if (!page && IsValidUtf8(text)) return text;
+  return PageToUtf8(text, page ? *page : *FindCodePage("iso-8859-1"));
 }
 
 PlaySource PlaySourceOf(PreviewPipeline* pipeline, const std::string& subtitles, const CodePage* page) {
