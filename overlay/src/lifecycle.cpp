@@ -48,6 +48,11 @@ uint64_t BandBytesInDestination(const OverlayLayout& layout) {
   return layout.destination_bytes - layout.band_offset;
 }
 
+void EmptyLines(OverlayState& s) {
+  if (s.lines)
+    for (char* line : s.lines->lines) line[0] = '\0';
+}
+
 // Sets to 0 what the cue that started last may have drawn into this call's
 // destination: its band extent from the band pointer on, then its glyph box
 // row by row. Nothing outside the destination is written.
@@ -141,7 +146,11 @@ void UpdateActiveCue(OverlayState& s, MovieHandle handle) {
   const uint32_t frame = MovieFrameNumber(handle);
   if (s.active_cue && static_cast<uint32_t>(s.cues->entries[s.active_cue].end_frame) > frame) return;
 
-  ActivateCue(s, FindCue(s.cues, frame));
+  const uint32_t found = FindCue(s.cues, frame);
+  // Idle, and nothing starts: the lines are empty already (only a cue that
+  // starts fills them), and nothing ended, so this call writes nothing.
+  if (!found && !s.active_cue) return;
+  ActivateCue(s, found);
 }
 
 void ActivateCue(OverlayState& s, uint32_t index) {
@@ -157,7 +166,7 @@ void ActivateCue(OverlayState& s, uint32_t index) {
         lines * (uint32_t(layout.font_pixel_size) + layout.line_gap) * layout.width * layout.bytes_per_pixel;
     return;
   }
-  ForgetActiveCue(s);
+  EmptyLines(s);
   // The ended cue leaves the screen on its end frame. Its region is kept, so
   // that the next start clears it again in its own destination: a software
   // that alternates two buffers gets the clear in both.
@@ -166,8 +175,7 @@ void ActivateCue(OverlayState& s, uint32_t index) {
 
 void ForgetActiveCue(OverlayState& s) {
   s.active_cue = 0;
-  if (s.lines)
-    for (char* line : s.lines->lines) line[0] = '\0';
+  EmptyLines(s);
 }
 
 void OverlayClose(OverlayState& s) {
