@@ -182,18 +182,24 @@ struct CueTable {
 // The few file and memory operations the subtitle file's reader uses, so
 // that a caller can read through its own opens (a tool whose names are
 // UTF-8), and a test can make a file vanish or change between the two
-// readings, or an allocation fail. `open` opens for binary reading and
-// returns null on failure; `read` returns the number of bytes read, 0 at
-// the end or on an error. `allocate` must give memory that free() releases:
-// FreeCueTable releases the table with free().
+// readings, or an allocation fail. Each operation gets `context` back as its
+// first argument: whatever the caller keeps there (a test's state, the bytes
+// to read) is reached through it, never through a global. The caller keeps
+// the record and what `context` points to alive until the call it passed
+// them to returns. `open` opens for binary reading and returns null on
+// failure; `read` returns the number of bytes read, 0 at the end or on an
+// error. `allocate` must give memory that free() releases: FreeCueTable
+// releases the table with free().
 struct CueFileIo {
-  void* (*open)(const char* path);
-  size_t (*read)(void* file, void* buffer, size_t bytes);
-  void (*close)(void* file);
-  void* (*allocate)(size_t bytes);
+  void* (*open)(void* context, const char* path);
+  size_t (*read)(void* context, void* file, void* buffer, size_t bytes);
+  void (*close)(void* context, void* file);
+  void* (*allocate)(void* context, size_t bytes);
+  void* context;
 };
 
 // The C runtime's fopen, fread, fclose and malloc: the DLL's own reading.
+// Its context is null, and its operations take any context.
 extern const CueFileIo kStdioCueFileIo;
 
 struct OverlayLayout;

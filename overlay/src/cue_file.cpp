@@ -25,13 +25,15 @@ constexpr int kEndOfFileByte = 0x1A;
 // Keeps capacity + 1 entries countable in 32 bits.
 constexpr uint32_t kMaxCapacity = UINT32_MAX - 1;
 
-void* StdioOpen(const char* path) { return fopen(path, "rb"); }
+void* StdioOpen(void*, const char* path) { return fopen(path, "rb"); }
 
-size_t StdioRead(void* file, void* buffer, size_t bytes) { return fread(buffer, 1, bytes, static_cast<FILE*>(file)); }
+size_t StdioRead(void*, void* file, void* buffer, size_t bytes) {
+  return fread(buffer, 1, bytes, static_cast<FILE*>(file));
+}
 
-void StdioClose(void* file) { fclose(static_cast<FILE*>(file)); }
+void StdioClose(void*, void* file) { fclose(static_cast<FILE*>(file)); }
 
-void* StdioAllocate(size_t bytes) { return malloc(bytes); }
+void* StdioAllocate(void*, size_t bytes) { return malloc(bytes); }
 
 // One open file, read a chunk at a time and translated on the way out.
 struct CueReader {
@@ -48,7 +50,7 @@ struct CueReader {
 bool Refill(CueReader* reader) {
   if (reader->next < reader->used) return true;
   if (reader->ended) return false;
-  reader->used = reader->io->read(reader->file, reader->chunk, kChunkBytes);
+  reader->used = reader->io->read(reader->io->context, reader->file, reader->chunk, kChunkBytes);
   reader->next = 0;
   if (reader->used == 0) reader->ended = true;
   return reader->used != 0;
@@ -101,14 +103,14 @@ size_t ReadLinePiece(CueReader* reader, char* line) {
 }
 
 bool OpenReader(CueReader* reader, const char* path) {
-  reader->file = reader->io->open(path);
+  reader->file = reader->io->open(reader->io->context, path);
   reader->used = reader->next = 0;
   reader->ended = false;
   return reader->file != nullptr;
 }
 
 void CloseReader(CueReader* reader) {
-  reader->io->close(reader->file);
+  reader->io->close(reader->io->context, reader->file);
   reader->file = nullptr;
 }
 
@@ -116,7 +118,7 @@ void CloseReader(CueReader* reader) {
 // reading of it goes through. False, holding nothing, when either fails.
 bool StartReading(CueReader* reader, const char* path) {
   if (path == nullptr || !OpenReader(reader, path)) return false;
-  reader->chunk = static_cast<unsigned char*>(reader->io->allocate(kChunkBytes));
+  reader->chunk = static_cast<unsigned char*>(reader->io->allocate(reader->io->context, kChunkBytes));
   if (reader->chunk != nullptr) return true;
   CloseReader(reader);
   return false;
@@ -192,7 +194,7 @@ const char* FindCueText(const char* line, size_t length) {
 
 // Copies a text into an allocation of exactly its length plus one.
 char* CopyText(const CueFileIo* io, const char* text, size_t length) {
-  char* copy = static_cast<char*>(io->allocate(length + 1));
+  char* copy = static_cast<char*>(io->allocate(io->context, length + 1));
   if (copy == nullptr) return nullptr;
   memcpy(copy, text, length);
   copy[length] = '\0';
@@ -224,9 +226,9 @@ void LoadCues(CueReader* reader, char* line, CueTable* table, uint32_t capacity)
 CueTable* MakeTable(const CueFileIo* io, uint32_t capacity) {
   size_t entries = static_cast<size_t>(capacity) + 1;
   if (entries > SIZE_MAX / sizeof(Cue)) return nullptr;
-  CueTable* table = static_cast<CueTable*>(io->allocate(sizeof(CueTable)));
+  CueTable* table = static_cast<CueTable*>(io->allocate(io->context, sizeof(CueTable)));
   if (table == nullptr) return nullptr;
-  table->entries = static_cast<Cue*>(io->allocate(entries * sizeof(Cue)));
+  table->entries = static_cast<Cue*>(io->allocate(io->context, entries * sizeof(Cue)));
   if (table->entries == nullptr) {
     free(table);
     return nullptr;
@@ -240,7 +242,7 @@ CueTable* MakeTable(const CueFileIo* io, uint32_t capacity) {
 
 }  // namespace
 
-const CueFileIo kStdioCueFileIo = {StdioOpen, StdioRead, StdioClose, StdioAllocate};
+const CueFileIo kStdioCueFileIo = {StdioOpen, StdioRead, StdioClose, StdioAllocate, nullptr};
 
 CueTable* LoadCueFile(const char* path, const CueFileIo* io) {
   CueReader reader = {io, nullptr, nullptr, 0, 0, false};

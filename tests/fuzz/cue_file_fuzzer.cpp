@@ -38,22 +38,24 @@ struct MemoryFiles {
   int allocation_that_fails;  // 0: none
   bool allocation_failed;
 };
-MemoryFiles g_files;
+MemoryFiles* Files(void* context) { return static_cast<MemoryFiles*>(context); }
 
 struct MemoryFile {
   const std::string* bytes;
   size_t at;
 };
 
-void* MemoryOpen(const char*) {
-  ++g_files.opens;
-  if (g_files.opens == 2 && g_files.second_open_fails) return nullptr;
-  return new MemoryFile{g_files.opens == 1 ? &g_files.first : &g_files.second, 0};
+void* MemoryOpen(void* context, const char*) {
+  MemoryFiles* files = Files(context);
+  ++files->opens;
+  if (files->opens == 2 && files->second_open_fails) return nullptr;
+  return new MemoryFile{files->opens == 1 ? &files->first : &files->second, 0};
 }
 
-size_t MemoryRead(void* file, void* buffer, size_t bytes) {
+size_t MemoryRead(void* context, void* file, void* buffer, size_t bytes) {
   MemoryFile* f = static_cast<MemoryFile*>(file);
-  if (g_files.read_size != 0 && bytes > g_files.read_size) bytes = g_files.read_size;
+  const size_t read_size = Files(context)->read_size;
+  if (read_size != 0 && bytes > read_size) bytes = read_size;
   size_t left = f->bytes->size() - f->at;
   if (bytes > left) bytes = left;
   memcpy(buffer, f->bytes->data() + f->at, bytes);
@@ -61,17 +63,16 @@ size_t MemoryRead(void* file, void* buffer, size_t bytes) {
   return bytes;
 }
 
-void MemoryClose(void* file) { delete static_cast<MemoryFile*>(file); }
+void MemoryClose(void*, void* file) { delete static_cast<MemoryFile*>(file); }
 
-void* MemoryAllocate(size_t bytes) {
-  if (++g_files.allocations == g_files.allocation_that_fails) {
-    g_files.allocation_failed = true;
+void* MemoryAllocate(void* context, size_t bytes) {
+  MemoryFiles* files = Files(context);
+  if (++files->allocations == files->allocation_that_fails) {
+    files->allocation_failed = true;
     return nullptr;
   }
   return malloc(bytes);
 }
-
-const CueFileIo kMemoryIo = {MemoryOpen, MemoryRead, MemoryClose, MemoryAllocate};
 
 // --- The reference: the subtitle file's rules, written as plainly as possible.
 
@@ -168,30 +169,31 @@ std::vector<ExpectedCue> ReferenceCues(const std::vector<std::string>& pieces, u
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input{data, size};
   const uint8_t options = input.Byte();
-  g_files = MemoryFiles{};
-  g_files.read_size = input.Byte();
-  g_files.allocation_that_fails = input.Byte();
-  g_files.second_open_fails = options & kSecondOpenFails;
+  MemoryFiles files{};
+  files.read_size = input.Byte();
+  files.allocation_that_fails = input.Byte();
+  files.second_open_fails = options & kSecondOpenFails;
   if (options & kFileChanges) {
     const size_t split = input.Half();
-    g_files.first = input.Bytes(split);
-    g_files.second = input.Rest();
+    files.first = input.Bytes(split);
+    files.second = input.Rest();
   } else {
-    g_files.first = g_files.second = input.Rest();
+    files.first = files.second = input.Rest();
   }
 
-  CueTable* table = LoadCueFile("movie.bis", &kMemoryIo);
+  const CueFileIo io = {MemoryOpen, MemoryRead, MemoryClose, MemoryAllocate, &files};
+  CueTable* table = LoadCueFile("movie.bis", &io);
   if (table == nullptr) {
     // Only a failed allocation of the table itself gives none for a file that opens.
-    FUZZ_CHECK(g_files.allocation_failed);
+    FUZZ_CHECK(files.allocation_failed);
     return 0;
   }
-  FUZZ_CHECK(g_files.opens <= 2);
+  FUZZ_CHECK(files.opens <= 2);
 
-  const uint32_t room = Room(Pieces(TextMode(g_files.first)));
+  const uint32_t room = Room(Pieces(TextMode(files.first)));
   std::vector<ExpectedCue> expected;
-  if (!g_files.second_open_fails) expected = ReferenceCues(Pieces(TextMode(g_files.second)), room);
-  if (!g_files.allocation_failed) {
+  if (!files.second_open_fails) expected = ReferenceCues(Pieces(TextMode(files.second)), room);
+  if (!files.allocation_failed) {
     FUZZ_CHECK(table->count == expected.size());
   } else {
     // A failed allocation of a text ends the loading: what came before stays.

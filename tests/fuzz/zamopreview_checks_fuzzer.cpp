@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(cues.cue_lines.size() == cues.table->count);
   const uint32_t lines = LinesOf(bytes);
   for (uint32_t line : cues.cue_lines) FUZZ_CHECK(line <= lines);
-  CueTable* again = LoadCueFile(path.c_str(), CueFileIoOver(cues.bytes));
+  const CueFileIo io = CueFileIoOver(cues.bytes);
+  CueTable* again = LoadCueFile(path.c_str(), &io);
   FUZZ_CHECK(again && again->count == cues.table->count);
   FreeCueTable(again);
   return 0;

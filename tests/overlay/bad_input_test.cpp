@@ -230,23 +230,24 @@ struct ChangingFile {
   bool vanish;
   std::string rewrite;
 };
-ChangingFile g_changing;
-
-void* OpenThenChange(const char* path) {
-  if (++g_changing.opens == 2) {
-    if (g_changing.vanish) {
+void* OpenThenChange(void* context, const char* path) {
+  ChangingFile* changing = static_cast<ChangingFile*>(context);
+  if (++changing->opens == 2) {
+    if (changing->vanish) {
       remove(path);
     } else {
       FILE* out = fopen(path, "wb");
-      fwrite(g_changing.rewrite.data(), 1, g_changing.rewrite.size(), out);
+      fwrite(changing->rewrite.data(), 1, changing->rewrite.size(), out);
       fclose(out);
     }
   }
-  return kStdioCueFileIo.open(path);
+  return kStdioCueFileIo.open(nullptr, path);
 }
 
 TEST_F(BadInput, SubtitleFileChangingBetweenTheTwoReadings) {
-  const CueFileIo io = {OpenThenChange, kStdioCueFileIo.read, kStdioCueFileIo.close, kStdioCueFileIo.allocate};
+  ChangingFile changing;
+  const CueFileIo io = {OpenThenChange, kStdioCueFileIo.read, kStdioCueFileIo.close, kStdioCueFileIo.allocate,
+                        &changing};
   struct Case {
     const char* name;
     bool vanish;
@@ -263,11 +264,11 @@ TEST_F(BadInput, SubtitleFileChangingBetweenTheTwoReadings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_changing = ChangingFile{0, c.vanish, c.rewrite};
+    changing = ChangingFile{0, c.vanish, c.rewrite};
     const std::string path = dir_.Write("m.bis", "{1}{2}One\n{3}{4}Two\n");
     CueTable* table = LoadCueFile(path.c_str(), &io);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(g_changing.opens, 2);
+    EXPECT_EQ(changing.opens, 2);
     EXPECT_EQ(table->count, c.cues);
     if (c.last_text) {
       EXPECT_STREQ(table->entries[table->count].text, c.last_text);

@@ -54,39 +54,40 @@ struct FakeIo {
   int allocations;
 };
 
-FakeIo g_fake;
+FakeIo* Fake(void* context) { return static_cast<FakeIo*>(context); }
 
-void ResetFake() { g_fake = FakeIo{SIZE_MAX, 0, 0, "", 0, 0, 0}; }
-
-void* FakeOpen(const char* path) {
-  ++g_fake.opens;
-  if (g_fake.opens == g_fake.open_that_fails) return nullptr;
-  if (g_fake.opens == g_fake.open_that_rewrites) {
+void* FakeOpen(void* context, const char* path) {
+  FakeIo* fake = Fake(context);
+  ++fake->opens;
+  if (fake->opens == fake->open_that_fails) return nullptr;
+  if (fake->opens == fake->open_that_rewrites) {
     FILE* out = fopen(path, "wb");
-    fwrite(g_fake.rewrite_bytes.data(), 1, g_fake.rewrite_bytes.size(), out);
+    fwrite(fake->rewrite_bytes.data(), 1, fake->rewrite_bytes.size(), out);
     fclose(out);
   }
-  return kStdioCueFileIo.open(path);
+  return kStdioCueFileIo.open(nullptr, path);
 }
 
-size_t FakeRead(void* file, void* buffer, size_t bytes) {
-  return kStdioCueFileIo.read(file, buffer, bytes < g_fake.read_limit ? bytes : g_fake.read_limit);
+size_t FakeRead(void* context, void* file, void* buffer, size_t bytes) {
+  const size_t limit = Fake(context)->read_limit;
+  return kStdioCueFileIo.read(nullptr, file, buffer, bytes < limit ? bytes : limit);
 }
 
-void* FakeAllocate(size_t bytes) {
-  ++g_fake.allocations;
-  if (g_fake.allocations == g_fake.allocation_that_fails) return nullptr;
+void* FakeAllocate(void* context, size_t bytes) {
+  FakeIo* fake = Fake(context);
+  ++fake->allocations;
+  if (fake->allocations == fake->allocation_that_fails) return nullptr;
   return malloc(bytes);
 }
-
-const CueFileIo kFakeIo = {FakeOpen, FakeRead, kStdioCueFileIo.close, FakeAllocate};
 
 class CueFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetFake(); }
 
+  void ResetFake() { fake_ = FakeIo{SIZE_MAX, 0, 0, "", 0, 0, 0}; }
+
   // Writes `bytes` as the subtitle file and loads it through the fake.
-  CueTable* Load(const std::string& bytes) { return LoadCueFile(dir_.Write("intro.bis", bytes).c_str(), &kFakeIo); }
+  CueTable* Load(const std::string& bytes) { return LoadCueFile(dir_.Write("intro.bis", bytes).c_str(), &io_); }
 
   // Loads `bytes` and returns its cues; fails the test when there's no table.
   std::vector<LoadedCue> LoadCues(const std::string& bytes) {
@@ -102,6 +103,8 @@ class CueFileTest : public ::testing::Test {
   }
 
   ScopedTempDir dir_;
+  FakeIo fake_;
+  const CueFileIo io_ = {FakeOpen, FakeRead, kStdioCueFileIo.close, FakeAllocate, &fake_};
 };
 
 // --- One cue line, read as the whole line of a file -------------------------
@@ -203,7 +206,7 @@ TEST_P(CueFileContentsTest, LoadsTheCuesInFileOrder) {
   for (size_t read_limit : {SIZE_MAX, size_t{1}, size_t{4095}}) {
     SCOPED_TRACE(testing::Message() << "read limit " << read_limit);
     ResetFake();
-    g_fake.read_limit = read_limit;
+    fake_.read_limit = read_limit;
     EXPECT_EQ(LoadCues(GetParam().bytes), GetParam().cues);
   }
 }
@@ -262,7 +265,7 @@ TEST_F(CueFileTest, FileWithoutCuesGivesAnEmptyTable) {
 TEST_F(CueFileTest, NoPathOrMissingFileGivesNoTable) {
   EXPECT_EQ(LoadCueFile(nullptr), nullptr);
   EXPECT_EQ(LoadCueFile(dir_.File("missing.bis").c_str()), nullptr);
-  EXPECT_EQ(LoadCueFile(dir_.File("missing.bis").c_str(), &kFakeIo), nullptr);
+  EXPECT_EQ(LoadCueFile(dir_.File("missing.bis").c_str(), &io_), nullptr);
   EXPECT_EQ(FindCue(nullptr, 0), 0u);
   FreeCueTable(nullptr);
 }
@@ -293,8 +296,8 @@ class CueRoomTest : public CueFileTest, public ::testing::WithParamInterface<Roo
 TEST_P(CueRoomTest, FileGrownBeforeTheSecondReadingFillsOnlyTheCountedRoom) {
   std::string grown;
   for (int i = 1; i <= 20; ++i) grown += "{" + std::to_string(i) + "}{0}x\n";
-  g_fake.open_that_rewrites = 2;
-  g_fake.rewrite_bytes = grown;
+  fake_.open_that_rewrites = 2;
+  fake_.rewrite_bytes = grown;
   CueTable* table = Load(GetParam().bytes);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->count, GetParam().room);
@@ -320,8 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Files, CueRoomTest,
 // --- The file changes or vanishes between the readings ------------------------
 
 TEST_F(CueFileTest, FileShrunkBeforeTheSecondReadingGivesWhatIsLeft) {
-  g_fake.open_that_rewrites = 2;
-  g_fake.rewrite_bytes = "\n{9}{10}left\n";
+  fake_.open_that_rewrites = 2;
+  fake_.rewrite_bytes = "\n{9}{10}left\n";
   CueTable* table = Load("{1}{2}a\n{3}{4}b\n{5}{6}c\n");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(CuesOf(*table), (std::vector<LoadedCue>{{9, 10, "left"}}));
@@ -329,7 +332,7 @@ TEST_F(CueFileTest, FileShrunkBeforeTheSecondReadingGivesWhatIsLeft) {
 }
 
 TEST_F(CueFileTest, FileVanishedBeforeTheSecondReadingGivesAnEmptyTable) {
-  g_fake.open_that_fails = 2;
+  fake_.open_that_fails = 2;
   CueTable* table = Load("{1}{2}a\n{3}{4}b\n");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->count, 0u);
@@ -349,7 +352,7 @@ TEST_F(CueFileTest, FailedAllocationEndsTheLoading) {
   for (int failing = 1; failing <= kBeforeTexts + 4; ++failing) {
     SCOPED_TRACE(testing::Message() << "allocation " << failing << " fails");
     ResetFake();
-    g_fake.allocation_that_fails = failing;
+    fake_.allocation_that_fails = failing;
     CueTable* table = Load(bytes);
     if (failing <= kBeforeTexts) {
       EXPECT_EQ(table, nullptr);
@@ -360,7 +363,7 @@ TEST_F(CueFileTest, FailedAllocationEndsTheLoading) {
     EXPECT_EQ(CuesOf(*table), std::vector<LoadedCue>(all.begin(), all.begin() + loaded));
     FreeCueTable(table);
   }
-  EXPECT_EQ(g_fake.allocations, kBeforeTexts + 3) << "allocations of a full load";
+  EXPECT_EQ(fake_.allocations, kBeforeTexts + 3) << "allocations of a full load";
 }
 
 }  // namespace

@@ -79,37 +79,40 @@ void VisitPiece(void* context, const char* piece, size_t length) {
   }
 }
 
-// The cue table's allocations, through a seam of the reader's, so that one
-// that fails is told from a file that changed while it was read.
-bool g_cue_allocation_failed = false;
-void* AllocateForCues(size_t bytes) {
-  void* block = g_allocate_cue_memory(bytes);
-  if (!block) g_cue_allocation_failed = true;
-  return block;
-}
-
 // Every reading of the file, the overlay reader's too, opens it as the tools
 // open an input: a regular file of at most kMaxInputBytes, never a pipe,
 // which would make the reader wait for ever, nor a device, which could make
 // it read for ever. Each opening looks again, as another file may have taken
-// the name's place in between.
-std::string g_open_refusal;  // why the last opening refused the file
+// the name's place in between. The reader's context.
+struct InputReading {
+  std::string refusal;     // why the last opening refused the file
+  bool allocation_failed;  // a cue table's allocation failed: told from a file that changed
+};
 
-void* OpenInput(const char* path) {
+InputReading* Reading(void* context) { return static_cast<InputReading*>(context); }
+
+void* OpenInput(void* context, const char* path) {
   uint64_t bytes = 0;
-  g_open_refusal.clear();
-  return OpenInputFile(path, bytes, g_open_refusal);
+  InputReading* reading = Reading(context);
+  reading->refusal.clear();
+  return OpenInputFile(path, bytes, reading->refusal);
 }
 
-size_t ReadInput(void* file, void* buffer, size_t bytes) {
+size_t ReadInput(void*, void* file, void* buffer, size_t bytes) {
   size_t got = 0;
   return CurrentFileIo().read(static_cast<FILE*>(file), static_cast<char*>(buffer), bytes, got) ? got : 0;
 }
 
-void CloseInput(void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
+void CloseInput(void*, void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
 
-std::string Unreadable(const std::string& path) {
-  return g_open_refusal.empty() ? path + ": cannot be read" : g_open_refusal;
+void* AllocateForCues(void* context, size_t bytes) {
+  void* block = g_allocate_cue_memory(bytes);
+  if (!block) Reading(context)->allocation_failed = true;
+  return block;
+}
+
+std::string Unreadable(const InputReading& reading, const std::string& path) {
+  return reading.refusal.empty() ? path + ": cannot be read" : reading.refusal;
 }
 
 // --- The steps ----------------------------------------------------------
@@ -130,13 +133,13 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, overlay::
     return Fail(report, kFontUnusable,
                 std::string(overlay::OverlayFontPath(s)) + (missing ? ": not found" : ": cannot be opened as a font"));
   }
-  const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues};
-  g_cue_allocation_failed = false;
+  InputReading reading = {"", false};
+  const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues, &reading};
   const overlay::CueTable* cues = overlay::OverlayLoadCues(s, path.c_str(), &io);
-  if (g_cue_allocation_failed)
+  if (reading.allocation_failed)
     return Fail(report, kOutOfMemory,
                 StringFormat("%s: not enough memory for its %u cues", path.c_str(), unsigned(expected_cues)));
-  if (!cues) return Fail(report, kFileUnreadable, Unreadable(path));
+  if (!cues) return Fail(report, kFileUnreadable, Unreadable(reading, path));
   if (cues->count != expected_cues) return Fail(report, kFileUnreadable, path + ": changed while it was read");
   return kChecked;
 }
@@ -146,9 +149,10 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, overlay::
 // so that the two are never held at once.
 CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
                      std::vector<Finding>* findings) {
-  const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, overlay::kStdioCueFileIo.allocate};
+  InputReading reading = {"", false};
+  const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, overlay::kStdioCueFileIo.allocate, &reading};
   if (!overlay::ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io))
-    return Fail(report, kFileUnreadable, Unreadable(path));
+    return Fail(report, kFileUnreadable, Unreadable(reading, path));
   std::string raw;
   if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
   CheckRawBytes(options, raw, report, findings);
@@ -276,7 +280,7 @@ CheckResult OutOfMemory(const std::string& path, FileReport* report) {
 }  // namespace
 
 void* (*g_allocate_destination)(size_t bytes) = AllocateZeroed;
-void* (*g_allocate_cue_memory)(size_t bytes) = overlay::kStdioCueFileIo.allocate;
+void* (*g_allocate_cue_memory)(size_t bytes) = malloc;
 
 const char* FindingKindName(FindingKind kind) { return kFindingKindNames[kind]; }
 

@@ -30,18 +30,17 @@ const char kDefaultOutputPage[] = "iso-8859-1";
 
 // --- The cue file in memory ----------------------------------------------
 
-// The overlay's reader opens by name alone, so the bytes it reads wait here;
-// the tool reads one cue file at a time.
-const std::string* g_memory_bytes = nullptr;
-
 struct MemoryFile {
   const std::string* bytes;
   size_t at;
 };
 
-void* MemoryOpen(const char*) { return g_memory_bytes ? new (std::nothrow) MemoryFile{g_memory_bytes, 0} : nullptr; }
+// The context is the bytes: every opening reads them, whatever the name.
+void* MemoryOpen(void* context, const char*) {
+  return new (std::nothrow) MemoryFile{static_cast<const std::string*>(context), 0};
+}
 
-size_t MemoryRead(void* file, void* buffer, size_t bytes) {
+size_t MemoryRead(void*, void* file, void* buffer, size_t bytes) {
   MemoryFile* f = static_cast<MemoryFile*>(file);
   const size_t left = f->bytes->size() - f->at;
   if (bytes > left) bytes = left;
@@ -50,9 +49,7 @@ size_t MemoryRead(void* file, void* buffer, size_t bytes) {
   return bytes;
 }
 
-void MemoryClose(void* file) { delete static_cast<MemoryFile*>(file); }
-
-const overlay::CueFileIo kMemoryCueFileIo = {MemoryOpen, MemoryRead, MemoryClose, overlay::kStdioCueFileIo.allocate};
+void MemoryClose(void*, void* file) { delete static_cast<MemoryFile*>(file); }
 
 // --- The steps -------------------------------------------------------------
 
@@ -114,13 +111,13 @@ int Convert(const PreviewMovie& movie, const SubtitleInput& input, std::string s
 
 }  // namespace
 
-const overlay::CueFileIo* CueFileIoOver(const std::string& bytes) {
-  g_memory_bytes = &bytes;
-  return &kMemoryCueFileIo;
+overlay::CueFileIo CueFileIoOver(const std::string& bytes) {
+  return {MemoryOpen, MemoryRead, MemoryClose, overlay::kStdioCueFileIo.allocate, const_cast<std::string*>(&bytes)};
 }
 
 const overlay::CueTable* OverlayLoadPreviewCues(overlay::OverlayState& s, const PreviewCues& cues) {
-  return overlay::OverlayLoadCues(s, cues.path.c_str(), CueFileIoOver(cues.bytes));
+  const overlay::CueFileIo io = CueFileIoOver(cues.bytes);
+  return overlay::OverlayLoadCues(s, cues.path.c_str(), &io);
 }
 
 std::string OwnSubtitlePath(const std::string& movie) {
@@ -152,10 +149,11 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
   if (!ReadWholeFile(cues->path, bytes, error)) return Fail(cues, err, error);
 
   int status = kExitClean;
+  const overlay::CueFileIo io = CueFileIoOver(cues->bytes);
   if (IsOverlayFile(cues->path, bytes)) {
     cues->bytes = std::move(bytes);
     LineScan scan = {1, &cues->cue_lines};
-    overlay::ReadCueFilePieces(cues->path.c_str(), VisitPiece, &scan, CueFileIoOver(cues->bytes));
+    overlay::ReadCueFilePieces(cues->path.c_str(), VisitPiece, &scan, &io);
   } else {
     cues->converted = true;
     try {
@@ -166,7 +164,7 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
     }
     if (status == kExitFailed) return status;
   }
-  cues->table.reset(overlay::LoadCueFile(cues->path.c_str(), CueFileIoOver(cues->bytes)));
+  cues->table.reset(overlay::LoadCueFile(cues->path.c_str(), &io));
   if (!cues->table) return Fail(cues, err, cues->path + ": not enough memory for its cues");
   // The lists agree but where the overlay's reading stops early (a byte
   // 0x1A) or an output line holds none of subconv's cues.

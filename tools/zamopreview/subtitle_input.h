@@ -80,9 +80,10 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
                     const subconv::MessageSink& err);
 
 // Reads the cue file `bytes` through the overlay's reader: a CueFileIo
-// whose open gives these bytes whatever the name. The bytes must outlive its
-// use; the last call's are those read.
-const overlay::CueFileIo* CueFileIoOver(const std::string& bytes);
+// whose open gives these bytes whatever the name, its context pointing to
+// them. The bytes must outlive its use and stay unchanged while a reading
+// of it runs.
+overlay::CueFileIo CueFileIoOver(const std::string& bytes);
 
 // Replaces the state's cue table by one read from `cues`, as
 // OverlayLoadCues does with a file: call it after the open, before the

@@ -146,7 +146,7 @@ void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, uint64_t 
 bool CheckNeverShown(const PreviewMovie& movie, const PreviewCues& cues, std::vector<Warning>* warnings,
                      std::string* error) {
   std::vector<subcheck::EngineFinding> findings;
-  if (!subcheck::FindNeverShownCues(cues.path.c_str(), *CueFileIoOver(cues.bytes), cues.cue_lines, &findings, error))
+  if (!subcheck::FindNeverShownCues(cues.path.c_str(), CueFileIoOver(cues.bytes), cues.cue_lines, &findings, error))
     return false;
   for (const subcheck::EngineFinding& finding : findings) {
     if (finding.cue && StartsAfterMovie(movie, cues.table->entries[finding.cue])) continue;
