@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const PatchIo& io = kStdioPatchIo;
-  void* file = io.open_for_reading(argv[1]);
-  void* chunk = io.allocate(kChunkBytes);
+  void* file = io.open_for_reading(io.context, argv[1]);
+  void* chunk = io.allocate(io.context, kChunkBytes);
   if (!file || !chunk) return 1;
   unsigned long long total = 0;
   bool failed = false;
-  for (size_t got; (got = io.read(file, chunk, kChunkBytes, &failed)) != 0;) total += got;
-  io.release(chunk);
-  if (!io.close(file) || failed) return 1;
+  for (size_t got; (got = io.read(io.context, file, chunk, kChunkBytes, &failed)) != 0;) total += got;
+  io.release(io.context, chunk);
+  if (!io.close(io.context, file) || failed) return 1;
   printf("%llu\n", total);
   return 0;
 }

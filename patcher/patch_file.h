@@ -13,21 +13,30 @@ namespace zamo::patcher {
 
 // The file and memory operations the patcher uses, so that a test can make
 // any of them fail. A file is whatever the opens return; null means failure.
+// Each operation gets `context` back as its first argument, so that a
+// caller's state (a test's files in memory, the faults it provokes) is
+// reached through it, never through a global. The caller keeps the record
+// and what `context` points to alive until the call it passed them to
+// returns, and a file is only ever handed back to the record that opened it.
 struct PatchIo {
-  void* (*open_for_reading)(const char* path);  // binary
-  void* (*open_for_update)(const char* path);   // binary, reading and writing, never created or truncated
+  void* (*open_for_reading)(void* context, const char* path);  // binary
+  // Binary, reading and writing, never created or truncated.
+  void* (*open_for_update)(void* context, const char* path);
   // Returns the number of bytes read; when that is 0, `*failed` tells a read
   // error from the end of the file.
-  size_t (*read)(void* file, void* buffer, size_t bytes, bool* failed);
-  bool (*tell)(void* file, int64_t* position);                   // bytes from the start; false on failure
-  bool (*seek)(void* file, int64_t position);                    // to bytes from the start; false on failure
-  size_t (*write)(void* file, const void* bytes, size_t count);  // returns the bytes written
-  bool (*flush)(void* file);
-  bool (*close)(void* file);
-  void* (*allocate)(size_t bytes);
-  void (*release)(void* block);
+  size_t (*read)(void* context, void* file, void* buffer, size_t bytes, bool* failed);
+  bool (*tell)(void* context, void* file, int64_t* position);  // bytes from the start; false on failure
+  bool (*seek)(void* context, void* file, int64_t position);   // to bytes from the start; false on failure
+  size_t (*write)(void* context, void* file, const void* bytes, size_t count);  // returns the bytes written
+  bool (*flush)(void* context, void* file);
+  bool (*close)(void* context, void* file);
+  void* (*allocate)(void* context, size_t bytes);
+  void (*release)(void* context, void* block);
+  void* context;
 };
 
+// The C library's files with 64-bit positions, and page-aligned memory: the
+// program's own. Its context is null, and its operations take any context.
 extern const PatchIo kStdioPatchIo;
 
 // The one buffer through which the target is read.

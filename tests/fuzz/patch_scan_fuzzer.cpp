@@ -81,9 +81,9 @@ struct MemoryFile {
   int write_that_fails;  // 0: none
   size_t failing_write_bytes;
 };
-MemoryFile g_file;
 
-size_t MemoryRead(void* file, void* buffer, size_t bytes, bool* failed) {
+// The memory file carries its own state: the operations' context is unused.
+size_t MemoryRead(void*, void* file, void* buffer, size_t bytes, bool* failed) {
   MemoryFile* f = static_cast<MemoryFile*>(file);
   *failed = false;
   if (f->read_limit != 0 && bytes > f->read_limit) bytes = f->read_limit;
@@ -94,19 +94,19 @@ size_t MemoryRead(void* file, void* buffer, size_t bytes, bool* failed) {
   return bytes;
 }
 
-bool MemoryTell(void* file, int64_t* position) {
+bool MemoryTell(void*, void* file, int64_t* position) {
   *position = int64_t(static_cast<MemoryFile*>(file)->position);
   return true;
 }
 
-bool MemorySeek(void* file, int64_t position) {
+bool MemorySeek(void*, void* file, int64_t position) {
   MemoryFile* f = static_cast<MemoryFile*>(file);
   if (position < 0 || size_t(position) > f->bytes.size()) return false;
   f->position = size_t(position);
   return true;
 }
 
-size_t MemoryWrite(void* file, const void* bytes, size_t count) {
+size_t MemoryWrite(void*, void* file, const void* bytes, size_t count) {
   MemoryFile* f = static_cast<MemoryFile*>(file);
   if (++f->writes == f->write_that_fails && count > f->failing_write_bytes) count = f->failing_write_bytes;
   // The pass writes only over bytes it read: never past the end.
@@ -116,12 +116,14 @@ size_t MemoryWrite(void* file, const void* bytes, size_t count) {
   return count;
 }
 
-bool MemoryFlush(void*) { return true; }
-bool MemoryClose(void*) { return true; }
-void* Unused(const char*) { return nullptr; }
+bool MemoryFlush(void*, void*) { return true; }
+bool MemoryClose(void*, void*) { return true; }
+void* Unused(void*, const char*) { return nullptr; }
+void* Allocate(void*, size_t bytes) { return malloc(bytes); }
+void Release(void*, void* block) { free(block); }
 
-const PatchIo kMemoryIo = {Unused,      Unused,      MemoryRead,  MemoryTell, MemorySeek,
-                           MemoryWrite, MemoryFlush, MemoryClose, malloc,     free};
+const PatchIo kMemoryIo = {Unused,      Unused,      MemoryRead, MemoryTell, MemorySeek, MemoryWrite,
+                           MemoryFlush, MemoryClose, Allocate,   Release,    nullptr};
 
 FILE* Discard() {
   static FILE* out = fopen("/dev/null", "w");
@@ -145,20 +147,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<size_t> expected = ReferenceMatchEnds(content, words.search);
   FUZZ_CHECK(ScanInChunks(content, words.search, scan_sizes) == expected);
 
-  g_file = MemoryFile{content, 0, read_limit, 0, write_that_fails, failing_write_bytes};
+  MemoryFile file{content, 0, read_limit, 0, write_that_fails, failing_write_bytes};
   unsigned char* chunk = static_cast<unsigned char*>(malloc(pass_chunk_bytes));
-  const unsigned result = RunPatchPass(kMemoryIo, Discard(), &g_file, chunk, pass_chunk_bytes, words);
+  const unsigned result = RunPatchPass(kMemoryIo, Discard(), &file, chunk, pass_chunk_bytes, words);
   free(chunk);
 
   const bool write_failed = write_that_fails != 0 && size_t(write_that_fails) <= expected.size();
   FUZZ_CHECK(result == (write_failed ? unsigned(kPassWriteFailed) : unsigned(kPassCompleted)));
-  FUZZ_CHECK(g_file.bytes.size() == content.size());
+  FUZZ_CHECK(file.bytes.size() == content.size());
   std::string patched = content;
   for (size_t n = 0; n < expected.size(); ++n) {
     const size_t first = expected[n] + 1 - kPatchWordLetters;
     const size_t letters = int(n + 1) == write_that_fails ? failing_write_bytes : kPatchWordLetters;
     memcpy(&patched[first], words.replacement, letters);
   }
-  FUZZ_CHECK(g_file.bytes == patched);
+  FUZZ_CHECK(file.bytes == patched);
   return 0;
 }

@@ -43,31 +43,35 @@ struct Calls {
   int64_t lowest_seek;
 };
 
+// One test's fake files, the context of its PatchIo.
 struct Fake {
   FakeTarget target;
   Faults faults;
   Calls calls;
   std::string opened_path;
-} g_fake;
+  int companion;  // what the companion opens return
+};
 
-int g_companion;  // what the companion opens return
-
-void ResetFake(const std::string& bytes, int64_t base = 0) {
-  g_fake = Fake();
-  g_fake.target = {bytes, base, base};
-  g_fake.calls.lowest_seek = INT64_MAX;
+Fake NewFake(const std::string& bytes, int64_t base = 0) {
+  Fake fake = Fake();
+  fake.target = {bytes, base, base};
+  fake.calls.lowest_seek = INT64_MAX;
+  return fake;
 }
 
-void* FakeOpenForReading(const char*) { return &g_companion; }
+Fake& Of(void* context) { return *static_cast<Fake*>(context); }
 
-void* FakeOpenForUpdate(const char* path) {
-  g_fake.opened_path = path;
-  return &g_fake.target;
+void* FakeOpenForReading(void* context, const char*) { return &Of(context).companion; }
+
+void* FakeOpenForUpdate(void* context, const char* path) {
+  Of(context).opened_path = path;
+  return &Of(context).target;
 }
 
-size_t FakeRead(void* file, void* buffer, size_t bytes, bool* failed) {
+size_t FakeRead(void* context, void* file, void* buffer, size_t bytes, bool* failed) {
+  Fake& fake = Of(context);
   FakeTarget* target = static_cast<FakeTarget*>(file);
-  *failed = ++g_fake.calls.reads == g_fake.faults.read;
+  *failed = ++fake.calls.reads == fake.faults.read;
   if (*failed) return 0;
   int64_t at = target->position - target->base;
   size_t got = std::min(bytes, target->bytes.size() - static_cast<size_t>(at));
@@ -76,49 +80,57 @@ size_t FakeRead(void* file, void* buffer, size_t bytes, bool* failed) {
   return got;
 }
 
-bool FakeTell(void* file, int64_t* position) {
-  if (++g_fake.calls.tells == g_fake.faults.tell) return false;
+bool FakeTell(void* context, void* file, int64_t* position) {
+  Fake& fake = Of(context);
+  if (++fake.calls.tells == fake.faults.tell) return false;
   *position = static_cast<FakeTarget*>(file)->position;
   return true;
 }
 
-bool FakeSeek(void* file, int64_t position) {
-  if (++g_fake.calls.seeks == g_fake.faults.seek) return false;
-  g_fake.calls.lowest_seek = std::min(g_fake.calls.lowest_seek, position);
+bool FakeSeek(void* context, void* file, int64_t position) {
+  Fake& fake = Of(context);
+  if (++fake.calls.seeks == fake.faults.seek) return false;
+  fake.calls.lowest_seek = std::min(fake.calls.lowest_seek, position);
   static_cast<FakeTarget*>(file)->position = position;
   return true;
 }
 
-size_t FakeWrite(void* file, const void* bytes, size_t count) {
+size_t FakeWrite(void* context, void* file, const void* bytes, size_t count) {
+  Fake& fake = Of(context);
   FakeTarget* target = static_cast<FakeTarget*>(file);
-  if (++g_fake.calls.writes == g_fake.faults.write) count = g_fake.faults.write_bytes;
+  if (++fake.calls.writes == fake.faults.write) count = fake.faults.write_bytes;
   target->bytes.replace(static_cast<size_t>(target->position - target->base), count, static_cast<const char*>(bytes),
                         count);
   target->position += static_cast<int64_t>(count);
   return count;
 }
 
-bool FakeFlush(void*) { return ++g_fake.calls.flushes != g_fake.faults.flush; }
+bool FakeFlush(void* context, void*) { return ++Of(context).calls.flushes != Of(context).faults.flush; }
 
-bool FakeClose(void* file) {
-  if (file == &g_companion) return true;
-  ++g_fake.calls.closes;
-  return !g_fake.faults.close;
+bool FakeClose(void* context, void* file) {
+  Fake& fake = Of(context);
+  if (file == &fake.companion) return true;
+  ++fake.calls.closes;
+  return !fake.faults.close;
 }
 
-void* FakeAllocate(size_t bytes) {
-  if (g_fake.faults.allocate) return nullptr;
-  ++g_fake.calls.allocations;
+void* FakeAllocate(void* context, size_t bytes) {
+  Fake& fake = Of(context);
+  if (fake.faults.allocate) return nullptr;
+  ++fake.calls.allocations;
   return malloc(bytes);
 }
 
-void FakeRelease(void* block) {
-  ++g_fake.calls.releases;
+void FakeRelease(void* context, void* block) {
+  ++Of(context).calls.releases;
   free(block);
 }
 
-const PatchIo kFakeIo = {FakeOpenForReading, FakeOpenForUpdate, FakeRead,  FakeTell,     FakeSeek,
-                         FakeWrite,          FakeFlush,         FakeClose, FakeAllocate, FakeRelease};
+// The operations over `fake`, which must outlive the record's use.
+PatchIo FakeIo(Fake& fake) {
+  return {FakeOpenForReading, FakeOpenForUpdate, FakeRead,     FakeTell,    FakeSeek, FakeWrite,
+          FakeFlush,          FakeClose,         FakeAllocate, FakeRelease, &fake};
+}
 
 // Everything written to `out` so far.
 std::string Written(FILE* out) {
@@ -200,19 +212,19 @@ class PatchFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(PatchFaultTest, ReportsAndStops) {
   const FaultCase& c = GetParam();
-  ResetFake(kThreeMatches);
-  g_fake.faults = c.faults;
+  Fake fake = NewFake(kThreeMatches);
+  fake.faults = c.faults;
   FILE* out = tmpfile();
   ASSERT_NE(out, nullptr);
-  bool result = PatchFile(kFakeIo, out, "dir", "game.exe", kApplyWords, kSmallChunk);
+  bool result = PatchFile(FakeIo(fake), out, "dir", "game.exe", kApplyWords, kSmallChunk);
   EXPECT_EQ(Written(out), kPatching + c.expected_output);
   fclose(out);
   EXPECT_EQ(result, c.expected_result);
-  EXPECT_EQ(g_fake.target.bytes, c.expected_bytes);
-  EXPECT_EQ(g_fake.opened_path, "dir/game.exe");
-  EXPECT_EQ(g_fake.calls.allocations, 1);
-  EXPECT_EQ(g_fake.calls.releases, 1);
-  EXPECT_EQ(g_fake.calls.closes, 1);
+  EXPECT_EQ(fake.target.bytes, c.expected_bytes);
+  EXPECT_EQ(fake.opened_path, "dir/game.exe");
+  EXPECT_EQ(fake.calls.allocations, 1);
+  EXPECT_EQ(fake.calls.releases, 1);
+  EXPECT_EQ(fake.calls.closes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PatchFaultTest, ::testing::ValuesIn(kFaultCases),
@@ -243,13 +255,13 @@ TEST(PatcherRunTest, FailedPassPrintsTheUsageAndFails) {
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    ResetFake("Bink");
-    g_fake.faults = row.faults;
+    Fake fake = NewFake("Bink");
+    fake.faults = row.faults;
     FILE* out = tmpfile();
     ASSERT_NE(out, nullptr);
     char program[] = "patcher", directory_option[] = "-d", directory[] = "dir", binary[] = "game.exe";
     char* argv[] = {program, directory_option, directory, binary, nullptr};
-    EXPECT_EQ(RunPatcher(4, argv, kFakeIo, out), row.expected_status);
+    EXPECT_EQ(RunPatcher(4, argv, FakeIo(fake), out), row.expected_status);
     EXPECT_EQ(Written(out),
               "Subtitle Patch for Bink Videos\n\n \n \n \n \n\n" + std::string(kPatching) + row.expected_output);
     fclose(out);
@@ -257,40 +269,40 @@ TEST(PatcherRunTest, FailedPassPrintsTheUsageAndFails) {
 }
 
 TEST(PatchFileTest, NoMemoryClosesTheFileUnchanged) {
-  ResetFake(kThreeMatches);
-  g_fake.faults.allocate = true;
+  Fake fake = NewFake(kThreeMatches);
+  fake.faults.allocate = true;
   FILE* out = tmpfile();
   ASSERT_NE(out, nullptr);
-  EXPECT_FALSE(PatchFile(kFakeIo, out, "dir", "game.exe", kApplyWords));
+  EXPECT_FALSE(PatchFile(FakeIo(fake), out, "dir", "game.exe", kApplyWords));
   EXPECT_EQ(Written(out), std::string(kPatching) + "ERROR: Not enough memory. (Sad but true.)\n");
   fclose(out);
-  EXPECT_EQ(g_fake.target.bytes, kThreeMatches);
-  EXPECT_EQ(g_fake.calls.reads, 0);
-  EXPECT_EQ(g_fake.calls.writes, 0);
-  EXPECT_EQ(g_fake.calls.closes, 1);
+  EXPECT_EQ(fake.target.bytes, kThreeMatches);
+  EXPECT_EQ(fake.calls.reads, 0);
+  EXPECT_EQ(fake.calls.writes, 0);
+  EXPECT_EQ(fake.calls.closes, 1);
 }
 
 TEST(PatchFileTest, TakesOneBufferOfTheChunkSize) {
-  ResetFake(std::string(200000, 'x') + "Bink");
+  Fake fake = NewFake(std::string(200000, 'x') + "Bink");
   FILE* out = tmpfile();
   ASSERT_NE(out, nullptr);
-  EXPECT_TRUE(PatchFile(kFakeIo, out, "dir", "game.exe", kApplyWords));
+  EXPECT_TRUE(PatchFile(FakeIo(fake), out, "dir", "game.exe", kApplyWords));
   fclose(out);
-  EXPECT_EQ(g_fake.calls.allocations, 1);
+  EXPECT_EQ(fake.calls.allocations, 1);
   // Three full chunks, the rest, and the empty read at the end.
-  EXPECT_EQ(g_fake.calls.reads, 5);
-  EXPECT_EQ(g_fake.target.bytes.substr(200000), "Zamo");
+  EXPECT_EQ(fake.calls.reads, 5);
+  EXPECT_EQ(fake.target.bytes.substr(200000), "Zamo");
 }
 
 // The system's copy of each read into the chunk is fastest into memory that
 // starts at a page boundary; any size, down to the tests' small chunks.
 TEST(PatchFileTest, ProgramChunkStartsAtAPageBoundary) {
   for (size_t bytes : {kChunkBytes, size_t(6), size_t(1)}) {
-    void* chunk = kStdioPatchIo.allocate(bytes);
+    void* chunk = kStdioPatchIo.allocate(nullptr, bytes);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % kPageBytes, 0u) << bytes << " bytes";
     memset(chunk, 0, bytes);
-    kStdioPatchIo.release(chunk);
+    kStdioPatchIo.release(nullptr, chunk);
   }
 }
 
@@ -298,14 +310,14 @@ TEST(PatchFileTest, ProgramChunkStartsAtAPageBoundary) {
 // would land elsewhere and the fake would be asked to seek in front of its
 // first byte.
 TEST(PatchFileTest, PositionsPastFourGiB) {
-  ResetFake("xxBinkxxxBinkxx", 5 * kGiB + 3);
+  Fake fake = NewFake("xxBinkxxxBinkxx", 5 * kGiB + 3);
   FILE* out = tmpfile();
   ASSERT_NE(out, nullptr);
   unsigned char chunk[4];
-  EXPECT_EQ(RunPatchPass(kFakeIo, out, &g_fake.target, chunk, sizeof chunk, kApplyWords), kPassCompleted);
+  EXPECT_EQ(RunPatchPass(FakeIo(fake), out, &fake.target, chunk, sizeof chunk, kApplyWords), kPassCompleted);
   fclose(out);
-  EXPECT_EQ(g_fake.target.bytes, "xxZamoxxxZamoxx");
-  EXPECT_GE(g_fake.calls.lowest_seek, 5 * kGiB + 3);
+  EXPECT_EQ(fake.target.bytes, "xxZamoxxxZamoxx");
+  EXPECT_GE(fake.calls.lowest_seek, 5 * kGiB + 3);
 }
 
 // The same through the platform's own file positions, in a sparse file.
@@ -319,7 +331,7 @@ TEST(PatchFileTest, PlatformPositionsPastFourGiB) {
   ASSERT_EQ(fwrite("xBinkx", 1, 6, file), 6u);
   ASSERT_EQ(fclose(file), 0);
 
-  void* target = kStdioPatchIo.open_for_update(path.c_str());
+  void* target = kStdioPatchIo.open_for_update(nullptr, path.c_str());
   ASSERT_NE(target, nullptr);
   ASSERT_TRUE(PlatformSeek(static_cast<FILE*>(target), kAt - 2));
   int64_t position = 0;
@@ -331,7 +343,7 @@ TEST(PatchFileTest, PlatformPositionsPastFourGiB) {
   EXPECT_EQ(RunPatchPass(kStdioPatchIo, out, target, chunk, sizeof chunk, kApplyWords), kPassCompleted);
   EXPECT_EQ(Written(out), "");
   fclose(out);
-  ASSERT_TRUE(kStdioPatchIo.close(target));
+  ASSERT_TRUE(kStdioPatchIo.close(nullptr, target));
 
   file = fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
