@@ -77,9 +77,11 @@ void PlaceDlls() {
   g_files[directory + "freetype6.dll"] = Dll("freetype6.dll", kFreetypeNames);
 }
 
-bool ReadFromMemory(const std::string& path, std::string* bytes, bool* missing, std::string* error) {
-  auto found = g_files.find(path);
-  *missing = found == g_files.end();
+// The context is the files by name.
+bool ReadFromMemory(void* context, const std::string& path, std::string* bytes, bool* missing, std::string* error) {
+  const std::map<std::string, std::string>& files = *static_cast<const std::map<std::string, std::string>*>(context);
+  auto found = files.find(path);
+  *missing = found == files.end();
   if (*missing) {
     *error = path + ": no such file";
     return false;
@@ -101,7 +103,7 @@ void PlaceProgram(const std::string& program) {
 
 // zamocheck on the program placed last.
 ZamocheckRun RunPlaced() {
-  const ZamocheckIo io = {ReadFromMemory};
+  const ZamocheckIo io = {ReadFromMemory, &PlatformFileIo(), &g_files};
   const char* const argv[] = {"zamocheck", "-d", kDirectory, "game.exe"};
   std::string out, err;
   auto begin = std::chrono::steady_clock::now();

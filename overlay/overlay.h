@@ -316,8 +316,8 @@ int32_t MeasureLine(const OverlayState& s, const char* line);
 // --- The font -----------------------------------------------------------
 
 // Opens the face of the font file at `path`, as FT_New_Face does, and
-// returns its FT_Error.
-typedef int (*OverlayFaceOpener)(FT_LibraryRec_* library, const char* path, FT_FaceRec_** face);
+// returns its FT_Error. `context` is what OverlaySetFaceOpener was given.
+typedef int (*OverlayFaceOpener)(void* context, FT_LibraryRec_* library, const char* path, FT_FaceRec_** face);
 
 // Sets the path of the font that the next open opens, as OverlayAttach would
 // fix it. False, the path left as it was, when `path` is null or longer than
@@ -330,8 +330,10 @@ const char* OverlayFontPath(const OverlayState& s);
 
 // How the next opens open the face: `open`, or FT_New_Face when null (the
 // library's own). A tool whose paths are UTF-8 gives its own: FreeType's
-// open takes the Windows ANSI code page's names.
-void OverlaySetFaceOpener(OverlayState& s, OverlayFaceOpener open);
+// open takes the Windows ANSI code page's names. `context` goes back to each
+// of its calls: the caller keeps what it points to alive while the state may
+// open (until the state's close, or another opener is set).
+void OverlaySetFaceOpener(OverlayState& s, OverlayFaceOpener open, void* context);
 
 // The face the last open made, null when it couldn't (or before an open,
 // after a close). The state owns it until its close: the caller may read its

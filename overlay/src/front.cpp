@@ -33,7 +33,10 @@ bool OverlaySetFontPath(OverlayState& s, const char* path) {
 
 const char* OverlayFontPath(const OverlayState& s) { return s.font.font_path; }
 
-void OverlaySetFaceOpener(OverlayState& s, OverlayFaceOpener open) { s.font.open_face = open; }
+void OverlaySetFaceOpener(OverlayState& s, OverlayFaceOpener open, void* context) {
+  s.font.open_face = open;
+  s.font.open_face_context = context;
+}
 
 FT_Face OverlayFontFace(const OverlayState& s) { return s.font.face; }
 

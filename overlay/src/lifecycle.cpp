@@ -32,7 +32,7 @@ void ReleaseFont(FontContext& font) {
 // nonzero when there is none.
 FT_Error OpenFace(FontContext& font) {
   if (!font.library || !font.font_path[0]) return FT_Err_Cannot_Open_Resource;
-  if (font.open_face) return font.open_face(font.library, font.font_path, &font.face);
+  if (font.open_face) return font.open_face(font.open_face_context, font.library, font.font_path, &font.face);
   return FT_New_Face(font.library, font.font_path, kFontFaceIndex, &font.face);
 }
 

@@ -33,6 +33,7 @@ struct FontContext {
   // when null (the library's own). A tool whose paths are UTF-8 gives its
   // own: FreeType's open takes the Windows ANSI code page's names.
   OverlayFaceOpener open_face;
+  void* open_face_context;  // given back to open_face
   FT_Library library;
   FT_Face face;
   FT_GlyphSlot slot;

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       const std::string png = (out / name).string();
       const std::vector<uint8_t> rgb = DestinationToRgb(frame_buffer.data(), kWidth, kRows, pitch, kBytesPerPixel);
       std::string error;
-      if (!WritePng(png, rgb, kWidth, kRows, {}, error)) {
+      if (!WritePng(zamo::PlatformFileIo(), png, rgb, kWidth, kRows, {}, error)) {
         fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
       }

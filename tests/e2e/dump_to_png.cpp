@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> rgb =
         DestinationToRgb(reinterpret_cast<const uint8_t*>(bytes.data()), width, height, pitch, bytes_per_pixel);
     std::string error;
-    if (!WritePng(png, rgb, width, height, {raw_path}, error)) {
+    if (!WritePng(zamo::PlatformFileIo(), png, rgb, width, height, {raw_path}, error)) {
       fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
       return 1;
     }

@@ -28,11 +28,13 @@ namespace {
 enum : uint8_t { kAlsoOverlay = 1 << 0, kAlsoFreetype = 1 << 1 };
 const char kDirectory[] = "/zamocheck-fuzz";
 
-std::map<std::string, std::string> g_files;
+using Files = std::map<std::string, std::string>;
 
-bool ReadFromMemory(const std::string& path, std::string* bytes, bool* missing, std::string* error) {
-  auto found = g_files.find(path);
-  *missing = found == g_files.end();
+// The context is the files by name.
+bool ReadFromMemory(void* context, const std::string& path, std::string* bytes, bool* missing, std::string* error) {
+  const Files& files = *static_cast<const Files*>(context);
+  auto found = files.find(path);
+  *missing = found == files.end();
   if (*missing) {
     *error = "no such file";
     return false;
@@ -73,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadOne(library);
 
   const std::string directory = kDirectory;
-  g_files.clear();
-  g_files[directory + "/game.exe"] = program;
-  g_files[directory + "/binkw32.dll"] = library;
-  if (flags & kAlsoOverlay) g_files[directory + "/zamow32.dll"] = library;
-  if (flags & kAlsoFreetype) g_files[directory + "/freetype6.dll"] = library;
-  const ZamocheckIo io = {ReadFromMemory};
+  Files files;
+  files[directory + "/game.exe"] = program;
+  files[directory + "/binkw32.dll"] = library;
+  if (flags & kAlsoOverlay) files[directory + "/zamow32.dll"] = library;
+  if (flags & kAlsoFreetype) files[directory + "/freetype6.dll"] = library;
+  const ZamocheckIo io = {ReadFromMemory, &PlatformFileIo(), &files};
   SoftwareReport report;
   CheckSoftware(io, directory, "game.exe", SubtitleOptions{}, &report);
   const int status = ExitStatusOf(VerdictOf(report));

@@ -145,15 +145,18 @@ TEST(OverlayFront, ToolCallsGiveAndSetWhatTheStateHolds) {
 
   // The opener is the one the open calls, with the path; its failure is no face.
   static std::string opened;
-  OverlaySetFaceOpener(*s, [](FT_Library, const char* path, FT_Face*) -> FT_Error {
-    opened = path;
-    return FT_Err_Cannot_Open_Resource;
-  });
+  OverlaySetFaceOpener(
+      *s,
+      [](void*, FT_Library, const char* path, FT_Face*) -> FT_Error {
+        opened = path;
+        return FT_Err_Cannot_Open_Resource;
+      },
+      nullptr);
   ASSERT_TRUE(OverlaySetFontPath(*s, CommittedFontPath().c_str()));
   OverlayOpen(*s, nullptr);
   EXPECT_EQ(opened, CommittedFontPath());
   EXPECT_EQ(OverlayFontFace(*s), nullptr);
-  OverlaySetFaceOpener(*s, nullptr);
+  OverlaySetFaceOpener(*s, nullptr, nullptr);
   OverlayOpen(*s, nullptr);
   ASSERT_NE(OverlayFontFace(*s), nullptr);
   EXPECT_EQ(OverlayFontFace(*s), s->font.face);

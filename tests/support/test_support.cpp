@@ -152,7 +152,7 @@ std::string CompareWithReference(const std::string& name, const std::vector<uint
   if (update && strcmp(update, "1") == 0) {
     fs::create_directories(fs::path(path).parent_path());
     std::string error;
-    return WritePng(path, rgb, width, height, {}, error) ? "" : error;
+    return WritePng(PlatformFileIo(), path, rgb, width, height, {}, error) ? "" : error;
   }
   int w = 0, h = 0, channels = 0;
   uint8_t* reference = stbi_load(path.c_str(), &w, &h, &channels, 3);

@@ -85,6 +85,7 @@ void VisitPiece(void* context, const char* piece, size_t length) {
 // it read for ever. Each opening looks again, as another file may have taken
 // the name's place in between. The reader's context.
 struct InputReading {
+  const FileIo* io;        // what every reading goes through
   std::string refusal;     // why the last opening refused the file
   bool allocation_failed;  // a cue table's allocation failed: told from a file that changed
 };
@@ -95,18 +96,23 @@ void* OpenInput(void* context, const char* path) {
   uint64_t bytes = 0;
   InputReading* reading = Reading(context);
   reading->refusal.clear();
-  return OpenInputFile(path, bytes, reading->refusal);
+  return OpenInputFile(*reading->io, path, bytes, reading->refusal);
 }
 
-size_t ReadInput(void*, void* file, void* buffer, size_t bytes) {
+size_t ReadInput(void* context, void* file, void* buffer, size_t bytes) {
+  const FileIo& io = *Reading(context)->io;
   size_t got = 0;
-  return CurrentFileIo().read(static_cast<FILE*>(file), static_cast<char*>(buffer), bytes, got) ? got : 0;
+  return io.read(io.context, static_cast<FILE*>(file), static_cast<char*>(buffer), bytes, got) ? got : 0;
 }
 
-void CloseInput(void*, void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
+void CloseInput(void* context, void* file) {
+  const FileIo& io = *Reading(context)->io;
+  io.close(io.context, static_cast<FILE*>(file));
+}
 
 void* AllocateForCues(void* context, size_t bytes) {
-  void* block = g_allocate_cue_memory(bytes);
+  const FileIo& io = *Reading(context)->io;
+  void* block = io.allocate(io.context, bytes);
   if (!block) Reading(context)->allocation_failed = true;
   return block;
 }
@@ -124,8 +130,9 @@ CheckResult Fail(FileReport* report, CheckResult result, const std::string& erro
 
 // The overlay's own open, without a movie path, opens the font; the cue
 // table is this file's rather than one beside a movie.
-CheckResult OpenOverlay(const std::string& path, size_t expected_cues, overlay::OverlayState& s, FileReport* report) {
-  overlay::OverlaySetFaceOpener(s, OpenFontFace);
+CheckResult OpenOverlay(const SubcheckOptions& options, const std::string& path, size_t expected_cues,
+                        overlay::OverlayState& s, FileReport* report) {
+  overlay::OverlaySetFaceOpener(s, OpenFontFace, const_cast<FileIo*>(options.io));
   overlay::OverlayOpen(s, nullptr);
   if (!overlay::OverlayFontFace(s)) {
     FileIdentity identity;
@@ -133,7 +140,7 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, overlay::
     return Fail(report, kFontUnusable,
                 std::string(overlay::OverlayFontPath(s)) + (missing ? ": not found" : ": cannot be opened as a font"));
   }
-  InputReading reading = {"", false};
+  InputReading reading = {options.io, "", false};
   const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, AllocateForCues, &reading};
   const overlay::CueTable* cues = overlay::OverlayLoadCues(s, path.c_str(), &io);
   if (reading.allocation_failed)
@@ -149,12 +156,12 @@ CheckResult OpenOverlay(const std::string& path, size_t expected_cues, overlay::
 // so that the two are never held at once.
 CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, PieceScan* scan, FileReport* report,
                      std::vector<Finding>* findings) {
-  InputReading reading = {"", false};
+  InputReading reading = {options.io, "", false};
   const overlay::CueFileIo io = {OpenInput, ReadInput, CloseInput, overlay::kStdioCueFileIo.allocate, &reading};
   if (!overlay::ReadCueFilePieces(path.c_str(), VisitPiece, scan, &io))
     return Fail(report, kFileUnreadable, Unreadable(reading, path));
   std::string raw;
-  if (!ReadWholeFile(path, raw, report->error)) return kFileUnreadable;
+  if (!ReadWholeFile(*options.io, path, raw, report->error)) return kFileUnreadable;
   CheckRawBytes(options, raw, report, findings);
   if (scan->cue_lines.empty()) CheckFormat(path, raw, findings);
   return kChecked;
@@ -280,7 +287,6 @@ CheckResult OutOfMemory(const std::string& path, FileReport* report) {
 }  // namespace
 
 void* (*g_allocate_destination)(size_t bytes) = AllocateZeroed;
-void* (*g_allocate_cue_memory)(size_t bytes) = malloc;
 
 const char* FindingKindName(FindingKind kind) { return kFindingKindNames[kind]; }
 
@@ -314,7 +320,7 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
   PieceScan scan = {1, {}, {}};
   std::vector<Finding> findings;
   // Without --codepage the text is read in the page the font was made for.
-  report->font_page = FontCodePage(overlay::OverlayFontPath(s));
+  report->font_page = FontCodePage(*given.io, overlay::OverlayFontPath(s));
   SubcheckOptions options = given;
   if (!options.code_page) options.code_page = report->font_page;
   CheckFontCodePage(given, *report, &findings);
@@ -322,7 +328,7 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
   // that says so, not one per cue.
   report->text_page = options.code_page;
   CheckResult result = ReadFile(options, path, &scan, report, &findings);
-  if (result == kChecked) result = OpenOverlay(path, scan.cue_lines.size(), s, report);
+  if (result == kChecked) result = OpenOverlay(options, path, scan.cue_lines.size(), s, report);
   if (result != kChecked) {
     overlay::OverlayClose(s);
     return result;
@@ -382,12 +388,14 @@ SubcheckOptions DefaultSubcheckOptions() {
   options.height = kDefaultHeight;
   options.pitch = kDefaultBytesPerPixel * overlay::DisplayWidthForHeight(kDefaultHeight, 0);
   options.timing = TimingLimits{0, kDefaultMaxCps, kDefaultMinDuration, kDefaultMaxDuration};
+  options.io = &PlatformFileIo();
   return options;
 }
 
-bool CountSubtitleFindings(const std::string& font_path, const std::string& path, const CodePage* code_page, double fps,
-                           SubtitleCounts* counts, std::string* error) {
+bool CountSubtitleFindings(const FileIo& io, const std::string& font_path, const std::string& path,
+                           const CodePage* code_page, double fps, SubtitleCounts* counts, std::string* error) {
   SubcheckOptions options = DefaultSubcheckOptions();
+  options.io = &io;
   options.font_path = font_path;
   options.code_page = code_page;
   options.timing.fps = fps;

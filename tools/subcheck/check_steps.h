@@ -18,8 +18,8 @@ namespace zamo::subcheck {
 using zamo::OpenFontFace;
 
 // The page that the font at `path` records it was made for by subfont, or
-// null (an ordinary font, or none that opens).
-const CodePage* FontCodePage(const char* path);
+// null (an ordinary font, or none that opens). Read through `io`.
+const CodePage* FontCodePage(const FileIo& io, const char* path);
 
 // The code page a check decodes with when --codepage names none.
 const char kDefaultCheckPage[] = "iso-8859-1";

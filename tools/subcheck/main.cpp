@@ -12,16 +12,17 @@ using namespace zamo;
 
 namespace {
 
-bool WriteToStandardOutput(void*, const char* bytes, size_t length) {
-  return WriteStandardOutput(std::string(bytes, length));
+// The context is the FileIo of the program's entry.
+bool WriteToStandardOutput(void* context, const char* bytes, size_t length) {
+  return WriteStandardOutput(*static_cast<const FileIo*>(context), std::string(bytes, length));
 }
 
 }  // namespace
 
-ExitStatus ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string err;
-  const ExitStatus status =
-      zamo::subcheck::RunSubcheck(argc, argv, zamo::subcheck::ReportSink{WriteToStandardOutput, nullptr}, &err);
+  const zamo::subcheck::ReportSink sink = {WriteToStandardOutput, const_cast<FileIo*>(&io)};
+  const ExitStatus status = zamo::subcheck::RunSubcheck(argc, argv, sink, &err, io);
   fwrite(err.data(), 1, err.size(), stderr);
   return status;
 }

@@ -6,12 +6,12 @@
 
 namespace zamo::subcheck {
 
-const CodePage* FontCodePage(const char* path) {
+const CodePage* FontCodePage(const FileIo& io, const char* path) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return nullptr;
   FT_Face face = nullptr;
   const CodePage* page = nullptr;
-  if (OpenFontFace(library, path, &face) == 0) {
+  if (OpenFontFace(const_cast<FileIo*>(&io), library, path, &face) == 0) {
     page = RecordedCodePage(face);
     FT_Done_Face(face);
   }

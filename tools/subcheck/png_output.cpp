@@ -5,13 +5,14 @@
 
 namespace zamo::subcheck {
 
-bool WriteDestinationPng(const std::string& path, const overlay::OverlayLayout& layout, const uint8_t* destination,
-                         uint32_t pitch, const std::vector<std::string>& inputs, std::string& error) {
+bool WriteDestinationPng(const FileIo& io, const std::string& path, const overlay::OverlayLayout& layout,
+                         const uint8_t* destination, uint32_t pitch, const std::vector<std::string>& inputs,
+                         std::string& error) {
   if (layout.width == 0 || layout.height == 0) {
     error = path + " cannot be written: the destination has no pixels";
     return false;
   }
-  return WritePng(path, DestinationToRgb(destination, layout.width, layout.height, pitch, layout.bytes_per_pixel),
+  return WritePng(io, path, DestinationToRgb(destination, layout.width, layout.height, pitch, layout.bytes_per_pixel),
                   layout.width, layout.height, inputs, error);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "overlay/overlay.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::subcheck {
 
@@ -15,8 +16,9 @@ namespace zamo::subcheck {
 // three low bytes (blue, green, red in memory order); 16-bit 5-6-5 pixels are
 // widened by repeating each field's top bits, so grey stays grey. Written as
 // every output file is (WriteOutputFile), never over one of `inputs`. False
-// with a one-line reason naming the path in `error`.
-bool WriteDestinationPng(const std::string& path, const overlay::OverlayLayout& layout, const uint8_t* destination,
-                         uint32_t pitch, const std::vector<std::string>& inputs, std::string& error);
+// with a one-line reason naming the path in `error`. Written through `io`.
+bool WriteDestinationPng(const FileIo& io, const std::string& path, const overlay::OverlayLayout& layout,
+                         const uint8_t* destination, uint32_t pitch, const std::vector<std::string>& inputs,
+                         std::string& error);
 
 }  // namespace zamo::subcheck

@@ -39,7 +39,8 @@ bool RecordActivation(const SubcheckOptions& options, overlay::OverlayState& s, 
   // Every file of the run is an input, not only the one checked: a picture
   // of this file must not take the place of one still to be checked.
   const std::string png = options.png_dir + "/" + DestinationPngName(cue);
-  return WriteDestinationPng(png, *overlay::ViewOverlay(s).layout, destination, options.pitch, options.files, *error);
+  return WriteDestinationPng(*options.io, png, *overlay::ViewOverlay(s).layout, destination, options.pitch,
+                             options.files, *error);
 }
 
 // The activation that shows on `frame`, from those in frame order.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::subcheck {
 
@@ -23,9 +24,11 @@ struct ReportSink {
 // The whole tool: parses the command line (argv[0] is the program), checks
 // every file, writes the report to `out` and the error lines to `err`, and
 // returns the exit status: kExitFailed also when the report could not be
-// written.
-ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& out, std::string* err);
+// written. Every file is read and written through `io`.
+ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& out, std::string* err,
+                       const FileIo& io = PlatformFileIo());
 // The same with the report gathered in a string.
-ExitStatus RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err);
+ExitStatus RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err,
+                       const FileIo& io = PlatformFileIo());
 
 }  // namespace zamo::subcheck

@@ -226,7 +226,7 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
   return false;
 }
 
-ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err) {
+ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink, std::string* err, const FileIo& io) {
   SubcheckOptions options;
   std::string usage;
   ReportWriter out = {sink, std::string(), false};
@@ -235,6 +235,7 @@ ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink
     Emit(&out, usage);
     return FlushReport(&out) ? ended : kExitFailed;
   }
+  options.io = &io;
   if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailed;
 
   ExitStatus status = kExitClean;
@@ -269,8 +270,8 @@ ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink
   return status;
 }
 
-ExitStatus RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err) {
-  return RunSubcheck(argc, argv, ReportSink{AppendToString, out}, err);
+ExitStatus RunSubcheck(int argc, const char* const* argv, std::string* out, std::string* err, const FileIo& io) {
+  return RunSubcheck(argc, argv, ReportSink{AppendToString, out}, err, io);
 }
 
 }  // namespace zamo::subcheck

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/io/file_io.h"
+
 namespace zamo::overlay {
 struct CueFileIo;
 }  // namespace zamo::overlay
@@ -35,10 +37,10 @@ struct SubtitleCounts {
 // The findings in the subtitle file at `path` with the font at `font_path`,
 // at the default geometry and limits, decoded with `code_page` (null: each
 // byte the character of its code) and timed at `fps` frames a second (0: the
-// file's frame-rate line). False with `error` set to a one-line reason when
-// the file couldn't be checked.
-bool CountSubtitleFindings(const std::string& font_path, const std::string& path, const CodePage* code_page, double fps,
-                           SubtitleCounts* counts, std::string* error);
+// file's frame-rate line), every file read through `io`. False with `error`
+// set to a one-line reason when the file couldn't be checked.
+bool CountSubtitleFindings(const FileIo& io, const std::string& font_path, const std::string& path,
+                           const CodePage* code_page, double fps, SubtitleCounts* counts, std::string* error);
 
 // Text of a font pixel size below this is not read from a screen: the
 // letters' shapes run together. The text-too-small finding's threshold.

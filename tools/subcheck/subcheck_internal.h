@@ -61,6 +61,10 @@ struct SubcheckOptions {
   const CodePage* code_page;  // null: each byte is the character of its code
   TimingLimits timing;
   std::vector<std::string> files;
+  // What every file is read and written through (the font, the subtitle
+  // files, the PNGs): the platform's by default, the entry's own else. It
+  // must outlive every check made with these options.
+  const FileIo* io;
 };
 
 // Every finding, once: (kind, name in the JSON report), with what it means.
@@ -180,10 +184,9 @@ std::string DecodeText(const std::string& bytes, const CodePage* page, bool esca
 // every platform, and a byte that isn't part of a character becomes U+FFFD.
 std::string NameAsUtf8(const std::string& text);
 
-// The seams for the large allocations, the destination (zero-filled) and the
-// cue table (released with free()): the tests make them fail.
+// The seam for the destination's allocation (zero-filled): the tests make it
+// fail. The cue table's goes through the options' FileIo.
 extern void* (*g_allocate_destination)(size_t bytes);
-extern void* (*g_allocate_cue_memory)(size_t bytes);
 
 // --- The front -----------------------------------------------------------
 

@@ -11,10 +11,10 @@
 using namespace zamo;
 using namespace zamo::subconv;
 
-ExitStatus ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string out;
   // The report goes to standard error as it is made, not held to the end.
-  const ExitStatus status =
-      RunSubconv(argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); });
-  return FinishTool("subconv", out, std::string(), status);
+  const ExitStatus status = RunSubconv(
+      argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); }, io);
+  return FinishTool(io, "subconv", out, std::string(), status);
 }

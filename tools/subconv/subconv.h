@@ -35,6 +35,7 @@
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/formats/frame_rate.h"
 #include "tools/common/formats/subtitle_formats.h"
+#include "tools/common/io/file_io.h"
 #include "tools/common/text/code_pages.h"
 
 namespace zamo::subconv {
@@ -83,8 +84,10 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
 // one): every output that can't be written (an input, one of two inputs of
 // one output name, letter case aside in any script, not a regular file) is
 // refused before any input is read. DIR is made when the first output goes
-// into it.
-ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err);
-ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err);
+// into it. Every file is read and written through `io`.
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err,
+                      const FileIo& io = PlatformFileIo());
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err,
+                      const FileIo& io = PlatformFileIo());
 
 }  // namespace zamo::subconv

@@ -118,10 +118,11 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
 // line naming the movie, when it can't be read or has no rate. `uneven`
 // true when its frames are not evenly spaced, which a line says: its
 // times become frames only approximately.
-bool TakeMovieRate(const std::string& path, FrameRate& rate, bool& uneven, const MessageSink& messages) {
+bool TakeMovieRate(const FileIo& io, const std::string& path, FrameRate& rate, bool& uneven,
+                   const MessageSink& messages) {
   MovieInfo movie;
   std::string error;
-  if (!ReadMovieInfo(path, movie, error)) {
+  if (!ReadMovieInfo(io, path, movie, error)) {
     AddLine(messages, "subconv: --fps-of: " + error);
     return false;
   }
@@ -203,11 +204,12 @@ bool CheckOutputs(const std::vector<Job>& jobs, const std::vector<std::string>& 
 }
 
 // `out_dir` (empty: none) is made when the first output goes into it.
-ConvertStatus ConvertOne(const Job& job, const ConvertOptions& options, const std::vector<std::string>& inputs,
-                         const std::string& out_dir, const MessageSink& messages) {
+ConvertStatus ConvertOne(const FileIo& io, const Job& job, const ConvertOptions& options,
+                         const std::vector<std::string>& inputs, const std::string& out_dir,
+                         const MessageSink& messages) {
   try {
     std::string input, error;
-    if (!ReadWholeFile(job.in, input, error)) {
+    if (!ReadWholeFile(io, job.in, input, error)) {
       AddLine(messages, "subconv: " + error);
       return kConvertFailed;
     }
@@ -215,7 +217,7 @@ ConvertStatus ConvertOne(const Job& job, const ConvertOptions& options, const st
     const ConvertStatus status = ConvertSubtitles(std::move(input), options, output, messages);
     if (status == kConvertFailed) return status;
     if ((!out_dir.empty() && !MakeOutputDirectory(out_dir, error)) ||
-        !WriteOutputFile(job.out, output, inputs, error)) {
+        !WriteOutputFile(io, job.out, output, inputs, error)) {
       AddLine(messages, "subconv: " + error);
       return kConvertFailed;
     }
@@ -227,7 +229,7 @@ ConvertStatus ConvertOne(const Job& job, const ConvertOptions& options, const st
   }
 }
 
-ConvertStatus Convert(CommandLine& line, const MessageSink& messages) {
+ConvertStatus Convert(const FileIo& io, CommandLine& line, const MessageSink& messages) {
   const std::vector<Job> jobs = Jobs(line);
   const std::vector<std::string> inputs = Inputs(line);
   // An output that would be refused is refused before any input is read, so
@@ -240,7 +242,8 @@ ConvertStatus Convert(CommandLine& line, const MessageSink& messages) {
   }
   if (!CheckOutputs(jobs, inputs, messages)) return kConvertFailed;
   bool uneven = false;
-  if (!line.fps_of.empty() && !TakeMovieRate(line.fps_of, line.options.fps, uneven, messages)) return kConvertFailed;
+  if (!line.fps_of.empty() && !TakeMovieRate(io, line.fps_of, line.options.fps, uneven, messages))
+    return kConvertFailed;
   // Times converted only approximately are a finding of every file.
   ConvertStatus worst = uneven ? kConvertedWithLosses : kConverted;
   for (const Job& job : jobs) {
@@ -250,20 +253,20 @@ ConvertStatus Convert(CommandLine& line, const MessageSink& messages) {
       continue;
     }
     if (!line.out_dir.empty()) AddLine(messages, job.in + " -> " + job.out + ":");
-    worst = std::max(worst, ConvertOne(job, line.options, inputs, line.out_dir, messages));
+    worst = std::max(worst, ConvertOne(io, job, line.options, inputs, line.out_dir, messages));
   }
   return worst;
 }
 
 }  // namespace
 
-ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err) {
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err, const FileIo& io) {
   CommandLine line;
   ExitStatus exit_status = kExitClean;
   try {
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
     // Each conversion status is the exit status of its value.
-    return static_cast<ExitStatus>(Convert(line, err));
+    return static_cast<ExitStatus>(Convert(io, line, err));
   } catch (const std::bad_alloc&) {
     // A file's conversion says which file ran out; this is before any.
     AddLine(err, "subconv: not enough memory to read the command line");
@@ -271,8 +274,9 @@ ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, cons
   }
 }
 
-ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err) {
-  return RunSubconv(argc, argv, out, [&err](const std::string& lines) { err += lines; });
+ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err, const FileIo& io) {
+  return RunSubconv(
+      argc, argv, out, [&err](const std::string& lines) { err += lines; }, io);
 }
 
 }  // namespace zamo::subconv

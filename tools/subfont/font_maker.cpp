@@ -622,19 +622,20 @@ FontMakerStatus MakeWithFreetype(const CodePage& page, const std::string& font, 
 
 }  // namespace
 
-FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path, std::string& report) {
+FontMakerStatus MakeCodePageFont(const FileIo& io, const CodePage& page, const char* in_path, const char* out_path,
+                                 std::string& report) {
   // Read as every input is, through the tools' own open: it takes any name
   // the platform has (FreeType's open of a path takes the Windows ANSI code
   // page's), and never waits on a pipe.
   std::string font, error;
-  if (!ReadWholeFile(in_path, font, error)) {
+  if (!ReadWholeFile(io, in_path, font, error)) {
     AddLine(report, "subfont: " + error);
     return kFontFailed;
   }
   Bytes file;
   const FontMakerStatus status = MakeWithFreetype(page, font, in_path, file, report);
   if (status == kFontFailed) return status;
-  if (!WriteOutputFile(out_path, std::string(file.begin(), file.end()), {in_path}, error)) {
+  if (!WriteOutputFile(io, out_path, std::string(file.begin(), file.end()), {in_path}, error)) {
     AddLine(report, "subfont: " + error);
     return kFontFailed;
   }

@@ -8,8 +8,8 @@
 using namespace zamo;
 using namespace zamo::subfont;
 
-ExitStatus ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string out, err;
-  const ExitStatus status = RunSubfont(argc - 1, argv + 1, out, err);
-  return FinishTool("subfont", out, err, status);
+  const ExitStatus status = RunSubfont(argc - 1, argv + 1, out, err, io);
+  return FinishTool(io, "subfont", out, err, status);
 }

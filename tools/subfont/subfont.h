@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::subfont {
 
@@ -14,7 +15,8 @@ namespace zamo::subfont {
 // program name; what goes to standard output (--help, --version) is appended
 // to `out`, messages for standard error to `err`. Returns the exit status:
 // 0 made, 1 made with characters lacking, 2 usage or failure. OUT is written
-// whole or not at all, and never over IN.
-ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err);
+// whole or not at all, and never over IN; both go through `io`.
+ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err,
+                      const FileIo& io = PlatformFileIo());
 
 }  // namespace zamo::subfont

@@ -10,7 +10,7 @@
 
 namespace zamo::subfont {
 
-ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err) {
+ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std::string& err, const FileIo& io) {
   CLI::App app(
       "Writes OUT, a copy of the TrueType font IN whose bytes 0x20 to 0xFF show the characters of "
       "a code page.",
@@ -34,7 +34,7 @@ ExitStatus RunSubfont(int argc, const char* const argv[], std::string& out, std:
     return kExitFailed;
   }
   // Each status of the font maker is the exit status of its value.
-  return static_cast<ExitStatus>(MakeCodePageFont(*page, in_path.c_str(), out_path.c_str(), err));
+  return static_cast<ExitStatus>(MakeCodePageFont(io, *page, in_path.c_str(), out_path.c_str(), err));
 }
 
 }  // namespace zamo::subfont

@@ -37,8 +37,9 @@ enum FontMakerStatus {
 // number of the new tables does not fit its field; and when FreeType, reading
 // the made font, does not find for each byte the glyph that it finds in the
 // input for the byte's character. Appends one line per problem (a character
-// the input lacks, a failure) to `report`.
-FontMakerStatus MakeCodePageFont(const CodePage& page, const char* in_path, const char* out_path, std::string& report);
+// the input lacks, a failure) to `report`. Both files go through `io`.
+FontMakerStatus MakeCodePageFont(const FileIo& io, const CodePage& page, const char* in_path, const char* out_path,
+                                 std::string& report);
 
 // The same for a font held in memory, for the fuzz harness: the made font in
 // `made` (empty when it failed), `name` naming the input in `report`.

@@ -32,7 +32,8 @@ struct ListEntry {
 const ListEntry kVideoFunctions[] = {VIDEO_LIBRARY_FUNCTIONS(ZAMOCHECK_LIST_ENTRY)};
 #undef ZAMOCHECK_LIST_ENTRY
 
-bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, std::string* error) {
+// The context is the FileIo.
+bool ReadFromDisk(void* context, const std::string& path, std::string* bytes, bool* missing, std::string* error) {
   std::error_code failed;
   const fs::path name = fs::u8path(path);
   *missing = !fs::exists(name, failed) && !failed;
@@ -41,7 +42,7 @@ bool ReadFromDisk(const std::string& path, std::string* bytes, bool* missing, st
     *error = path + " is a directory";
     return false;
   }
-  return ReadWholeFile(path, *bytes, *error);
+  return ReadWholeFile(*static_cast<const FileIo*>(context), path, *bytes, *error);
 }
 
 // Every check, in the order of the report.
@@ -68,7 +69,7 @@ void CheckAll(const ZamocheckIo& io, const std::string& directory, const std::st
 
 }  // namespace
 
-const ZamocheckIo kFileZamocheckIo = {ReadFromDisk};
+ZamocheckIo FileZamocheckIo(const FileIo& files) { return {ReadFromDisk, &files, const_cast<FileIo*>(&files)}; }
 
 std::set<std::string> DecoratedNames(const char* word) {
   std::set<std::string> names;
@@ -104,7 +105,7 @@ std::string Joined(const std::string& directory, const char* name) {
 
 FileRead ReadInput(const ZamocheckIo& io, const std::string& path, std::string* bytes, std::string* why) {
   bool missing = false;
-  if (io.read_file(path, bytes, &missing, why)) return kFileRead;
+  if (io.read_file(io.context, path, bytes, &missing, why)) return kFileRead;
   return missing ? kFileMissing : kFileNotRead;
 }
 

@@ -9,8 +9,8 @@
 
 using namespace zamo;
 
-ExitStatus ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string out, err;
-  const ExitStatus status = zamo::zamocheck::RunZamocheck(zamo::zamocheck::kFileZamocheckIo, argc, argv, &out, &err);
-  return FinishTool("zamocheck", out, err, status);
+  const ExitStatus status = zamo::zamocheck::RunZamocheck(zamo::zamocheck::FileZamocheckIo(io), argc, argv, &out, &err);
+  return FinishTool(io, "zamocheck", out, err, status);
 }

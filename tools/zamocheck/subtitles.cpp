@@ -165,14 +165,14 @@ void ReportSubtitleOfNoMovie(const std::string& directory, const fs::path& folde
 // The movie's frame rate and frame count, which its subtitle file is
 // checked against; `frames` 0 and `fps` 0 when FFmpeg doesn't read it,
 // which is said once.
-void ReadMovie(const std::string& directory, const fs::path& folder, const fs::path& movie, double* fps,
-               int64_t* frames, ReportLines* out) {
+void ReadMovie(const FileIo& files, const std::string& directory, const fs::path& folder, const fs::path& movie,
+               double* fps, int64_t* frames, ReportLines* out) {
   *fps = 0;
   *frames = 0;
   MovieInfo info;
   std::string error;
   const std::string path = movie.u8string();
-  if (!ReadMovieInfo(path, info, error)) {
+  if (!ReadMovieInfo(files, path, info, error)) {
     // A movie without a frame is none: the video library has nothing to play.
     if (error == path + kHoldsNoVideoFrames) {
       out->Error(Shown(directory, folder, movie) + kHoldsNoVideoFrames);
@@ -262,12 +262,13 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     const std::string shown = Shown(directory, folder, subtitle);
     double movie_fps = 0;
     int64_t movie_frames = 0;
-    ReadMovie(directory, folder, movie, &movie_fps, &movie_frames, out);
+    ReadMovie(*io.files, directory, folder, movie, &movie_fps, &movie_frames, out);
     // --fps, where given, is the rate of every movie; else the movie's own.
     const double fps = options.frames_per_second > 0 ? options.frames_per_second : movie_fps;
     subcheck::SubtitleCounts counts = {};
     std::string error;
-    if (!subcheck::CountSubtitleFindings(font_path, subtitle.u8string(), options.code_page, fps, &counts, &error)) {
+    if (!subcheck::CountSubtitleFindings(*io.files, font_path, subtitle.u8string(), options.code_page, fps, &counts,
+                                         &error)) {
       out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) +
                    "): its movie may play without subtitles");
       continue;

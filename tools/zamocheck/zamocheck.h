@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::zamocheck {
 
@@ -15,14 +16,22 @@ namespace zamo::zamocheck {
 // with warnings, kExitFailed will not start (also a file that can't be read
 // or a wrong option).
 
-// The file reads zamocheck makes, so that a test can make one fail.
+// The file reads zamocheck makes, so that a test can make one fail. The
+// caller keeps the record, `files` and what `context` points to alive until
+// the call it handed them to returns.
 struct ZamocheckIo {
-  // Reads the whole file. False with `*missing` true when there is no file
-  // of that name, else with `error` set to a one-line reason that names it.
-  bool (*read_file)(const std::string& path, std::string* bytes, bool* missing, std::string* error);
+  // Reads the whole file, given `context` back. False with `*missing` true
+  // when there is no file of that name, else with `error` set to a one-line
+  // reason that names it.
+  bool (*read_file)(void* context, const std::string& path, std::string* bytes, bool* missing, std::string* error);
+  // What the movies, the font and the subtitle files are read through when
+  // subcheck's engine and the movie reader read them.
+  const FileIo* files;
+  void* context;
 };
 
-extern const ZamocheckIo kFileZamocheckIo;
+// The files on the disk, read through `files` (read_file's context too).
+ZamocheckIo FileZamocheckIo(const FileIo& files);
 
 // The whole tool: parses the command line, checks, appends the report to
 // `out` and errors about the command line to `err`, returns the exit status.

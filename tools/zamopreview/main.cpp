@@ -8,8 +8,8 @@
 using namespace zamo;
 using namespace zamo::zamopreview;
 
-ExitStatus ToolMain(int argc, const char* const* argv) {
+ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string out, err;
-  const ExitStatus status = RunZamopreview(argc - 1, argv + 1, out, err);
-  return FinishTool("zamopreview", out, err, status);
+  const ExitStatus status = RunZamopreview(argc - 1, argv + 1, out, err, io);
+  return FinishTool(io, "zamopreview", out, err, status);
 }

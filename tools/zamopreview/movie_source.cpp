@@ -73,7 +73,7 @@ bool OpenAudio(MovieSource* m) {
 
 // The movie's container and its video decoder. False with `error`.
 bool OpenVideo(MovieSource* m, const MovieInfo& info, std::string& error) {
-  m->file = OpenMovie(m->movie, info.data_end, error);
+  m->file = OpenMovie(*m->io, m->movie, info.data_end, error);
   m->format = m->file ? MovieFormat(m->file) : nullptr;
   if (!m->format) return false;
   if (avformat_find_stream_info(m->format, nullptr) < 0) {
@@ -155,6 +155,7 @@ MovieSource* OpenMovieSource(const MovieSourceOptions& options, std::string& err
   }
   m->movie = options.movie;
   m->error = options.error;
+  m->io = options.io;
   m->bits = options.bits;
   m->audio_asked = options.audio;
   m->audio_rate_asked = options.audio_rate;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo {
 struct MovieInfo;
@@ -42,6 +43,7 @@ struct MovieSourceOptions {
   // Where the source says why a call failed (one line naming the movie);
   // the caller's, which must outlive the source.
   std::string* error;
+  const FileIo* io;  // what the movie is read through; it must outlive the source
 };
 
 struct MovieSource;

@@ -24,7 +24,8 @@ namespace zamo::zamopreview {
 
 struct MovieSource {
   std::string movie;
-  std::string* error;  // the caller's
+  std::string* error;          // the caller's
+  const FileIo* io = nullptr;  // the caller's, what the movie is read through
   uint32_t bits = 32;
   bool audio_asked = false;
   uint32_t audio_rate_asked = 0;

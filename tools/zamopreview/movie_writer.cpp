@@ -216,9 +216,9 @@ bool DrainAudio(MovieWriter* w, bool last, std::string& error) {
 
 }  // namespace
 
-MovieWriter* OpenMovieWriter(const std::string& path, const MovieKind& kind, const PreviewGeometry& geometry,
-                             FrameRate rate, uint32_t audio_rate, uint32_t audio_channels,
-                             const std::vector<std::string>& inputs, std::string& error) {
+MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const MovieKind& kind,
+                             const PreviewGeometry& geometry, FrameRate rate, uint32_t audio_rate,
+                             uint32_t audio_channels, const std::vector<std::string>& inputs, std::string& error) {
   MovieWriter* w = new (std::nothrow) MovieWriter();
   if (!w) {
     error = path + " cannot be written: not enough memory";
@@ -228,7 +228,7 @@ MovieWriter* OpenMovieWriter(const std::string& path, const MovieKind& kind, con
   w->geometry = geometry;
   w->rate = rate;
   w->audio_channels = audio_channels;
-  w->file.stream = BeginOutputFile(path, inputs, error);
+  w->file.stream = BeginOutputFile(io, path, inputs, error);
   if (!w->file.stream) {
     CloseMovieWriter(w);
     return nullptr;

@@ -13,16 +13,17 @@
 #include "geometry.h"
 #include "movie_kinds.h"
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::zamopreview {
 
 struct MovieWriter;
 // A movie of buffers of `geometry` at `rate`. Null with a one-line reason
 // naming `path` in `error`, never over one of `inputs`. `audio_channels` 0:
-// no audio track.
-MovieWriter* OpenMovieWriter(const std::string& path, const MovieKind& kind, const PreviewGeometry& geometry,
-                             FrameRate rate, uint32_t audio_rate, uint32_t audio_channels,
-                             const std::vector<std::string>& inputs, std::string& error);
+// no audio track. Written through `io`, which must outlive the writer.
+MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const MovieKind& kind,
+                             const PreviewGeometry& geometry, FrameRate rate, uint32_t audio_rate,
+                             uint32_t audio_channels, const std::vector<std::string>& inputs, std::string& error);
 // The buffer as the next frame.
 bool WriteMovieFrame(MovieWriter* writer, const uint8_t* buffer, std::string& error);
 // Interleaved samples at the writer's audio rate and channels.

@@ -20,8 +20,8 @@ class MovieOutput : public PreviewOutput {
   ~MovieOutput() override { CloseMovieWriter(writer_); }
 
   bool Begin(PreviewPipeline* p, std::string& error) override {
-    writer_ = OpenMovieWriter(path_, kind_, PipelineGeometryOf(p), PipelineFrameRate(p), PipelineAudioRate(p),
-                              PipelineAudioChannels(p), inputs_, error);
+    writer_ = OpenMovieWriter(PipelineFileIo(p), path_, kind_, PipelineGeometryOf(p), PipelineFrameRate(p),
+                              PipelineAudioRate(p), PipelineAudioChannels(p), inputs_, error);
     if (writer_) SetPipelineAudioSink(p, WriteAudioPiece, writer_);
     return writer_ != nullptr;
   }

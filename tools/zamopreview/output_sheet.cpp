@@ -67,7 +67,7 @@ class SheetOutput : public PreviewOutput {
     uint32_t width = 0, height = 0;
     const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(p), tiles_, width, height);
     tiles_.clear();
-    return WritePng(SheetPagePath(sheet_, ++pages_), rgb, width, height, inputs_, error);
+    return WritePng(PipelineFileIo(p), SheetPagePath(sheet_, ++pages_), rgb, width, height, inputs_, error);
   }
 
   std::string sheet_;

@@ -27,8 +27,9 @@ class StillsOutput : public PreviewOutput {
       return false;
     }
     const PreviewGeometry g = PipelineGeometryOf(p);
-    return WritePng(StillPath(dir_, frame), DestinationToRgb(PipelineBuffer(p), g.width, g.height, g.pitch, g.bits / 8),
-                    g.width, g.height, inputs_, error);
+    return WritePng(PipelineFileIo(p), StillPath(dir_, frame),
+                    DestinationToRgb(PipelineBuffer(p), g.width, g.height, g.pitch, g.bits / 8), g.width, g.height,
+                    inputs_, error);
   }
   bool Finish(PreviewPipeline*, std::string&, std::string&) override { return true; }
 

@@ -92,7 +92,7 @@ uint32_t NextScheduleChange(const overlay::OverlayState& s, const std::vector<ui
 }  // namespace
 
 OverlayBuffer* OpenOverlayBuffer(const PreviewGeometry& geometry, const std::string& font, const PreviewCues* cues,
-                                 std::string& error) {
+                                 const FileIo& io, std::string& error) {
   error.clear();
   OverlayBuffer* b = new (std::nothrow) OverlayBuffer();
   if (b) b->overlay = overlay::OverlayCreate();
@@ -108,7 +108,7 @@ OverlayBuffer* OpenOverlayBuffer(const PreviewGeometry& geometry, const std::str
   bool ok = font.empty() || overlay::OverlaySetFontPath(*b->overlay, font.c_str());
   if (!ok) error = font + ": the font's path is too long for the overlay";
   if (ok) {
-    overlay::OverlaySetFaceOpener(*b->overlay, OpenFontFace);
+    overlay::OverlaySetFaceOpener(*b->overlay, OpenFontFace, const_cast<FileIo*>(&io));
     ok = OpenOverlay(b, error);
   }
   if (!ok) {

@@ -16,6 +16,7 @@
 
 #include "geometry.h"
 #include "subtitle_input.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::zamopreview {
 
@@ -26,8 +27,9 @@ struct OverlayBuffer;
 // which must outlive the buffer or be replaced (SetOverlayCues). Null with
 // one line naming the font or the subtitle file in `error`; null with
 // `error` empty when the memory can't be had.
+// The font is read through `io`, which must outlive the buffer.
 OverlayBuffer* OpenOverlayBuffer(const PreviewGeometry& geometry, const std::string& font, const PreviewCues* cues,
-                                 std::string& error);
+                                 const FileIo& io, std::string& error);
 // Releases it; null is allowed.
 void CloseOverlayBuffer(OverlayBuffer* buffer);
 

@@ -34,6 +34,7 @@ using Sink = std::function<void(const std::string& lines)>;
 // a few kilobytes is read quickly and an edit within the same second, of
 // the same size, still shows.
 struct FileWatch {
+  const FileIo* io;
   std::string path;
   bool present;
   std::string contents;
@@ -42,7 +43,7 @@ struct FileWatch {
 
 bool LookAgain(FileWatch& watch) {
   std::string contents, error;
-  const bool present = ReadWholeFile(watch.path, contents, error);
+  const bool present = ReadWholeFile(*watch.io, watch.path, contents, error);
   const bool changed = present != watch.present || contents != watch.contents;
   watch.present = present;
   watch.contents.swap(contents);
@@ -274,7 +275,8 @@ bool RunPlayLoop(PlaySource& source, const PlayOptions& options, const Sink& not
   if (!MakeTexture(p, first)) return Fail(p, std::string("no texture: ") + SDL_GetError(), error);
   OpenSound(p);
   p.paused = options.start_paused;
-  FileWatch watch{source.subtitle_path, false, std::string(), SDL_GetTicks() + kWatchIntervalMs};
+  FileWatch watch{source.files ? source.files : &PlatformFileIo(), source.subtitle_path, false, std::string(),
+                  SDL_GetTicks() + kWatchIntervalMs};
   if (!watch.path.empty()) LookAgain(watch);
 
   RestartSound(p);

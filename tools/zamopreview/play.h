@@ -76,6 +76,8 @@ struct PlaySource {
   std::function<std::string()> cue_text;
   // The subtitle file the source reads, whose changes reload it; empty: none.
   std::string subtitle_path;
+  // What the subtitle file is watched through; null: the platform's.
+  const FileIo* files = nullptr;
   // Reads the subtitle file again and draws the current frame with it; false
   // with a message (one line, no newline) when the file can't be read.
   std::function<bool(std::string& error)> reload;

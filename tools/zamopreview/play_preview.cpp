@@ -45,6 +45,7 @@ PlaySource PlaySourceOf(PreviewPipeline* pipeline, const std::string& subtitles,
   s.cue_number = [pipeline] { return PipelineCue(pipeline); };
   s.cue_text = [pipeline, page] { return CueTextToUtf8(PipelineCueText(pipeline), page); };
   s.subtitle_path = subtitles;
+  s.files = &PipelineFileIo(pipeline);
   s.reload = [pipeline](std::string& error) { return ReloadPipelineCues(pipeline, error); };
   if (s.audio.sample_rate > 0 && s.audio.channels > 0) {
     const size_t channels = size_t(s.audio.channels);
@@ -79,7 +80,7 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
   // The cues are written in the font's page: --codepage, else the page the font records.
   const CodePage* page = options.code_page;
   std::string font, unread;
-  if (!page && ReadWholeFile(options.font.empty() ? "subfont.ttf" : options.font, font, unread))
+  if (!page && ReadWholeFile(*options.io, options.font.empty() ? "subfont.ttf" : options.font, font, unread))
     page = RecordedCodePageOfFont(font);
   PlaySource source =
       PlaySourceOf(pipeline, options.subtitles.empty() ? OwnSubtitlePath(options.movie) : options.subtitles, page);

@@ -23,10 +23,12 @@ PreviewMovie PreviewMovieOf(const std::string& path, const MovieInfo& info) {
   return movie;
 }
 
-SubtitleInput SubtitleInputOf(const PipelineOptions& options) { return {options.subtitles, options.code_page}; }
+SubtitleInput SubtitleInputOf(const PipelineOptions& options) {
+  return {options.subtitles, options.code_page, options.io};
+}
 
 bool ReadPreviewMovie(const PipelineOptions& options, PreviewFacts* facts, std::string& error) {
-  if (!ReadMovieInfo(options.movie, facts->info, error)) return false;
+  if (!ReadMovieInfo(*options.io, options.movie, facts->info, error)) return false;
   facts->movie = PreviewMovieOf(options.movie, facts->info);
   return MakeGeometry(options, facts->movie.width, facts->movie.height, facts->geometry, error);
 }

@@ -27,7 +27,7 @@ namespace {
 // cues are loaded once the movie opens).
 bool MakeOwnFacts(PreviewPipeline* p, std::string& error) {
   PreviewFacts& facts = p->own_facts;
-  if (!ReadMovieInfo(p->options.movie, facts.info, error)) return false;
+  if (!ReadMovieInfo(*p->options.io, p->options.movie, facts.info, error)) return false;
   facts.movie = PreviewMovieOf(p->options.movie, facts.info);
   return true;
 }
@@ -47,13 +47,13 @@ bool OpenParts(PreviewPipeline* p, std::string& error) {
   const bool own = !p->options.facts;
   if (own && !MakeOwnFacts(p, error)) return false;
   p->facts = own ? &p->own_facts : p->options.facts;
-  const MovieSourceOptions source = {p->options.movie, &p->facts->info,       p->options.bits,
-                                     p->options.audio, p->options.audio_rate, &p->error};
+  const MovieSourceOptions source = {p->options.movie,      &p->facts->info, p->options.bits, p->options.audio,
+                                     p->options.audio_rate, &p->error,       p->options.io};
   p->source = OpenMovieSource(source, error);
   PreviewGeometry geometry;
   if (!p->source || !SettleGeometry(p, geometry, error)) return false;
   if (own && !LoadCuesWithoutReport(p->options, p->facts->movie, &p->own_facts.cues, error)) return false;
-  p->buffer = OpenOverlayBuffer(geometry, p->options.font, &p->facts->cues, error);
+  p->buffer = OpenOverlayBuffer(geometry, p->options.font, &p->facts->cues, *p->options.io, error);
   if (!p->buffer && error.empty()) error = p->options.movie + ": not enough memory to preview it";
   return p->buffer != nullptr;
 }
@@ -80,6 +80,7 @@ PipelineOptions DefaultPipelineOptions() {
   options.audio = true;
   options.audio_rate = 0;
   options.facts = nullptr;
+  options.io = &PlatformFileIo();
   return options;
 }
 
@@ -126,6 +127,8 @@ int64_t PipelineFrameCount(PreviewPipeline* p) { return MovieSourceFrameCount(p-
 
 const uint8_t* PipelineBuffer(const PreviewPipeline* p) { return OverlayBufferPixels(p->buffer); }
 PreviewGeometry PipelineGeometryOf(const PreviewPipeline* p) { return OverlayBufferGeometry(p->buffer); }
+
+const FileIo& PipelineFileIo(const PreviewPipeline* p) { return *p->options.io; }
 FrameRate PipelineFrameRate(const PreviewPipeline* p) { return MovieSourceRate(p->source); }
 int64_t PipelineFrame(const PreviewPipeline* p) { return MovieSourceFrame(p->source); }
 double PipelineFrameTime(const PreviewPipeline* p) { return MovieSourceFrameTime(p->source); }

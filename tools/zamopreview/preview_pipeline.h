@@ -45,6 +45,7 @@
 #include "movie_source.h"
 #include "preview_facts.h"
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/file_io.h"
 #include "tools/common/text/code_pages.h"
 
 namespace zamo::zamopreview {
@@ -71,6 +72,9 @@ struct PipelineOptions {
   // (MakePreviewFacts): what the movie reader read, the geometry and the
   // cues. They must outlive the pipeline. Null: the pipeline makes its own.
   const PreviewFacts* facts;
+  // What every file of the run is read and written through: the movie, the
+  // subtitles, the font and the outputs. It must outlive the pipeline.
+  const FileIo* io;
 };
 
 // The options with every default: 32 bits, the buffer and position chosen
@@ -113,6 +117,8 @@ int64_t PipelineFrameCount(PreviewPipeline* p);
 
 const uint8_t* PipelineBuffer(const PreviewPipeline* p);
 PreviewGeometry PipelineGeometryOf(const PreviewPipeline* p);
+// The options' FileIo, which the pipeline and its outputs go through.
+const FileIo& PipelineFileIo(const PreviewPipeline* p);
 // The movie's frame rate, as the outputs code it.
 FrameRate PipelineFrameRate(const PreviewPipeline* p);
 // The number of the frame the buffer shows; 0 before the first.

@@ -146,7 +146,7 @@ int LoadPreviewCues(const PreviewMovie& movie, const SubtitleInput& input, Previ
                 cues->path + (PlatformIsUnmatchedPattern(cues->path.c_str()) ? " matches no file" : ": not found"));
   }
   std::string bytes, error;
-  if (!ReadWholeFile(cues->path, bytes, error)) return Fail(cues, err, error);
+  if (!ReadWholeFile(*input.io, cues->path, bytes, error)) return Fail(cues, err, error);
 
   int status = kExitClean;
   const overlay::CueFileIo io = CueFileIoOver(cues->bytes);

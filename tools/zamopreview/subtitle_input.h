@@ -13,6 +13,7 @@
 
 #include "overlay/overlay.h"
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/file_io.h"
 #include "tools/subconv/subconv.h"
 
 namespace zamo {
@@ -59,8 +60,9 @@ struct PreviewCues {
 };
 
 struct SubtitleInput {
-  std::string subtitles;      // SUBTITLES; empty: the movie's own file, by the overlay's rule
-  const CodePage* code_page;  // --codepage, what a conversion writes; null: ISO 8859-1
+  std::string subtitles;                 // SUBTITLES; empty: the movie's own file, by the overlay's rule
+  const CodePage* code_page;             // --codepage, what a conversion writes; null: ISO 8859-1
+  const FileIo* io = &PlatformFileIo();  // what the file is read through
 };
 
 // The movie's own subtitle file, by the overlay's rule (its name with the

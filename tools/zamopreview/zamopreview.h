@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tools/common/cli/exit_status.h"
+#include "tools/common/io/file_io.h"
 
 namespace zamo::zamopreview {
 
@@ -23,7 +24,9 @@ namespace zamo::zamopreview {
 // is appended to `out`, the messages to `err`. Returns the exit status: 0
 // done, 2 a usage fault, a movie that can't be read or an output that can't
 // be written (one line naming the option or the file). Every output is
-// checked before a frame is decoded, and written whole or not at all.
-ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err);
+// checked before a frame is decoded, and written whole or not at all. Every
+// file is read and written through `io`.
+ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err,
+                          const FileIo& io = PlatformFileIo());
 
 }  // namespace zamo::zamopreview

@@ -86,10 +86,10 @@ std::string Decimal(double value) {
   return shown;
 }
 
-int PrintInfo(const std::string& movie, std::string& out, std::string& err) {
+int PrintInfo(const FileIo& io, const std::string& movie, std::string& out, std::string& err) {
   MovieInfo info;
   std::string error;
-  if (!ReadMovieInfo(movie, info, error)) return Refuse(err, error), kExitFailed;
+  if (!ReadMovieInfo(io, movie, info, error)) return Refuse(err, error), kExitFailed;
   out += "size: " + std::to_string(info.width) + "x" + std::to_string(info.height) + "\n";
   if (info.rate.denominator)
     out += "frame rate: " + std::to_string(info.rate.numerator) + "/" + std::to_string(info.rate.denominator) + " (" +
@@ -119,7 +119,7 @@ bool Refuse(std::string& err, const std::string& line) {
   return false;
 }
 
-ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err) {
+ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, std::string& err, const FileIo& io) {
   // FFmpeg's lines (hundreds for a damaged movie) would come between ours:
   // what it has to say that matters comes back as a result and is said in ours.
   av_log_set_callback(DropLibraryLine);
@@ -127,7 +127,8 @@ ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, 
   ExitStatus exit_status = kExitClean;
   try {
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
-    if (line.info) return static_cast<ExitStatus>(PrintInfo(line.pipeline.movie, out, err));
+    line.pipeline.io = &io;
+    if (line.info) return static_cast<ExitStatus>(PrintInfo(io, line.pipeline.movie, out, err));
     return static_cast<ExitStatus>(Preview(line, err));
   } catch (const std::bad_alloc&) {
     Refuse(err, line.pipeline.movie.empty() ? "not enough memory to read the command line"

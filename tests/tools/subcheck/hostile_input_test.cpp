@@ -41,15 +41,30 @@ bool WriteUntilFull(void* context, const char*, size_t length) {
 void* NoMemory(size_t) { return nullptr; }
 
 // Every file reads as larger than an input may be.
-bool ReportTooLarge(FILE*, uint64_t& bytes) {
+bool ReportTooLarge(void*, FILE*, uint64_t& bytes) {
   bytes = kMaxInputBytes + 1;
   return true;
 }
-FileIo g_too_large_io;
+// The platform's file operations, every file reading as too large.
+FileIo TooLargeIo() {
+  FileIo io = PlatformFileIo();
+  io.regular_file_size = ReportTooLarge;
+  return io;
+}
 
-// The cue table gets its first few blocks, then no more.
-int g_cue_blocks_left = 0;
-void* FewCueBlocks(size_t bytes) { return g_cue_blocks_left-- > 0 ? malloc(bytes) : nullptr; }
+// The cue table gets its first few blocks, then no more; the context is
+// the count of blocks left.
+void* FewCueBlocks(void* context, size_t bytes) {
+  return (*static_cast<int*>(context))-- > 0 ? malloc(bytes) : nullptr;
+}
+void* NoCueBlock(void*, size_t) { return nullptr; }
+// The platform's file operations, the cue table's memory from `allocate`.
+FileIo CueMemoryIo(void* (*allocate)(void*, size_t), void* context) {
+  FileIo io = PlatformFileIo();
+  io.allocate = allocate;
+  io.context = context;
+  return io;
+}
 
 struct HostileCase {
   const char* name;
@@ -57,7 +72,8 @@ struct HostileCase {
   std::function<void()> seam;     // set before the run, undone after
   bool report_lost;               // the report goes to a sink that fails
   int status;
-  const char* error;  // the start of the one error line; null: none
+  const char* error;             // the start of the one error line; null: none
+  FileIo io = PlatformFileIo();  // what the run reads and writes through
 };
 
 ToolRun RunWith(const HostileCase& c, const std::string& font) {
@@ -69,13 +85,11 @@ ToolRun RunWith(const HostileCase& c, const std::string& font) {
   if (c.report_lost) {
     bool json = std::find(c.args.begin(), c.args.end(), "--json") != c.args.end();
     ReportSink sink = json ? ReportSink{WriteUntilFull, &room} : ReportSink{FailingWrite, nullptr};
-    run.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), sink, &run.err);
+    run.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), sink, &run.err, c.io);
   } else {
-    run.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), &run.out, &run.err);
+    run.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), &run.out, &run.err, c.io);
   }
   g_allocate_destination = [](size_t bytes) { return calloc(bytes, 1); };
-  g_allocate_cue_memory = malloc;
-  SetFileIoForTesting(nullptr);
   return run;
 }
 
@@ -86,6 +100,7 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
   for (int i = 0; i < 2000; ++i)
     many += "{" + std::to_string(10 * i + 1) + "}{" + std::to_string(10 * i + 9) + "}Cue\n";
   dir.Write("many.bis", many);
+  int cue_blocks_left = 1000;
   const std::vector<HostileCase> cases = {
       {"text report lost", {"good.bis"}, nullptr, true, kExitFailed, "subcheck: the report could not be written"},
       {"JSON report lost after its start",
@@ -109,29 +124,25 @@ TEST(SubcheckHostileInput, EachEndsWithItsStatusAndOneLine) {
        "subcheck: --pitch 16384 at 40960 rows: a destination of more than 256 MiB"},
       {"cue table not to be had",
        {"many.bis"},
-       [] { g_allocate_cue_memory = NoMemory; },
+       nullptr,
        false,
        kExitFailed,
-       "subcheck: many.bis: not enough memory for its 2000 cues"},
+       "subcheck: many.bis: not enough memory for its 2000 cues",
+       CueMemoryIo(NoCueBlock, nullptr)},
       {"cue texts run out halfway",
        {"many.bis"},
-       [] {
-         g_cue_blocks_left = 1000;
-         g_allocate_cue_memory = FewCueBlocks;
-       },
+       nullptr,
        false,
        kExitFailed,
-       "subcheck: many.bis: not enough memory for its 2000 cues"},
+       "subcheck: many.bis: not enough memory for its 2000 cues",
+       CueMemoryIo(FewCueBlocks, &cue_blocks_left)},
       {"a file larger than an input may be",
        {"good.bis"},
-       [] {
-         g_too_large_io = PlatformFileIo();
-         g_too_large_io.regular_file_size = ReportTooLarge;
-         SetFileIoForTesting(&g_too_large_io);
-       },
+       nullptr,
        false,
        kExitFailed,
-       "subcheck: good.bis cannot be read: it holds more than 1 GiB, the most an input may hold"},
+       "subcheck: good.bis cannot be read: it holds more than 1 GiB, the most an input may hold",
+       TooLargeIo()},
   };
   const std::string font = CommittedFontPath();
   for (const HostileCase& c : cases) {

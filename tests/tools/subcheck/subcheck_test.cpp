@@ -38,11 +38,11 @@ struct RunResult {
   std::string err;
 };
 
-RunResult RunTool(std::vector<std::string> args) {
+RunResult RunTool(std::vector<std::string> args, const FileIo& io = PlatformFileIo()) {
   std::vector<const char*> argv = {"subcheck"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   RunResult result;
-  result.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), &result.out, &result.err);
+  result.status = RunSubcheck(static_cast<int>(argv.size()), argv.data(), &result.out, &result.err, io);
   return result;
 }
 
@@ -679,23 +679,25 @@ TEST(Subcheck, APictureReplacesALinkAtItsNameNotTheFileItNames) {
 }
 
 // The platform's file operations, with the write or the sync of the second
-// picture failing, as on a disk that fills up.
+// picture failing, as on a disk that fills up; the context is the Pictures.
 enum PictureStep { kPictureWrite, kPictureSync };
-PictureStep g_failing_step;
-int g_pictures_begun = 0;
-FileIo g_picture_io;
+struct Pictures {
+  PictureStep failing_step;
+  int begun;
+};
+Pictures& Of(void* context) { return *static_cast<Pictures*>(context); }
 
-FILE* CountPicture(const char* path, const char* like) {
-  ++g_pictures_begun;
-  return PlatformFileIo().create_new(path, like);
+FILE* CountPicture(void* context, const char* path, const char* like) {
+  ++Of(context).begun;
+  return PlatformFileIo().create_new(nullptr, path, like);
 }
-bool WriteUnlessSecond(FILE* file, const char* bytes, size_t count) {
-  if (g_failing_step == kPictureWrite && g_pictures_begun == 2)
-    return PlatformFileIo().write(file, bytes, count / 2) && false;
-  return PlatformFileIo().write(file, bytes, count);
+bool WriteUnlessSecond(void* context, FILE* file, const char* bytes, size_t count) {
+  if (Of(context).failing_step == kPictureWrite && Of(context).begun == 2)
+    return PlatformFileIo().write(nullptr, file, bytes, count / 2) && false;
+  return PlatformFileIo().write(nullptr, file, bytes, count);
 }
-bool SyncUnlessSecond(FILE* file) {
-  return PlatformFileIo().sync(file) && !(g_failing_step == kPictureSync && g_pictures_begun == 2);
+bool SyncUnlessSecond(void* context, FILE* file) {
+  return PlatformFileIo().sync(nullptr, file) && !(Of(context).failing_step == kPictureSync && Of(context).begun == 2);
 }
 
 TEST(Subcheck, APictureThatCannotBeWrittenEndsWithStatusTwoAndLeavesNoFile) {
@@ -704,15 +706,13 @@ TEST(Subcheck, APictureThatCannotBeWrittenEndsWithStatusTwoAndLeavesNoFile) {
     ScopedTempDir dir(true);
     const std::string bytes = "{10}{50}Hello\n{60}{90}there\n";
     dir.Write("s.bis", bytes);
-    g_failing_step = step;
-    g_pictures_begun = 0;
-    g_picture_io = PlatformFileIo();
-    g_picture_io.create_new = CountPicture;
-    g_picture_io.write = WriteUnlessSecond;
-    g_picture_io.sync = SyncUnlessSecond;
-    SetFileIoForTesting(&g_picture_io);
-    RunResult result = RunTool({"--font", CommittedFontPath(), "--png", "png", "s.bis"});
-    SetFileIoForTesting(nullptr);
+    Pictures pictures_made = {step, 0};
+    FileIo io = PlatformFileIo();
+    io.create_new = CountPicture;
+    io.write = WriteUnlessSecond;
+    io.sync = SyncUnlessSecond;
+    io.context = &pictures_made;
+    RunResult result = RunTool({"--font", CommittedFontPath(), "--png", "png", "s.bis"}, io);
     EXPECT_EQ(kExitFailed, result.status);
     std::vector<std::string> errors = Lines(result.err);
     ASSERT_EQ(1u, errors.size()) << result.err;

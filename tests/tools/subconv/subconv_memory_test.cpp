@@ -24,10 +24,12 @@ long g_allocations_left = -1;
 long g_allocations = 0;
 bool g_failed = false;
 
-FILE* OpenAndArm(const char* path) {
+// The count is the replaced operator new's, which has no context to reach:
+// the opening of the input arms it.
+FILE* OpenAndArm(void*, const char* path) {
   g_allocations = 0;
   g_allocations_left = g_fail_at;
-  return PlatformFileIo().open_for_reading(path);
+  return PlatformFileIo().open_for_reading(nullptr, path);
 }
 
 void* Allocate(size_t bytes) {
@@ -77,9 +79,8 @@ TEST(SubconvMemory, EveryFailedAllocationIsOneLineAndStatusTwo) {
 
   FileIo arming = PlatformFileIo();
   arming.open_for_reading = OpenAndArm;
-  SetFileIoForTesting(&arming);
   std::string standard_output, messages;
-  ASSERT_EQ(1, RunSubconv(4, argv, standard_output, messages)) << messages;
+  ASSERT_EQ(1, RunSubconv(4, argv, standard_output, messages, arming)) << messages;
   const long total = g_allocations;
   const std::string converted = ReadFileBytes(out);
   ASSERT_FALSE(converted.empty());
@@ -93,7 +94,7 @@ TEST(SubconvMemory, EveryFailedAllocationIsOneLineAndStatusTwo) {
     messages.reserve(4096);  // the test's own string takes no part in the count
     g_failed = false;
     g_fail_at = fail_at;
-    const ExitStatus status = RunSubconv(4, argv, standard_output, messages);
+    const ExitStatus status = RunSubconv(4, argv, standard_output, messages, arming);
     g_fail_at = g_allocations_left = -1;
     // The sort asks for its buffer without throwing and does without one.
     if (!g_failed || status != 2) {
@@ -109,7 +110,6 @@ TEST(SubconvMemory, EveryFailedAllocationIsOneLineAndStatusTwo) {
     EXPECT_NE(std::string::npos, last.find("memory")) << messages;
     EXPECT_EQ("", ReadFileBytes(out));
   }
-  SetFileIoForTesting(nullptr);
   EXPECT_GT(failures, 0);
 }
 

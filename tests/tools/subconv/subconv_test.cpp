@@ -671,25 +671,23 @@ TEST(Subconv, NoFileThatExistedIsLostOrCut) {
   const std::string srt = dir.Write("in.srt", subrip);
   const std::string old_output = dir.Write("old.bis", "{1}{2}old\n");
   FileIo failing = PlatformFileIo();
-  failing.write = [](FILE*, const char*, size_t) { return false; };
+  failing.write = [](void*, FILE*, const char*, size_t) { return false; };
   const struct {
     std::string out;
     const FileIo* io;
     std::string message;
   } cases[] = {
-      {srt, nullptr, "subconv: " + srt + " is both the input and the output; nothing written\n"},
+      {srt, &PlatformFileIo(), "subconv: " + srt + " is both the input and the output; nothing written\n"},
       {old_output, &failing, "subconv: " + old_output + " cannot be written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     const char* const args[] = {"--fps", "25", srt.c_str(), c.out.c_str()};
     std::string standard_output, messages;
-    SetFileIoForTesting(c.io);
-    EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
-    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages, *c.io));
     EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
     // A refusal of the output comes before any report of the input.
-    if (!c.io) {
+    if (c.io == &PlatformFileIo()) {
       EXPECT_EQ(c.message, messages);
     }
     EXPECT_EQ(subrip, ReadFileBytes(srt));

@@ -158,7 +158,7 @@ TEST(AuthoringWorkflow, RussianTextIsCleanWithItsFontAndWarnsWithTheLatinOne) {
     EXPECT_EQ(clean, out.find(": warning: ") == std::string::npos) << out;
     SubtitleCounts counts = {};
     std::string error;
-    ASSERT_TRUE(CountSubtitleFindings(font, cues, nullptr, 0, &counts, &error)) << error;
+    ASSERT_TRUE(CountSubtitleFindings(PlatformFileIo(), font, cues, nullptr, 0, &counts, &error)) << error;
     EXPECT_EQ(clean, counts.findings == 0);
     if (clean) continue;
     // Read as windows-1251, the Latin font draws Ã where the text means Г.

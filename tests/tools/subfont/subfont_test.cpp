@@ -46,7 +46,7 @@ TEST(Subfont, EveryByteOfEveryCodePageDrawsTheGlyphOfItsCharacter) {
     SCOPED_TRACE(page.name);
     const std::string out_path = dir.File(std::string(page.name) + ".ttf");
     std::string report;
-    ASSERT_EQ(kFontMade, MakeCodePageFont(page, font.c_str(), out_path.c_str(), report)) << report;
+    ASSERT_EQ(kFontMade, MakeCodePageFont(PlatformFileIo(), page, font.c_str(), out_path.c_str(), report)) << report;
     EXPECT_EQ("", report);
 
     Face out(out_path);
@@ -90,7 +90,8 @@ TEST(Subfont, OnlyTheMapAndTheNamesChangeAndEveryChecksumHolds) {
   const std::string out_path = dir.File("pl.ttf");
   std::string report;
   const std::string font = CommittedFontPath();
-  ASSERT_EQ(kFontMade, MakeCodePageFont(*FindCodePage("windows-1250"), font.c_str(), out_path.c_str(), report));
+  ASSERT_EQ(kFontMade,
+            MakeCodePageFont(PlatformFileIo(), *FindCodePage("windows-1250"), font.c_str(), out_path.c_str(), report));
   const std::string in = ReadFileBytes(CommittedFontPath());
   const std::string out = ReadFileBytes(out_path);
   ASSERT_GE(out.size(), 12u);
@@ -301,7 +302,9 @@ TEST(Subfont, ANameTableOfAsManyRecordsAsItsStorageOffsetReachesIsWrittenWhole) 
   const std::string in = dir.Write("names.ttf", WithNameRecords(records));
   const std::string out = dir.File("out.ttf");
   std::string report;
-  ASSERT_EQ(kFontMade, MakeCodePageFont(*FindCodePage("windows-1250"), in.c_str(), out.c_str(), report)) << report;
+  ASSERT_EQ(kFontMade,
+            MakeCodePageFont(PlatformFileIo(), *FindCodePage("windows-1250"), in.c_str(), out.c_str(), report))
+      << report;
   Face made(out);
   ASSERT_NE(nullptr, made.face);
   ASSERT_EQ(records + 1, FT_Get_Sfnt_Name_Count(made.face));
@@ -379,7 +382,7 @@ TEST(Subfont, ALocaShorterThanItsGlyphsNeedIsCopiedAsFreetypeReadsIt) {
   const std::string out = dir.File("out.ttf");
   const CodePage& page = *FindCodePage("iso-8859-2");
   std::string report;
-  ASSERT_EQ(kFontMade, MakeCodePageFont(page, in.c_str(), out.c_str(), report)) << report;
+  ASSERT_EQ(kFontMade, MakeCodePageFont(PlatformFileIo(), page, in.c_str(), out.c_str(), report)) << report;
   Face input(in), made(out);
   ASSERT_NE(nullptr, made.face);
   ASSERT_EQ(0, FT_Select_Charmap(input.face, FT_ENCODING_UNICODE));
@@ -399,7 +402,7 @@ TEST(Subfont, ALocaShorterThanItsGlyphsNeedIsCopiedAsFreetypeReadsIt) {
   EXPECT_EQ(0u, differing) << "the first: " << first;
 }
 
-bool FailWriting(FILE*, const char*, size_t) { return false; }
+bool FailWriting(void*, FILE*, const char*, size_t) { return false; }
 
 // Nothing that existed is lost: not the input named as the output, not an
 // old output when the new one cannot be written.
@@ -425,12 +428,10 @@ TEST(Subfont, AFailedOrRefusedWriteLeavesEveryFileAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileIo io = PlatformFileIo();
-    io.write = FailWriting;
-    if (c.write_fails) SetFileIoForTesting(&io);
+    if (c.write_fails) io.write = FailWriting;
     const char* const args[] = {"--codepage", "windows-1250", c.in.c_str(), c.out.c_str()};
     std::string standard_output, messages;
-    EXPECT_EQ(2, RunSubfont(4, args, standard_output, messages));
-    SetFileIoForTesting(nullptr);
+    EXPECT_EQ(2, RunSubfont(4, args, standard_output, messages, io));
     EXPECT_EQ(0u, messages.find("subfont: " + c.message)) << messages;
     if (c.only_line) {
       EXPECT_EQ("subfont: " + c.message + "\n", messages);
@@ -461,7 +462,7 @@ TEST(Subfont, PolishTextInWindows1250DrawsLikeItsUnicodeCharacters) {
   std::string report;
   const CodePage& page = *FindCodePage("windows-1250");
   const std::string font = CommittedFontPath();
-  ASSERT_EQ(kFontMade, MakeCodePageFont(page, font.c_str(), font_path.c_str(), report));
+  ASSERT_EQ(kFontMade, MakeCodePageFont(PlatformFileIo(), page, font.c_str(), font_path.c_str(), report));
 
   const std::u32string sentence =
       U"Pchnąć w tę łódź jeża lub ośm skrzyń fig. Zażółć gęślą jaźń! "

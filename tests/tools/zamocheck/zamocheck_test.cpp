@@ -471,7 +471,7 @@ void CheckVariants(bool with_movies) {
     Place(dir, folder);
     std::vector<std::string> args = variant.options;
     args.insert(args.end(), {"-d", dir.path(), "game.exe"});
-    RunResult run = RunTool(kFileZamocheckIo, args);
+    RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), args);
     SCOPED_TRACE(run.out + run.err);
     EXPECT_EQ(run.status, variant.status);
     std::vector<std::string> lines = Lines(run.out);
@@ -485,7 +485,7 @@ void CheckVariants(bool with_movies) {
     EXPECT_EQ(run.err, "");
     // The JSON document holds the same findings: one for each line but the verdict.
     args.insert(args.begin(), "--json");
-    RunResult json = RunTool(kFileZamocheckIo, args);
+    RunResult json = RunTool(FileZamocheckIo(PlatformFileIo()), args);
     EXPECT_EQ(json.status, variant.status);
     size_t findings = 0;
     for (size_t at = 0; (at = json.out.find("{\"level\": ", at)) != std::string::npos; ++at) ++findings;
@@ -504,7 +504,7 @@ TEST(ZamocheckVariants, FindingsVerdictsAndExitStatusesOfFoldersWithMovies) {
 TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
   ScopedTempDir dir;
   Place(dir, CompleteFolder());
-  RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
   std::string out = run.out;
   for (size_t at; (at = out.find(dir.path())) != std::string::npos;) out.replace(at, dir.path().size(), "DIR");
   EXPECT_EQ(out,
@@ -530,7 +530,7 @@ TEST(ZamocheckReport, MoviesWithoutSubtitlesNamedThreeThenCounted) {
   Folder folder = CompleteFolder();
   for (const char* movie : {"a.bik", "b.bik", "c.bik", "d.bik"}) folder.files[movie] = "movie";
   Place(dir, folder);
-  RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
   EXPECT_EQ(run.status, 0);
   std::vector<std::string> named;
   for (std::string line : Lines(run.out)) {
@@ -557,7 +557,7 @@ TEST(ZamocheckReport, PlacesNamedAreThePlacesThePatcherChanges) {
   contents.data = std::string("binkbink BBink xbInKx BinBink") + '\0';
   folder.program = WritePe(contents);
   Place(dir, folder);
-  RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
   EXPECT_EQ(run.status, 1) << run.out;
 
   std::vector<size_t> warned;
@@ -588,7 +588,7 @@ TEST(ZamocheckReport, PlacesNamedAreThePlacesThePatcherChanges) {
 
   // Patched for real, it reads as patched, and the revert would write the
   // data strings back: the same places are named again.
-  RunResult patched = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  RunResult patched = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
   EXPECT_EQ(patched.status, 1) << patched.out;
   EXPECT_NE(patched.out.find("imports zamow32.dll: it is patched"), std::string::npos) << patched.out;
   for (size_t offset : warned) {
@@ -600,15 +600,16 @@ TEST(ZamocheckReport, PlacesNamedAreThePlacesThePatcherChanges) {
   }
 }
 
-const char* g_failing_path;
-
-bool FailOnePath(const std::string& path, std::string* bytes, bool* missing, std::string* error) {
-  if (path == g_failing_path) {
+// The context is the path whose reading fails; every other file is read
+// from the disk.
+bool FailOnePath(void* context, const std::string& path, std::string* bytes, bool* missing, std::string* error) {
+  if (path == *static_cast<const std::string*>(context)) {
     *missing = false;
     *error = path + " cannot be read: Input/output error";
     return false;
   }
-  return kFileZamocheckIo.read_file(path, bytes, missing, error);
+  const ZamocheckIo disk = FileZamocheckIo(PlatformFileIo());
+  return disk.read_file(disk.context, path, bytes, missing, error);
 }
 
 TEST(ZamocheckReport, ReadThatFailsIsAnErrorNamingTheFile) {
@@ -622,8 +623,7 @@ TEST(ZamocheckReport, ReadThatFailsIsAnErrorNamingTheFile) {
     ScopedTempDir dir;
     Place(dir, CompleteFolder());
     const std::string path = dir.File(c.name);
-    g_failing_path = path.c_str();
-    const ZamocheckIo io = {FailOnePath};
+    const ZamocheckIo io = {FailOnePath, &PlatformFileIo(), const_cast<std::string*>(&path)};
     RunResult run = RunTool(io, {"-d", dir.path(), "game.exe"});
     EXPECT_EQ(run.status, c.status);
     const std::string level = c.level == kLevelError ? "error" : "warning";
@@ -634,7 +634,7 @@ TEST(ZamocheckReport, ReadThatFailsIsAnErrorNamingTheFile) {
 }
 
 // Every file reads as larger than an input may be.
-bool ReportTooLarge(FILE*, uint64_t& bytes) {
+bool ReportTooLarge(void*, FILE*, uint64_t& bytes) {
   bytes = kMaxInputBytes + 1;
   return true;
 }
@@ -669,9 +669,7 @@ TEST(ZamocheckReport, AFileThatIsNoRegularFileOrTooLargeIsAnErrorNamingIt) {
     } else {
       io.regular_file_size = ReportTooLarge;
     }
-    SetFileIoForTesting(&io);
-    RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
-    SetFileIoForTesting(nullptr);
+    RunResult run = RunTool(FileZamocheckIo(io), {"-d", dir.path(), "game.exe"});
     EXPECT_EQ(run.status, c.status);
     const std::string level = c.level == kLevelError ? "error" : "warning";
     EXPECT_NE(run.out.find("zamocheck: " + level + ": " + path + c.why), std::string::npos) << run.out;
@@ -682,7 +680,7 @@ TEST(ZamocheckReport, AFileThatIsNoRegularFileOrTooLargeIsAnErrorNamingIt) {
 }
 
 // Any file is the two bytes "MZ", too short for a program.
-bool ReadTooShort(const std::string&, std::string* bytes, bool*, std::string*) {
+bool ReadTooShort(void*, const std::string&, std::string* bytes, bool*, std::string*) {
   *bytes = "MZ";
   return true;
 }
@@ -691,7 +689,7 @@ bool ReadTooShort(const std::string&, std::string* bytes, bool*, std::string*) {
 // a byte that is no UTF-8: the same findings, names as UTF-8 and controls
 // escaped.
 TEST(ZamocheckReport, JsonDocumentCarriesTheSameFindings) {
-  const ZamocheckIo io = {ReadTooShort};
+  const ZamocheckIo io = {ReadTooShort, &PlatformFileIo(), nullptr};
   RunResult run = RunTool(io, {"--json", "--directory=soft", "sp\xE9l\x01.exe"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out,
@@ -724,7 +722,7 @@ TEST(Zamocheck, AMovieWithoutFramesIsAnError) {
   // The cluster's ID and size and a few bytes: no whole block.
   bytes.resize(cluster + 16);
   dir.Write("intro.bik", bytes);
-  const RunResult run = RunTool(kFileZamocheckIo, {"-d", dir.path(), "game.exe"});
+  const RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
   EXPECT_EQ(2, run.status) << run.out;
   const std::vector<std::string> problems = Problems(run.out, dir.path());
   EXPECT_NE(std::find(problems.begin(), problems.end(), "error: DIR/intro.bik holds no video frames"), problems.end())
@@ -742,7 +740,7 @@ TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
                {{"--fps", "0", "game.exe"}, "--fps 0: not a number above 0"},
                {{"--fps", "fast", "game.exe"}, "--fps fast"}};
   for (const auto& c : cases) {
-    RunResult run = RunTool(kFileZamocheckIo, c.args);
+    RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), c.args);
     SCOPED_TRACE(run.err);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -752,8 +750,8 @@ TEST(ZamocheckCommandLine, WrongOptionsNameTheOptionAndExitTwo) {
   }
 }
 
-bool FailToWrite(FILE*, const char*, size_t) { return false; }
-bool FailToFlush(FILE*) { return false; }
+bool FailToWrite(void*, FILE*, const char*, size_t) { return false; }
+bool FailToFlush(void*, FILE*) { return false; }
 
 // The program's end: a report that cannot reach standard output is an
 // error, not the verdict's status.
@@ -762,21 +760,19 @@ TEST(ZamocheckProgram, AFailedWriteOrFlushOfTheReportExitsTwoWithALine) {
   Place(dir, CompleteFolder());
   const std::string directory = dir.path();
   const char* const argv[] = {"zamocheck", "-d", directory.c_str(), "game.exe", nullptr};
-  const RunResult expected = RunTool(kFileZamocheckIo, {"-d", directory, "game.exe"});
+  const RunResult expected = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", directory, "game.exe"});
   ASSERT_EQ(expected.status, 0) << expected.out;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ToolMain(4, argv), 0);
+  EXPECT_EQ(ToolMain(4, argv, PlatformFileIo()), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), expected.out);
   for (bool write_fails : {true, false}) {
     SCOPED_TRACE(write_fails ? "write" : "flush");
     FileIo io = PlatformFileIo();
     if (write_fails) io.write = FailToWrite;
     else io.flush = FailToFlush;
-    SetFileIoForTesting(&io);
     testing::internal::CaptureStderr();
-    const ExitStatus status = ToolMain(4, argv);
+    const ExitStatus status = ToolMain(4, argv, io);
     const std::string err = testing::internal::GetCapturedStderr();
-    SetFileIoForTesting(nullptr);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "zamocheck: standard output cannot be written\n");
   }

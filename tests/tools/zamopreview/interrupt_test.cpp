@@ -25,14 +25,18 @@
 namespace {
 
 // The child's interruption, and the write to a file on which it comes: a
-// movie is written in many pieces, a whole output in one.
-int g_signal = 0;
-int g_interrupting_write = 0;
-int g_writes = 0;
+// movie is written in many pieces, a whole output in one. The context of
+// the child's FileIo.
+struct Interruption {
+  int signal;
+  int interrupting_write;
+  int writes;
+};
 
-bool InterruptingWrite(FILE* file, const char* bytes, size_t count) {
-  if (file != stdout && file != stderr && ++g_writes == g_interrupting_write) raise(g_signal);
-  return zamo::PlatformFileIo().write(file, bytes, count);
+bool InterruptingWrite(void* context, FILE* file, const char* bytes, size_t count) {
+  Interruption& at = *static_cast<Interruption*>(context);
+  if (file != stdout && file != stderr && ++at.writes == at.interrupting_write) raise(at.signal);
+  return zamo::PlatformFileIo().write(nullptr, file, bytes, count);
 }
 
 std::vector<std::string> NamesIn(const std::string& dir) {
@@ -54,17 +58,17 @@ enum Tool { kZamopreview, kSubconv };
 int RunInterrupted(Tool tool, const std::vector<std::string>& args, int signal_number, int write) {
   const pid_t child = fork();
   if (child == 0) {
-    g_signal = signal_number;
-    g_interrupting_write = write;
+    Interruption at = {signal_number, write, 0};
     zamo::FileIo io = zamo::PlatformFileIo();
     io.write = InterruptingWrite;
-    zamo::SetFileIoForTesting(&io);
+    io.context = &at;
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     std::string out, err;
-    const int status = tool == kZamopreview ? zamo::zamopreview::RunZamopreview(int(args.size()), argv.data(), out, err)
-                                            : zamo::subconv::RunSubconv(int(args.size()), argv.data(), out, err);
+    const int status = tool == kZamopreview
+                           ? zamo::zamopreview::RunZamopreview(int(args.size()), argv.data(), out, err, io)
+                           : zamo::subconv::RunSubconv(int(args.size()), argv.data(), out, err, io);
     // Not interrupted: an exit status the parent tells from a signal.
     _exit(100 + status);
   }

@@ -16,14 +16,15 @@
 
 namespace {
 
-zamo::ExitStatus Run(zamo::ExitStatus (*tool)(int, const char* const[], std::string&, std::string&),
+zamo::ExitStatus Run(zamo::ExitStatus (*tool)(int, const char* const[], std::string&, std::string&,
+                                              const zamo::FileIo&),
                      const std::vector<std::string>& args, std::string& err) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   std::string out;
   err.clear();
-  return tool(int(args.size()), argv.data(), out, err);
+  return tool(int(args.size()), argv.data(), out, err, zamo::PlatformFileIo());
 }
 
 zamo::ExitStatus Preview(const std::vector<std::string>& args, std::string& err) {

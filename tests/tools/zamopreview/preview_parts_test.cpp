@@ -65,9 +65,9 @@ TEST(MovieSource, ASeekGivesTheFrameAStraightRunGives) {
     std::string path, error;
     ASSERT_TRUE(MakeTestMovie(*movie, dir.path(), path, error)) << error;
     MovieInfo info;
-    ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+    ASSERT_TRUE(ReadMovieInfo(PlatformFileIo(), path, info, error)) << error;
     std::string source_error;
-    const MovieSourceOptions options = {path, &info, 32, false, 0, &source_error};
+    const MovieSourceOptions options = {path, &info, 32, false, 0, &source_error, &PlatformFileIo()};
     MovieSource* source = OpenMovieSource(options, error);
     ASSERT_NE(nullptr, source) << error;
     EXPECT_EQ(uint32_t(movie->width), MovieSourceWidth(source));
@@ -124,7 +124,7 @@ TEST(OverlayBuffer, AReplayLeavesTheBufferAndTheCueAsAStraightRunDoes) {
   geometry.movie_height = movie.height;
   geometry.pitch = geometry.width * 4;
   std::string error;
-  OverlayBuffer* straight = OpenOverlayBuffer(geometry, font, &cues, error);
+  OverlayBuffer* straight = OpenOverlayBuffer(geometry, font, &cues, PlatformFileIo(), error);
   ASSERT_NE(nullptr, straight) << error;
   std::vector<std::vector<uint8_t>> buffers(1);
   std::vector<uint32_t> shown(1);
@@ -137,7 +137,7 @@ TEST(OverlayBuffer, AReplayLeavesTheBufferAndTheCueAsAStraightRunDoes) {
   CloseOverlayBuffer(straight);
   EXPECT_EQ((std::vector<uint32_t>{0, 0, 1, 1, 1, 2, 2, 2, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4}),
             std::vector<uint32_t>(shown.begin(), shown.begin() + 21));
-  OverlayBuffer* sought = OpenOverlayBuffer(geometry, font, &cues, error);
+  OverlayBuffer* sought = OpenOverlayBuffer(geometry, font, &cues, PlatformFileIo(), error);
   ASSERT_NE(nullptr, sought) << error;
   for (int64_t frame : {int64_t(31), int64_t(1), int64_t(3), int64_t(5), int64_t(6), int64_t(10), int64_t(13),
                         int64_t(14), int64_t(2), int64_t(25)}) {
@@ -171,7 +171,7 @@ TEST(OverlayBuffer, RefusesAFontItCannotOpenNamingIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.font);
     std::string error;
-    EXPECT_EQ(nullptr, OpenOverlayBuffer(geometry, c.font, &cues, error));
+    EXPECT_EQ(nullptr, OpenOverlayBuffer(geometry, c.font, &cues, PlatformFileIo(), error));
     EXPECT_EQ(c.error, error);
   }
 }

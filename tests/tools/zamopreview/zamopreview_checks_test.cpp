@@ -31,9 +31,10 @@ struct PreviewRun {
   PreviewCues cues;
 };
 
-PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, const std::string& subtitles) {
+PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, const std::string& subtitles,
+                 const FileIo& io = PlatformFileIo()) {
   PreviewRun run;
-  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr}, &run.cues,
+  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr, &io}, &run.cues,
                                      [&run](const std::string& lines) { run.err += lines; });
   return run;
 }
@@ -421,7 +422,7 @@ TEST(PreviewSubtitleInput, SubRipConvertsToTheFramesOfSubconvAtTheSameRate) {
 }
 
 // Reads that fail as a disk's would, through the tools' file seam.
-bool FailingRead(FILE*, char*, size_t, size_t& got) {
+bool FailingRead(void*, FILE*, char*, size_t, size_t& got) {
   got = 0;
   return false;
 }
@@ -431,9 +432,7 @@ TEST(PreviewSubtitleInput, AFileThatCantBeReadIsNamedInOneLine) {
   const std::string subtitles = dir.Write("scene.srt", "1\n00:00:01,000 --> 00:00:02,000\nHi.\n");
   FileIo failing = PlatformFileIo();
   failing.read = FailingRead;
-  SetFileIoForTesting(&failing);
-  const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles);
-  SetFileIoForTesting(nullptr);
+  const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles, failing);
   EXPECT_EQ(run.status, kExitFailed);
   EXPECT_EQ(run.err.rfind("zamopreview: " + subtitles + " cannot be read", 0), 0u) << run.err;
   EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;

@@ -52,13 +52,14 @@ const char kSubtitles[] =
     "{18}{19}A cue of one frame\n"
     "{4000}{4010}Never shown\n";
 
-zamo::ExitStatus RunPreview(const std::vector<std::string>& args, std::string& out, std::string& err) {
+zamo::ExitStatus RunPreview(const std::vector<std::string>& args, std::string& out, std::string& err,
+                            const zamo::FileIo& io = zamo::PlatformFileIo()) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   out.clear();
   err.clear();
-  return zamo::zamopreview::RunZamopreview(int(args.size()), argv.data(), out, err);
+  return zamo::zamopreview::RunZamopreview(int(args.size()), argv.data(), out, err, io);
 }
 
 // bgr0 of a 5-6-5 pixel: each field's top bits repeated below it.
@@ -985,15 +986,16 @@ TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
 
 namespace {
 
-// The platform's writes, failing once the output has more than a few blocks.
-size_t g_bytes_before_failure = 0;
-bool FailingWrite(FILE* file, const char* bytes, size_t count) {
-  if (count > g_bytes_before_failure) {
+// The platform's writes, failing once the output has more than a few
+// blocks; the context is the count of bytes left.
+bool FailingWrite(void* context, FILE* file, const char* bytes, size_t count) {
+  size_t& left = *static_cast<size_t*>(context);
+  if (count > left) {
     errno = ENOSPC;
     return false;
   }
-  g_bytes_before_failure -= count;
-  return zamo::PlatformFileIo().write(file, bytes, count);
+  left -= count;
+  return zamo::PlatformFileIo().write(nullptr, file, bytes, count);
 }
 
 TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
@@ -1003,14 +1005,14 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont();
   const std::string old = dir.Write("old.mkv", "the earlier preview\n");
+  size_t bytes_before_failure = 0;
   zamo::FileIo io = zamo::PlatformFileIo();
   io.write = FailingWrite;
+  io.context = &bytes_before_failure;
   for (const std::string& output : {dir.File("new.mkv"), old}) {
     SCOPED_TRACE(output);
-    g_bytes_before_failure = 200000;
-    zamo::SetFileIoForTesting(&io);
-    const zamo::ExitStatus status = RunPreview({"--font", font, movie, "-o", output}, out, err);
-    zamo::SetFileIoForTesting(nullptr);
+    bytes_before_failure = 200000;
+    const zamo::ExitStatus status = RunPreview({"--font", font, movie, "-o", output}, out, err, io);
     EXPECT_EQ(status, 2);
     // The warning of the movie's missing subtitle file, said before the output was begun, then the error.
     const std::vector<std::string> lines = Lines(err);

@@ -8,8 +8,9 @@
 
 namespace zamo {
 
-ExitStatus FinishTool(const char* tool, const std::string& out, const std::string& err, ExitStatus status) {
-  const bool written = WriteStandardOutput(out);
+ExitStatus FinishTool(const FileIo& io, const char* tool, const std::string& out, const std::string& err,
+                      ExitStatus status) {
+  const bool written = WriteStandardOutput(io, out);
   fputs(err.c_str(), stderr);
   if (!written) {
     fprintf(stderr, "%s: standard output cannot be written\n", tool);

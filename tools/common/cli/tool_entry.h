@@ -4,7 +4,9 @@
 #pragma once
 
 #include "exit_status.h"
+#include "tools/common/io/file_io.h"
 
 // Defined by each tool's main.cpp. `argv[0]` is the program; `argv[argc]`
-// is null. Returns the exit status.
-zamo::ExitStatus ToolMain(int argc, const char* const* argv);
+// is null. Every file the tool reads or writes, standard output too, goes
+// through `io`: the platform's for the program. Returns the exit status.
+zamo::ExitStatus ToolMain(int argc, const char* const* argv, const zamo::FileIo& io);

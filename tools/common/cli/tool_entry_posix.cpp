@@ -2,4 +2,4 @@
 // gives, the same bytes that name the files.
 #include "tool_entry.h"
 
-int main(int argc, char** argv) { return ToolMain(argc, argv); }
+int main(int argc, char** argv) { return ToolMain(argc, argv, zamo::PlatformFileIo()); }

@@ -27,5 +27,5 @@ int wmain(int argc, wchar_t** argv) {
   pointers.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   pointers.push_back(nullptr);
-  return ToolMain(argc, pointers.data());
+  return ToolMain(argc, pointers.data(), zamo::PlatformFileIo());
 }

@@ -14,7 +14,14 @@ namespace zamo {
 
 namespace {
 
-void CloseFile(void* file) { CurrentFileIo().close(static_cast<FILE*>(file)); }
+// The stream FreeType reads, with the operations it reads through. The
+// stream comes first, so that FreeType's pointer to it is one to this.
+struct FontStream {
+  FT_StreamRec stream;
+  const FileIo* io;
+};
+
+const FileIo& IoOf(FT_Stream stream) { return *reinterpret_cast<FontStream*>(stream)->io; }
 
 // A read of 0 bytes is a seek alone, whose result is 0 on success; any other
 // read gives the bytes read.
@@ -24,28 +31,32 @@ unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned ch
     return count == 0 ? 1 : 0;
   if (count == 0) return 0;
   size_t got = 0;
-  return CurrentFileIo().read(file, reinterpret_cast<char*>(buffer), count, got) ? static_cast<unsigned long>(got) : 0;
+  const FileIo& io = IoOf(stream);
+  return io.read(io.context, file, reinterpret_cast<char*>(buffer), count, got) ? static_cast<unsigned long>(got) : 0;
 }
 
 void CloseFontStream(FT_Stream stream) {
-  CloseFile(stream->descriptor.pointer);
-  delete stream;
+  const FileIo& io = IoOf(stream);
+  io.close(io.context, static_cast<FILE*>(stream->descriptor.pointer));
+  delete reinterpret_cast<FontStream*>(stream);
 }
 
 }  // namespace
 
-FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face) {
+FT_Error OpenFontFace(void* context, FT_Library library, const char* path, FT_Face* face) {
+  const FileIo& io = *static_cast<const FileIo*>(context);
   // Opened as every input is: a regular file within the tools' limit, never
   // a pipe or a device.
   uint64_t size = 0;
   std::string refusal;
-  FILE* file = OpenInputFile(path, size, refusal);
+  FILE* file = OpenInputFile(io, path, size, refusal);
   if (!file) return FT_Err_Cannot_Open_Resource;
-  FT_Stream stream = size > 0 && size <= ULONG_MAX ? new (std::nothrow) FT_StreamRec() : nullptr;
-  if (!stream) {
-    CloseFile(file);
+  FontStream* font = size > 0 && size <= ULONG_MAX ? new (std::nothrow) FontStream{FT_StreamRec(), &io} : nullptr;
+  if (!font) {
+    io.close(io.context, file);
     return FT_Err_Cannot_Open_Resource;
   }
+  FT_Stream stream = &font->stream;
   stream->size = static_cast<unsigned long>(size);
   stream->descriptor.pointer = file;
   stream->read = ReadFontStream;

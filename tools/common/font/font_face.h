@@ -11,7 +11,9 @@ namespace zamo {
 
 // The overlay's font open (OverlaySetFaceOpener) through the tools' open:
 // the face of the font at `path`, read as FreeType reads a file, until the
-// face is done. Nonzero, no face made, when it can't be opened or isn't a font.
-FT_Error OpenFontFace(FT_Library library, const char* path, FT_Face* face);
+// face is done. `context` is the FileIo it opens, reads and closes through
+// (a `const FileIo*`), which must outlive the face. Nonzero, no face made,
+// when it can't be opened or isn't a font.
+FT_Error OpenFontFace(void* context, FT_Library library, const char* path, FT_Face* face);
 
 }  // namespace zamo

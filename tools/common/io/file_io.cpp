@@ -1,5 +1,7 @@
-// The platform's file operations behind the replaceable table.
+// The platform's file operations as a FileIo.
 #include "file_io.h"
+
+#include <stdlib.h>
 
 #include "file_platform.h"
 #include "tools/common/text/reserve.h"
@@ -8,39 +10,38 @@ namespace zamo {
 
 namespace {
 
-bool Read(FILE* file, char* buffer, size_t capacity, size_t& got) {
+FILE* OpenForReading(void*, const char* path) { return PlatformOpenForReading(path); }
+
+bool RegularFileSize(void*, FILE* file, uint64_t& bytes) { return PlatformRegularFileSize(file, bytes); }
+
+bool Read(void*, FILE* file, char* buffer, size_t capacity, size_t& got) {
   got = fread(buffer, 1, capacity, file);
   return got > 0 || !ferror(file);
 }
 
-bool Write(FILE* file, const char* bytes, size_t count) { return fwrite(bytes, 1, count, file) == count; }
+FILE* CreateNew(void*, const char* path, const char* like) { return PlatformCreateNewFile(path, like); }
 
-bool Flush(FILE* file) { return fflush(file) == 0; }
+bool Write(void*, FILE* file, const char* bytes, size_t count) { return fwrite(bytes, 1, count, file) == count; }
 
-bool Close(FILE* file) { return fclose(file) == 0; }
+bool Flush(void*, FILE* file) { return fflush(file) == 0; }
 
-bool Reserve(std::string& text, size_t bytes) { return TryReserve(text, bytes); }
+bool Sync(void*, FILE* file) { return PlatformSyncFile(file); }
 
-const FileIo kPlatformFileIo = {PlatformOpenForReading,
-                                PlatformRegularFileSize,
-                                Read,
-                                PlatformCreateNewFile,
-                                Write,
-                                Flush,
-                                PlatformSyncFile,
-                                Close,
-                                PlatformRenameOver,
-                                PlatformRemove,
-                                Reserve};
+bool Close(void*, FILE* file) { return fclose(file) == 0; }
 
-const FileIo* g_file_io = &kPlatformFileIo;
+bool RenameOver(void*, const char* from, const char* to) { return PlatformRenameOver(from, to); }
+
+bool Remove(void*, const char* path) { return PlatformRemove(path); }
+
+bool Reserve(void*, std::string& text, size_t bytes) { return TryReserve(text, bytes); }
+
+void* Allocate(void*, size_t bytes) { return malloc(bytes); }
+
+const FileIo kPlatformFileIo = {OpenForReading, RegularFileSize, Read,   CreateNew, Write,    Flush,  Sync,
+                                Close,          RenameOver,      Remove, Reserve,   Allocate, nullptr};
 
 }  // namespace
 
-const FileIo& CurrentFileIo() { return *g_file_io; }
-
 const FileIo& PlatformFileIo() { return kPlatformFileIo; }
-
-void SetFileIoForTesting(const FileIo* io) { g_file_io = io ? io : &kPlatformFileIo; }
 
 }  // namespace zamo

@@ -33,8 +33,8 @@ std::string Reason() {
 // directory, never the output's name with more after it: an output name
 // near the file system's limit leaves no room for more. It is marked for an
 // interruption to remove (`mark`, to be ended once it is renamed or removed).
-FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string& temporary, int& mark) {
-  const FileIo& io = CurrentFileIo();
+FILE* CreateTemporaryBeside(const FileIo& io, const std::string& path, bool replacing, std::string& temporary,
+                            int& mark) {
   const size_t name_start = path.find_last_of(kPathSeparators);
   const std::string directory = name_start == std::string::npos ? std::string() : path.substr(0, name_start + 1);
   for (unsigned attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
@@ -43,7 +43,7 @@ FILE* CreateTemporaryBeside(const std::string& path, bool replacing, std::string
     // Only a name that is free is tried; a name of something else is left alone.
     if (InspectPath(temporary.c_str(), ignored) != kPathMissing) continue;
     errno = 0;
-    FILE* file = io.create_new(temporary.c_str(), replacing ? path.c_str() : nullptr);
+    FILE* file = io.create_new(io.context, temporary.c_str(), replacing ? path.c_str() : nullptr);
     if (file) {
       mark = PlatformMarkTemporaryFile(temporary.c_str());
       return file;
@@ -154,35 +154,35 @@ bool SameFile(const OutputPlace& a, const OutputPlace& b) {
   return SameDirectory(a, b) && a.names.back() == b.names.back();
 }
 
-bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
-                     std::string& error) {
+bool WriteOutputFile(const FileIo& io, const std::string& path, const std::string& bytes,
+                     const std::vector<std::string>& inputs, std::string& error) {
   if (!CheckOutputTarget(path, inputs, error)) return false;
-  const FileIo& io = CurrentFileIo();
   FileIdentity ignored;
   const bool replacing = InspectPath(path.c_str(), ignored) == kPathRegularFile;
   std::string temporary;
   int mark = -1;
-  FILE* file = CreateTemporaryBeside(path, replacing, temporary, mark);
+  FILE* file = CreateTemporaryBeside(io, path, replacing, temporary, mark);
   if (!file) {
     error = path + " cannot be written" + Reason();
     return false;
   }
   errno = 0;
-  bool ok = io.write(file, bytes.data(), bytes.size()) && io.flush(file) && io.sync(file);
+  bool ok =
+      io.write(io.context, file, bytes.data(), bytes.size()) && io.flush(io.context, file) && io.sync(io.context, file);
   std::string reason = Reason();
   errno = 0;
   // The file is closed whatever happened before, and its result counts too.
-  if (!io.close(file) && ok) {
+  if (!io.close(io.context, file) && ok) {
     ok = false;
     reason = Reason();
   }
   errno = 0;
-  if (ok && !io.rename_over(temporary.c_str(), path.c_str())) {
+  if (ok && !io.rename_over(io.context, temporary.c_str(), path.c_str())) {
     ok = false;
     reason = Reason();
   }
   if (!ok) {
-    io.remove(temporary.c_str());
+    io.remove(io.context, temporary.c_str());
     error = path + " cannot be written" + reason;
   }
   // Renamed or removed: the name is no longer the run's to remove.
@@ -191,6 +191,7 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
 }
 
 struct OutputStream {
+  const FileIo* io;  // the caller's, kept until the stream's end
   std::string path, temporary;
   FILE* file;
   bool ok;
@@ -198,12 +199,13 @@ struct OutputStream {
   int mark;            // of the temporary file, for an interruption to remove
 };
 
-OutputStream* BeginOutputFile(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
+OutputStream* BeginOutputFile(const FileIo& io, const std::string& path, const std::vector<std::string>& inputs,
+                              std::string& error) {
   if (!CheckOutputTarget(path, inputs, error)) return nullptr;
   FileIdentity ignored;
   const bool replacing = InspectPath(path.c_str(), ignored) == kPathRegularFile;
-  OutputStream* stream = new (std::nothrow) OutputStream{path, std::string(), nullptr, true, std::string(), -1};
-  if (stream) stream->file = CreateTemporaryBeside(path, replacing, stream->temporary, stream->mark);
+  OutputStream* stream = new (std::nothrow) OutputStream{&io, path, std::string(), nullptr, true, std::string(), -1};
+  if (stream) stream->file = CreateTemporaryBeside(io, path, replacing, stream->temporary, stream->mark);
   if (!stream || !stream->file) {
     error = path + " cannot be written" + Reason();
     delete stream;
@@ -215,7 +217,8 @@ OutputStream* BeginOutputFile(const std::string& path, const std::vector<std::st
 bool WriteOutputStream(OutputStream* stream, const char* bytes, size_t count) {
   if (!stream->ok) return false;
   errno = 0;
-  if (count && !CurrentFileIo().write(stream->file, bytes, count)) {
+  const FileIo& io = *stream->io;
+  if (count && !io.write(io.context, stream->file, bytes, count)) {
     stream->ok = false;
     stream->reason = Reason();
   }
@@ -238,22 +241,22 @@ std::string OutputStreamFailure(const OutputStream* stream) {
 }
 
 bool FinishOutputFile(OutputStream* stream, std::string& error) {
-  const FileIo& io = CurrentFileIo();
+  const FileIo& io = *stream->io;
   errno = 0;
-  bool ok = stream->ok && io.flush(stream->file) && io.sync(stream->file);
+  bool ok = stream->ok && io.flush(io.context, stream->file) && io.sync(io.context, stream->file);
   std::string reason = stream->ok ? Reason() : stream->reason;
   errno = 0;
-  if (!io.close(stream->file) && ok) {
+  if (!io.close(io.context, stream->file) && ok) {
     ok = false;
     reason = Reason();
   }
   errno = 0;
-  if (ok && !io.rename_over(stream->temporary.c_str(), stream->path.c_str())) {
+  if (ok && !io.rename_over(io.context, stream->temporary.c_str(), stream->path.c_str())) {
     ok = false;
     reason = Reason();
   }
   if (!ok) {
-    io.remove(stream->temporary.c_str());
+    io.remove(io.context, stream->temporary.c_str());
     error = stream->path + " cannot be written" + reason;
   }
   PlatformUnmarkTemporaryFile(stream->mark);
@@ -263,16 +266,16 @@ bool FinishOutputFile(OutputStream* stream, std::string& error) {
 
 void AbandonOutputFile(OutputStream* stream) {
   if (!stream) return;
-  CurrentFileIo().close(stream->file);
-  CurrentFileIo().remove(stream->temporary.c_str());
+  const FileIo& io = *stream->io;
+  io.close(io.context, stream->file);
+  io.remove(io.context, stream->temporary.c_str());
   PlatformUnmarkTemporaryFile(stream->mark);
   delete stream;
 }
 
-bool WriteStandardOutput(const std::string& bytes) {
-  const FileIo& io = CurrentFileIo();
-  bool ok = bytes.empty() || io.write(stdout, bytes.data(), bytes.size());
-  ok = io.flush(stdout) && ok;
+bool WriteStandardOutput(const FileIo& io, const std::string& bytes) {
+  bool ok = bytes.empty() || io.write(io.context, stdout, bytes.data(), bytes.size());
+  ok = io.flush(io.context, stdout) && ok;
   return ok && !ferror(stdout);
 }
 

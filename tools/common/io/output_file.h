@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "file_platform.h"
 
 namespace zamo {
@@ -63,9 +64,10 @@ bool MakeOutputDirectory(const std::string& path, std::string& error);
 // anything is made: what CheckOutputTarget refuses. A symbolic
 // link at `path` to another file is itself replaced; what it named stays.
 // False with a one-line reason, naming the path, in `error` (no tool name,
-// no newline).
-bool WriteOutputFile(const std::string& path, const std::string& bytes, const std::vector<std::string>& inputs,
-                     std::string& error);
+// no newline). The temporary file is made, written, closed, renamed and
+// removed through `io`.
+bool WriteOutputFile(const FileIo& io, const std::string& path, const std::string& bytes,
+                     const std::vector<std::string>& inputs, std::string& error);
 
 // An output too large to hold whole (a movie), written as WriteOutputFile
 // writes, in pieces: into a new temporary file beside `path`, which
@@ -74,8 +76,11 @@ bool WriteOutputFile(const std::string& path, const std::string& bytes, const st
 // removes the temporary file.
 struct OutputStream;
 // Null with a one-line reason naming the path in `error`: what
-// CheckOutputTarget refuses, or a temporary file that can't be made.
-OutputStream* BeginOutputFile(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
+// CheckOutputTarget refuses, or a temporary file that can't be made. The
+// stream writes through `io`, which must outlive it (until
+// FinishOutputFile or AbandonOutputFile).
+OutputStream* BeginOutputFile(const FileIo& io, const std::string& path, const std::vector<std::string>& inputs,
+                              std::string& error);
 // False when the bytes could not all be written; the stream then fails at
 // its finish.
 bool WriteOutputStream(OutputStream* stream, const char* bytes, size_t count);
@@ -94,6 +99,7 @@ void AbandonOutputFile(OutputStream* stream);
 
 // Writes `bytes` to standard output and flushes it; false when any of it
 // could not be written, so the tool exits 2 instead of reporting success.
-bool WriteStandardOutput(const std::string& bytes);
+// The writing and the flush go through `io`.
+bool WriteStandardOutput(const FileIo& io, const std::string& bytes);
 
 }  // namespace zamo

@@ -1,5 +1,5 @@
 // Opening and reading an input file, with its memory asked for through the
-// replaceable file operations, so a test can refuse it.
+// file operations handed in, so a test can refuse it.
 #include "read_file.h"
 
 #include <errno.h>
@@ -32,8 +32,7 @@ namespace {
 
 enum SizeCap { kCapped, kUncapped };
 
-FILE* OpenRegularFile(const std::string& path, SizeCap cap, uint64_t& bytes, std::string& error) {
-  const FileIo& io = CurrentFileIo();
+FILE* OpenRegularFile(const FileIo& io, const std::string& path, SizeCap cap, uint64_t& bytes, std::string& error) {
   // Said as the user sees it: no file for the pattern, not a bad name.
   if (PlatformIsUnmatchedPattern(path.c_str())) {
     error = path + kNoMatch;
@@ -45,19 +44,19 @@ FILE* OpenRegularFile(const std::string& path, SizeCap cap, uint64_t& bytes, std
     return nullptr;
   }
   errno = 0;
-  FILE* file = io.open_for_reading(path.c_str());
+  FILE* file = io.open_for_reading(io.context, path.c_str());
   if (!file) {
     error = path + " cannot be read" + (errno ? std::string(": ") + strerror(errno) : std::string());
     return nullptr;
   }
   bytes = 0;
-  if (!io.regular_file_size(file, bytes)) {
-    io.close(file);
+  if (!io.regular_file_size(io.context, file, bytes)) {
+    io.close(io.context, file);
     error = path + kNotRegular;
     return nullptr;
   }
   if (cap == kCapped && bytes > kMaxInputBytes) {
-    io.close(file);
+    io.close(io.context, file);
     error = path + TooLarge();
     return nullptr;
   }
@@ -66,26 +65,25 @@ FILE* OpenRegularFile(const std::string& path, SizeCap cap, uint64_t& bytes, std
 
 }  // namespace
 
-FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error) {
-  return OpenRegularFile(path, kCapped, bytes, error);
+FILE* OpenInputFile(const FileIo& io, const std::string& path, uint64_t& bytes, std::string& error) {
+  return OpenRegularFile(io, path, kCapped, bytes, error);
 }
 
-FILE* OpenStreamedInputFile(const std::string& path, uint64_t& bytes, std::string& error) {
-  return OpenRegularFile(path, kUncapped, bytes, error);
+FILE* OpenStreamedInputFile(const FileIo& io, const std::string& path, uint64_t& bytes, std::string& error) {
+  return OpenRegularFile(io, path, kUncapped, bytes, error);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  const FileIo& io = CurrentFileIo();
+bool ReadWholeFile(const FileIo& io, const std::string& path, std::string& bytes, std::string& error) {
   bytes.clear();
   uint64_t size = 0;
-  FILE* file = OpenInputFile(path, size, error);
+  FILE* file = OpenInputFile(io, path, size, error);
   if (!file) return false;
   bool ok = true;
   std::string problem = " cannot be read";
   // The file's size, so that the text is allocated once, and one byte more,
   // so that its end is found without growing the text.
   size_t capacity = static_cast<size_t>(size) + 1;
-  if (!io.reserve(bytes, capacity)) {
+  if (!io.reserve(io.context, bytes, capacity)) {
     ok = false;
     problem = " is too large for the memory available";
   }
@@ -93,7 +91,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   while (ok) {
     size_t got = 0;
     errno = 0;
-    if (!io.read(file, piece, sizeof piece, got)) {
+    if (!io.read(io.context, file, piece, sizeof piece, got)) {
       if (errno) problem += std::string(": ") + strerror(errno);
       ok = false;
       break;
@@ -107,7 +105,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     }
     if (bytes.size() + got > capacity) {
       capacity = static_cast<size_t>(std::min<uint64_t>(2 * (bytes.size() + got), kMaxInputBytes));
-      if (!io.reserve(bytes, capacity)) {
+      if (!io.reserve(io.context, bytes, capacity)) {
         ok = false;
         problem = " is too large for the memory available";
         break;
@@ -115,7 +113,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     }
     bytes.append(piece, got);
   }
-  io.close(file);
+  io.close(io.context, file);
   if (!ok) {
     bytes.clear();
     bytes.shrink_to_fit();

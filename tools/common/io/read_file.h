@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "file_io.h"
+
 namespace zamo {
 
 // The most bytes a tool reads of one input. No subtitle file, font or
@@ -19,20 +21,21 @@ const uint64_t kMaxInputBytes = uint64_t(1) << 30;
 // device is refused before it is opened, and the open file is looked at
 // again, in case one took the file's place in between. A pattern that
 // matched no file (PlatformIsUnmatchedPattern) is said to. Null with a one-line
-// reason naming the file in `error` otherwise; the caller closes the file
-// through CurrentFileIo().
-FILE* OpenInputFile(const std::string& path, uint64_t& bytes, std::string& error);
+// reason naming the file in `error` otherwise. The file is opened, sized and
+// (by the caller) read and closed through `io`.
+FILE* OpenInputFile(const FileIo& io, const std::string& path, uint64_t& bytes, std::string& error);
 
 // The same for a reader that streams the file rather than holding it (a
 // movie, which may be far larger): every check of OpenInputFile but the
 // kMaxInputBytes cap.
-FILE* OpenStreamedInputFile(const std::string& path, uint64_t& bytes, std::string& error);
+FILE* OpenStreamedInputFile(const FileIo& io, const std::string& path, uint64_t& bytes, std::string& error);
 
 // Replaces `bytes` with the contents of the file `path`, opened as
 // OpenInputFile does. False with a one-line reason naming the file in
 // `error` when it cannot be opened or read, when it is not a regular file,
 // when it holds more than kMaxInputBytes (also by growing while it is read),
-// or when there is not memory enough to hold it (never an abort).
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// or when there is not memory enough to hold it (never an abort). Every
+// operation, the memory's too, goes through `io`.
+bool ReadWholeFile(const FileIo& io, const std::string& path, std::string& bytes, std::string& error);
 
 }  // namespace zamo

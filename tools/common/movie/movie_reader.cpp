@@ -62,7 +62,8 @@ const uint64_t kUnguarded = UINT64_MAX;
 
 // Where the demuxer's bytes come from: an open file or a span of memory.
 struct DemuxerBytes {
-  FILE* file;  // null: `memory`
+  const FileIo* io;  // what `file` is read and closed through
+  FILE* file;        // null: `memory`
   const uint8_t* memory;
   uint64_t size;      // bytes
   uint64_t position;  // the next byte read
@@ -104,7 +105,7 @@ int ReadSource(void* opaque, uint8_t* buffer, int capacity) {
   }
   size_t got = 0;
   errno = 0;
-  if (!CurrentFileIo().read(source.file, reinterpret_cast<char*>(buffer), wanted, got)) {
+  if (!source.io->read(source.io->context, source.file, reinterpret_cast<char*>(buffer), wanted, got)) {
     source.read_error = errno ? errno : -1;
     return AVERROR(EIO);
   }
@@ -165,7 +166,7 @@ void FreeMovie(MovieFile* movie) {
     av_freep(&movie->io->buffer);
     avio_context_free(&movie->io);
   }
-  if (movie->source.file) CurrentFileIo().close(movie->source.file);
+  if (movie->source.file) movie->source.io->close(movie->source.io->context, movie->source.file);
   delete movie;
 }
 
@@ -206,15 +207,16 @@ MovieFile* OpenSource(const DemuxerBytes& source, const std::string& name, bool 
   return movie;
 }
 
-DemuxerBytes SourceOver(FILE* file, const uint8_t* memory, uint64_t size, uint64_t data_end) {
-  return DemuxerBytes{file, memory, size, 0, 0, data_end ? data_end : UINT64_MAX, kUnguarded};
+DemuxerBytes SourceOver(const FileIo* io, FILE* file, const uint8_t* memory, uint64_t size, uint64_t data_end) {
+  return DemuxerBytes{io, file, memory, size, 0, 0, data_end ? data_end : UINT64_MAX, kUnguarded};
 }
 
-MovieFile* OpenMovieFile(const std::string& path, uint64_t data_end, bool describing, std::string& error) {
+MovieFile* OpenMovieFile(const FileIo& io, const std::string& path, uint64_t data_end, bool describing,
+                         std::string& error) {
   uint64_t size = 0;
-  FILE* file = OpenStreamedInputFile(path, size, error);
+  FILE* file = OpenStreamedInputFile(io, path, size, error);
   if (!file) return nullptr;
-  return OpenSource(SourceOver(file, nullptr, size, data_end), path, describing, error);
+  return OpenSource(SourceOver(&io, file, nullptr, size, data_end), path, describing, error);
 }
 
 // A duration in `base` units as milliseconds; -1 when unknown or too large.
@@ -537,8 +539,8 @@ bool DescribeMovie(MovieFile* movie, const std::string& name, MovieInfo& info, s
 
 }  // namespace
 
-bool ReadMovieInfo(const std::string& path, MovieInfo& info, std::string& error) {
-  MovieFile* movie = OpenMovieFile(path, 0, true, error);
+bool ReadMovieInfo(const FileIo& io, const std::string& path, MovieInfo& info, std::string& error) {
+  MovieFile* movie = OpenMovieFile(io, path, 0, true, error);
   if (!movie) return false;
   const bool ok = DescribeMovie(movie, path, info, error);
   FreeMovie(movie);
@@ -547,15 +549,16 @@ bool ReadMovieInfo(const std::string& path, MovieInfo& info, std::string& error)
 
 bool ReadMovieInfoFromMemory(const void* bytes, size_t size, const std::string& name, MovieInfo& info,
                              std::string& error) {
-  MovieFile* movie = OpenSource(SourceOver(nullptr, static_cast<const uint8_t*>(bytes), size, 0), name, true, error);
+  MovieFile* movie =
+      OpenSource(SourceOver(nullptr, nullptr, static_cast<const uint8_t*>(bytes), size, 0), name, true, error);
   if (!movie) return false;
   const bool ok = DescribeMovie(movie, name, info, error);
   FreeMovie(movie);
   return ok;
 }
 
-MovieFile* OpenMovie(const std::string& path, uint64_t data_end, std::string& error) {
-  return OpenMovieFile(path, data_end, false, error);
+MovieFile* OpenMovie(const FileIo& io, const std::string& path, uint64_t data_end, std::string& error) {
+  return OpenMovieFile(io, path, data_end, false, error);
 }
 
 AVFormatContext* MovieFormat(MovieFile* movie) { return movie ? movie->format : nullptr; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/file_io.h"
 
 struct AVFormatContext;
 
@@ -75,8 +76,9 @@ const char kHoldsNoVideoFrames[] = " holds no video frames";
 // the file's index holds. False with a one-line reason naming the file in
 // `error`: it can't be opened, it is not a movie FFmpeg can read, it holds
 // no video stream, "MOVIE holds no video frames", or counting its frames
-// failed or passed kMaxCountedPackets.
-bool ReadMovieInfo(const std::string& path, MovieInfo& info, std::string& error);
+// failed or passed kMaxCountedPackets. The file is opened, read and closed
+// through `io`.
+bool ReadMovieInfo(const FileIo& io, const std::string& path, MovieInfo& info, std::string& error);
 
 // The same for the `size` bytes at `bytes`, which must stay as they are
 // until it returns; `name` names them in `error`.
@@ -89,9 +91,10 @@ bool ReadMovieInfoFromMemory(const void* bytes, size_t size, const std::string& 
 // packets through MovieFormat(). `data_end` is MovieInfo's (0: the whole
 // file): the demuxer reads nothing past it. Null with a one-line reason
 // naming the file in `error` when it can't be opened or is not a movie
-// FFmpeg can read.
+// FFmpeg can read. The file is read and closed through `io`, which must
+// outlive the movie (until CloseMovie).
 struct MovieFile;
-MovieFile* OpenMovie(const std::string& path, uint64_t data_end, std::string& error);
+MovieFile* OpenMovie(const FileIo& io, const std::string& path, uint64_t data_end, std::string& error);
 AVFormatContext* MovieFormat(MovieFile* movie);
 // Closes the movie and its file; null is allowed.
 void CloseMovie(MovieFile* movie);

@@ -64,8 +64,8 @@ std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t 
   return std::move(png.bytes);
 }
 
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
-              const std::vector<std::string>& inputs, std::string& error) {
+bool WritePng(const FileIo& io, const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
+              uint32_t height, const std::vector<std::string>& inputs, std::string& error) {
   // Made in memory and written by the tools' own writer, which takes UTF-8
   // names on every platform; stb's own file writer takes the Windows ANSI
   // code page's.
@@ -74,7 +74,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t
     error = path + " cannot be written: not enough memory for the picture";
     return false;
   }
-  return WriteOutputFile(path, png, inputs, error);
+  return WriteOutputFile(io, path, png, inputs, error);
 }
 
 }  // namespace zamo

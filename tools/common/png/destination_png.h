@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/io/file_io.h"
+
 namespace zamo {
 
 // `width` x `height` pixels of `destination` (rows of `pitch` bytes) as 8-bit
@@ -33,8 +35,8 @@ std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t 
 // Writes 8-bit RGB pixels as the PNG file `path` through WriteOutputFile:
 // whole or not at all, never over one of `inputs`, never through a link
 // into the file it names. False with a one-line reason naming the path in
-// `error`.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height,
-              const std::vector<std::string>& inputs, std::string& error);
+// `error`. The file is written through `io`.
+bool WritePng(const FileIo& io, const std::string& path, const std::vector<uint8_t>& rgb, uint32_t width,
+              uint32_t height, const std::vector<std::string>& inputs, std::string& error);
 
 }  // namespace zamo

@@ -20,7 +20,7 @@ TEST(FindFileIgnoringCase, FindsTheFileLetterCaseAsideAndNamesItAsTheDirectoryDo
   // ŻÓŁW.BIS, made by the tools' own writer, which names it in UTF-16 on
   // Windows (the test's streams would take the ANSI code page).
   std::string error;
-  ASSERT_TRUE(WriteOutputFile("\xC5\xBB\xC3\x93\xC5\x81W.BIS", "b", {}, error)) << error;
+  ASSERT_TRUE(WriteOutputFile(PlatformFileIo(), "\xC5\xBB\xC3\x93\xC5\x81W.BIS", "b", {}, error)) << error;
   dir.Write("exact.bis", "c");
   ASSERT_TRUE(PlatformMakeDirectory("sub"));
   dir.Write("sub/Deep.bis", "d");

@@ -31,40 +31,50 @@ std::vector<std::string> Leftovers(const ScopedTempDir& dir, const std::string& 
   return names;
 }
 
-// The platform's operations with one of them failing.
+// The platform's operations with one of them failing; the record's context
+// is the FailingIo, which says which.
 enum FailingStep { kFailCreate, kFailWrite, kFailFlush, kFailSync, kFailClose, kFailRename };
-FailingStep g_failing;
-FileIo g_failing_io;
 
-FILE* CreateOrFail(const char* path, const char* like) {
-  return g_failing == kFailCreate ? nullptr : PlatformFileIo().create_new(path, like);
+FailingStep StepOf(void* context);
+
+FILE* CreateOrFail(void* context, const char* path, const char* like) {
+  return StepOf(context) == kFailCreate ? nullptr : PlatformFileIo().create_new(nullptr, path, like);
 }
-bool WriteOrFail(FILE* file, const char* bytes, size_t count) {
+bool WriteOrFail(void* context, FILE* file, const char* bytes, size_t count) {
   // Half of it reaches the file, as when a disk fills up.
-  if (g_failing == kFailWrite) return PlatformFileIo().write(file, bytes, count / 2) && false;
-  return PlatformFileIo().write(file, bytes, count);
+  if (StepOf(context) == kFailWrite) return PlatformFileIo().write(nullptr, file, bytes, count / 2) && false;
+  return PlatformFileIo().write(nullptr, file, bytes, count);
 }
-bool FlushOrFail(FILE* file) { return PlatformFileIo().flush(file) && g_failing != kFailFlush; }
-bool SyncOrFail(FILE* file) { return PlatformFileIo().sync(file) && g_failing != kFailSync; }
-bool CloseOrFail(FILE* file) { return PlatformFileIo().close(file) && g_failing != kFailClose; }
-bool RenameOrFail(const char* from, const char* to) {
-  return g_failing != kFailRename && PlatformFileIo().rename_over(from, to);
+bool FlushOrFail(void* context, FILE* file) {
+  return PlatformFileIo().flush(nullptr, file) && StepOf(context) != kFailFlush;
+}
+bool SyncOrFail(void* context, FILE* file) {
+  return PlatformFileIo().sync(nullptr, file) && StepOf(context) != kFailSync;
+}
+bool CloseOrFail(void* context, FILE* file) {
+  return PlatformFileIo().close(nullptr, file) && StepOf(context) != kFailClose;
+}
+bool RenameOrFail(void* context, const char* from, const char* to) {
+  return StepOf(context) != kFailRename && PlatformFileIo().rename_over(nullptr, from, to);
 }
 
 struct FailingIo {
-  explicit FailingIo(FailingStep step) {
-    g_failing = step;
-    g_failing_io = PlatformFileIo();
-    g_failing_io.create_new = CreateOrFail;
-    g_failing_io.write = WriteOrFail;
-    g_failing_io.flush = FlushOrFail;
-    g_failing_io.sync = SyncOrFail;
-    g_failing_io.close = CloseOrFail;
-    g_failing_io.rename_over = RenameOrFail;
-    SetFileIoForTesting(&g_failing_io);
+  explicit FailingIo(FailingStep failing) : step(failing), io(PlatformFileIo()) {
+    io.create_new = CreateOrFail;
+    io.write = WriteOrFail;
+    io.flush = FlushOrFail;
+    io.sync = SyncOrFail;
+    io.close = CloseOrFail;
+    io.rename_over = RenameOrFail;
+    io.context = this;
   }
-  ~FailingIo() { SetFileIoForTesting(nullptr); }
+  FailingIo(const FailingIo&) = delete;
+  FailingIo& operator=(const FailingIo&) = delete;
+  FailingStep step;
+  FileIo io;
 };
+
+FailingStep StepOf(void* context) { return static_cast<FailingIo*>(context)->step; }
 
 const std::string kOldBytes = "the file as it was before\n";
 const std::string kNewBytes(100000, 'n');  // more than one buffer of the C library
@@ -73,17 +83,17 @@ TEST(OutputFile, WritesANewFileAndReplacesAnOldOne) {
   ScopedTempDir dir;
   const std::string path = dir.File("out.bis");
   std::string error;
-  ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
+  ASSERT_TRUE(WriteOutputFile(PlatformFileIo(), path, kOldBytes, {}, error)) << error;
   EXPECT_EQ(kOldBytes, ReadFileBytes(path));
-  ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {dir.File("in.srt")}, error)) << error;
+  ASSERT_TRUE(WriteOutputFile(PlatformFileIo(), path, kNewBytes, {dir.File("in.srt")}, error)) << error;
   EXPECT_EQ(kNewBytes, ReadFileBytes(path));
   EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.bis"));
 }
 
 // kNewBytes written as a stream: in two pieces, going back to fill in the
 // first bytes after the second, as a muxer fills in a size.
-bool StreamNewBytes(const std::string& path, std::string& error) {
-  OutputStream* stream = BeginOutputFile(path, {}, error);
+bool StreamNewBytes(const FileIo& io, const std::string& path, std::string& error) {
+  OutputStream* stream = BeginOutputFile(io, path, {}, error);
   if (!stream) return false;
   const std::string blank(8, '?');
   const size_t half = kNewBytes.size() / 2;
@@ -99,11 +109,11 @@ TEST(OutputFile, AStreamWritesItsPiecesWhereTheyGoAndReplacesAnOldFile) {
   ScopedTempDir dir;
   const std::string path = dir.Write("out.mkv", kOldBytes);
   std::string error;
-  ASSERT_TRUE(StreamNewBytes(path, error)) << error;
+  ASSERT_TRUE(StreamNewBytes(PlatformFileIo(), path, error)) << error;
   EXPECT_EQ(kNewBytes, ReadFileBytes(path));
   EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, "out.mkv"));
   // Abandoned, it leaves the old file as it was.
-  OutputStream* stream = BeginOutputFile(path, {}, error);
+  OutputStream* stream = BeginOutputFile(PlatformFileIo(), path, {}, error);
   ASSERT_NE(stream, nullptr) << error;
   WriteOutputStream(stream, kOldBytes.data(), kOldBytes.size());
   AbandonOutputFile(stream);
@@ -126,10 +136,9 @@ TEST(OutputFile, AFailingStepLeavesTheOldFileAndNoTemporaryFile) {
       for (bool streamed : {false, true}) {
         SCOPED_TRACE(streamed ? "streamed" : "whole");
         std::string error;
-        {
-          FailingIo failing(c.step);
-          EXPECT_FALSE(streamed ? StreamNewBytes(path, error) : WriteOutputFile(path, kNewBytes, {}, error));
-        }
+        const FailingIo failing(c.step);
+        EXPECT_FALSE(streamed ? StreamNewBytes(failing.io, path, error)
+                              : WriteOutputFile(failing.io, path, kNewBytes, {}, error));
         EXPECT_EQ(0u, error.find(path + " cannot be written")) << error;
         EXPECT_EQ(existed, fs::exists(path));
         if (existed) {
@@ -162,7 +171,7 @@ TEST(OutputFile, TheInputIsNeverTheOutputByAnyName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     std::string error;
-    EXPECT_FALSE(WriteOutputFile(c.output, kNewBytes, {dir.File("other.srt"), input}, error));
+    EXPECT_FALSE(WriteOutputFile(PlatformFileIo(), c.output, kNewBytes, {dir.File("other.srt"), input}, error));
     EXPECT_EQ(0u, error.find(c.output + c.message)) << error;
     EXPECT_EQ(kOldBytes, ReadFileBytes(input));
   }
@@ -177,7 +186,7 @@ TEST(OutputFile, ADirectoryOrADeviceIsNoOutput) {
   for (const std::string& path : {dir.File("folder"), null_device}) {
     SCOPED_TRACE(path);
     std::string error;
-    EXPECT_FALSE(WriteOutputFile(path, kNewBytes, {}, error));
+    EXPECT_FALSE(WriteOutputFile(PlatformFileIo(), path, kNewBytes, {}, error));
     EXPECT_EQ(path + " is not a regular file; nothing written", error);
   }
   EXPECT_TRUE(fs::is_directory(dir.File("folder")));
@@ -196,17 +205,17 @@ TEST(OutputFile, NamesUpToTheFileSystemsLimitAreWritten) {
       // Where the file system, or the platform's limit on a whole path
       // (MAX_PATH for the narrow Windows calls), takes no such name, there
       // is nothing to show.
-      FILE* probe = PlatformFileIo().create_new(path.c_str(), nullptr);
+      FILE* probe = PlatformFileIo().create_new(nullptr, path.c_str(), nullptr);
       if (!probe) continue;
-      PlatformFileIo().close(probe);
+      PlatformFileIo().close(nullptr, probe);
       FileIdentity ignored;
       const bool seen = InspectPath(path.c_str(), ignored) == kPathRegularFile;
       fs::remove(path);
       if (!seen) continue;
     }
     std::string error;
-    ASSERT_TRUE(WriteOutputFile(path, kOldBytes, {}, error)) << error;
-    ASSERT_TRUE(WriteOutputFile(path, kNewBytes, {}, error)) << error;
+    ASSERT_TRUE(WriteOutputFile(PlatformFileIo(), path, kOldBytes, {}, error)) << error;
+    ASSERT_TRUE(WriteOutputFile(PlatformFileIo(), path, kNewBytes, {}, error)) << error;
     EXPECT_EQ(kNewBytes, ReadFileBytes(path));
     EXPECT_EQ(std::vector<std::string>(), Leftovers(dir, name));
   }
@@ -216,21 +225,21 @@ TEST(OutputFile, AMissingDirectoryIsNamedInTheError) {
   ScopedTempDir dir;
   const std::string path = dir.File("no-such-dir/out.bis");
   std::string error;
-  EXPECT_FALSE(WriteOutputFile(path, kNewBytes, {}, error));
+  EXPECT_FALSE(WriteOutputFile(PlatformFileIo(), path, kNewBytes, {}, error));
   EXPECT_EQ(0u, error.find(path + " cannot be written")) << error;
 }
 
 TEST(StandardOutput, AFailedWriteOrFlushIsReportedAndEndsWithStatusTwo) {
   for (FailingStep step : {kFailWrite, kFailFlush}) {
     SCOPED_TRACE(step == kFailWrite ? "write" : "flush");
-    FailingIo failing(step);
-    EXPECT_FALSE(WriteStandardOutput("a report\n"));
+    const FailingIo failing(step);
+    EXPECT_FALSE(WriteStandardOutput(failing.io, "a report\n"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(kExitFailed, FinishTool("subtool", "a report\n", "", kExitClean));
+    EXPECT_EQ(kExitFailed, FinishTool(failing.io, "subtool", "a report\n", "", kExitClean));
     EXPECT_EQ("subtool: standard output cannot be written\n", testing::internal::GetCapturedStderr());
   }
   testing::internal::CaptureStdout();
-  EXPECT_EQ(kExitFindings, FinishTool("subtool", "a report\n", "", kExitFindings));
+  EXPECT_EQ(kExitFindings, FinishTool(PlatformFileIo(), "subtool", "a report\n", "", kExitFindings));
   EXPECT_EQ("a report\n", testing::internal::GetCapturedStdout());
 }
 

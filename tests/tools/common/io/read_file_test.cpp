@@ -13,8 +13,16 @@ using namespace zamo;
 
 namespace {
 
-bool RefuseMemory(std::string&, size_t) { return false; }
-bool FailReading(FILE*, char*, size_t, size_t& got) {
+// What the replaced operations stand in for, reached through the FileIo's
+// context.
+struct StandIns {
+  uint64_t reported_size;  // the size the platform reports of an open file
+  std::string swapped_in;  // a FIFO found at the name once it was looked at
+};
+StandIns& Of(void* context) { return *static_cast<StandIns*>(context); }
+
+bool RefuseMemory(void*, std::string&, size_t) { return false; }
+bool FailReading(void*, FILE*, char*, size_t, size_t& got) {
   got = 0;
   return false;
 }
@@ -25,39 +33,39 @@ TEST(ReadWholeFile, ReadsEveryByte) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   const std::string path = dir.Write("in.srt", bytes);
   std::string got = "what was there before", error;
-  ASSERT_TRUE(ReadWholeFile(path, got, error)) << error;
+  ASSERT_TRUE(ReadWholeFile(PlatformFileIo(), path, got, error)) << error;
   EXPECT_TRUE(got == bytes);
-  ASSERT_TRUE(ReadWholeFile(dir.Write("empty.srt", ""), got, error)) << error;
+  ASSERT_TRUE(ReadWholeFile(PlatformFileIo(), dir.Write("empty.srt", ""), got, error)) << error;
   EXPECT_EQ("", got);
 }
 
 // The size the platform reports of an open file, in place of its own.
-uint64_t g_reported_size = 0;
-bool ReportSize(FILE*, uint64_t& bytes) {
-  bytes = g_reported_size;
+bool ReportSize(void* context, FILE*, uint64_t& bytes) {
+  bytes = Of(context).reported_size;
   return true;
 }
 // Memory that is granted without being taken, for a size reported larger
 // than the file is.
-bool GrantMemory(std::string&, size_t) { return true; }
+bool GrantMemory(void*, std::string&, size_t) { return true; }
 
 // A FIFO found at the name only after it was looked at, as when it takes
 // the file's place in between.
-std::string g_swapped_in;
-FILE* OpenSwappedIn(const char*) { return PlatformFileIo().open_for_reading(g_swapped_in.c_str()); }
+FILE* OpenSwappedIn(void* context, const char*) {
+  return PlatformFileIo().open_for_reading(nullptr, Of(context).swapped_in.c_str());
+}
 
 TEST(ReadWholeFile, EachFailureIsOneErrorNamingTheFile) {
   ScopedTempDir dir;
   const std::string path = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
   ScopedFifo fifo(dir.File("fifo.srt"));
-  g_swapped_in = fifo.path();
+  StandIns stand_ins = {0, fifo.path()};
   const std::string device = EndlessDevice();
   struct Case {
     const char* name;
     std::string path;  // empty: the platform has no such thing
-    bool (*reserve)(std::string&, size_t);
-    bool (*read)(FILE*, char*, size_t, size_t&);
-    FILE* (*open)(const char*);
+    bool (*reserve)(void*, std::string&, size_t);
+    bool (*read)(void*, FILE*, char*, size_t, size_t&);
+    FILE* (*open)(void*, const char*);
     std::string error;
   };
   const std::string not_regular = " cannot be read: it is not a regular file";
@@ -80,10 +88,9 @@ TEST(ReadWholeFile, EachFailureIsOneErrorNamingTheFile) {
     if (c.reserve) io.reserve = c.reserve;
     if (c.read) io.read = c.read;
     if (c.open) io.open_for_reading = c.open;
-    SetFileIoForTesting(&io);
+    io.context = &stand_ins;
     std::string bytes, error;
-    EXPECT_FALSE(ReadWholeFile(c.path, bytes, error));
-    SetFileIoForTesting(nullptr);
+    EXPECT_FALSE(ReadWholeFile(io, c.path, bytes, error));
     EXPECT_EQ(0u, error.find(c.error)) << error;
     EXPECT_EQ(std::string::npos, error.find('\n')) << error;
     EXPECT_EQ("", bytes);
@@ -102,14 +109,13 @@ TEST(ReadWholeFile, AFileLargerThanTheLimitIsRefused) {
   } cases[] = {{kMaxInputBytes, true}, {kMaxInputBytes + 1, false}, {UINT64_MAX, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
+    StandIns stand_ins = {c.size, ""};
     FileIo io = PlatformFileIo();
-    g_reported_size = c.size;
     io.regular_file_size = ReportSize;
     io.reserve = GrantMemory;
-    SetFileIoForTesting(&io);
+    io.context = &stand_ins;
     std::string bytes, error;
-    const bool read = ReadWholeFile(path, bytes, error);
-    SetFileIoForTesting(nullptr);
+    const bool read = ReadWholeFile(io, path, bytes, error);
     EXPECT_EQ(c.read, read) << error;
     if (c.read) {
       EXPECT_EQ("{10}{20}Hello\n", bytes);
@@ -125,18 +131,17 @@ TEST(ReadWholeFile, AFileLargerThanTheLimitIsRefused) {
 TEST(OpenStreamedInputFile, OpensAFileAboveTheLimitAndOnlyARegularFile) {
   ScopedTempDir dir;
   const std::string path = dir.Write("intro.bik", "movie bytes");
+  StandIns stand_ins = {kMaxInputBytes + 1, ""};
   FileIo io = PlatformFileIo();
-  g_reported_size = kMaxInputBytes + 1;
   io.regular_file_size = ReportSize;
-  SetFileIoForTesting(&io);
+  io.context = &stand_ins;
   uint64_t bytes = 0;
   std::string error;
-  FILE* file = OpenStreamedInputFile(path, bytes, error);
-  SetFileIoForTesting(nullptr);
+  FILE* file = OpenStreamedInputFile(io, path, bytes, error);
   ASSERT_NE(nullptr, file) << error;
   EXPECT_EQ(kMaxInputBytes + 1, bytes);
-  PlatformFileIo().close(file);
-  EXPECT_EQ(nullptr, OpenStreamedInputFile(dir.path(), bytes, error));
+  io.close(io.context, file);
+  EXPECT_EQ(nullptr, OpenStreamedInputFile(io, dir.path(), bytes, error));
   EXPECT_EQ(dir.path() + " cannot be read: it is not a regular file", error);
 }
 

@@ -198,11 +198,11 @@ bool DamageFixture(Damage damage, const ScopedTempDir& dir, const std::string& n
   return false;
 }
 
-// Counts the bytes the reader reads, to show where its reading stops.
-uint64_t g_bytes_read = 0;
-bool CountingRead(FILE* file, char* buffer, size_t capacity, size_t& got) {
-  const bool ok = PlatformFileIo().read(file, buffer, capacity, got);
-  g_bytes_read += got;
+// Counts the bytes the reader reads, to show where its reading stops; the
+// context is the count.
+bool CountingRead(void* context, FILE* file, char* buffer, size_t capacity, size_t& got) {
+  const bool ok = PlatformFileIo().read(nullptr, file, buffer, capacity, got);
+  *static_cast<uint64_t*>(context) += got;
   return ok;
 }
 
@@ -223,13 +223,12 @@ TEST_P(MovieReaderTable, SaysWhatTheFileHolds) {
   const std::string made = ReadFileBytes(path);
   ASSERT_TRUE(DamageFixture(c.damage, dir, c.name, error)) << error;
   const int64_t frames = c.frames >= 0 ? c.frames : WholeVideoChunks(made, made.size() / 2);
+  uint64_t bytes_read = 0;
   FileIo io = PlatformFileIo();
   io.read = CountingRead;
-  g_bytes_read = 0;
-  SetFileIoForTesting(&io);
+  io.context = &bytes_read;
   MovieInfo info;
-  const bool read = ReadMovieInfo(path, info, error);
-  SetFileIoForTesting(nullptr);
+  const bool read = ReadMovieInfo(io, path, info, error);
   if (c.refusal) {
     EXPECT_FALSE(read);
     EXPECT_EQ(path + c.refusal, error);
@@ -249,7 +248,7 @@ TEST_P(MovieReaderTable, SaysWhatTheFileHolds) {
   EXPECT_NEAR(double(frames) * 1000 * c.rate_denominator / c.rate_numerator + c.uneven_ms, double(info.duration_ms),
               100.0);
   // Reading stops within kMaxBytesWithoutPacket of the movie's data.
-  EXPECT_LE(g_bytes_read, made.size() + kMaxBytesWithoutPacket + (uint64_t(1) << 20));
+  EXPECT_LE(bytes_read, made.size() + kMaxBytesWithoutPacket + (uint64_t(1) << 20));
   if (c.damage == kZeroTail) {
     EXPECT_GT(info.data_end, 0u);
     EXPECT_LE(info.data_end, made.size() + kMaxBytesWithoutPacket + (uint64_t(1) << 20));

@@ -29,7 +29,7 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
     ASSERT_TRUE(MakeTestMovie(movie, dir.path(), again, error, std::string("again-") + movie.name)) << error;
     EXPECT_TRUE(ReadFileBytes(path) == ReadFileBytes(again)) << "ffmpeg made another movie from the same row";
     MovieInfo info;
-    ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+    ASSERT_TRUE(ReadMovieInfo(PlatformFileIo(), path, info, error)) << error;
     EXPECT_EQ(info.video_codec, movie.video_codec_name);
     EXPECT_EQ(info.width, movie.width);
     EXPECT_EQ(info.height, movie.height);
@@ -55,7 +55,7 @@ TEST(MovieReader, AStreamThatStatesNoRateHasNone) {
   std::string path, error;
   ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), path, error)) << error;
   MovieInfo info;
-  ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+  ASSERT_TRUE(ReadMovieInfo(PlatformFileIo(), path, info, error)) << error;
   EXPECT_EQ(0, info.rate.denominator);
   EXPECT_EQ(kMovieWithoutRate.frames, info.frames);
   EXPECT_TRUE(info.frames_counted);
@@ -73,7 +73,7 @@ TEST(MovieReader, ReadsAMovieInMemoryAsItsFile) {
     ASSERT_TRUE(MakeTestMovie(*FindTestMovie(name), dir.path(), path, error)) << error;
     const std::string bytes = ReadFileBytes(path);
     MovieInfo from_file, from_memory;
-    ASSERT_TRUE(ReadMovieInfo(path, from_file, error)) << error;
+    ASSERT_TRUE(ReadMovieInfo(PlatformFileIo(), path, from_file, error)) << error;
     ASSERT_TRUE(ReadMovieInfoFromMemory(bytes.data(), bytes.size(), name, from_memory, error)) << error;
     EXPECT_EQ(from_file.format, from_memory.format);
     EXPECT_EQ(from_file.frames, from_memory.frames);
@@ -95,45 +95,47 @@ TEST(MovieReader, GoesByContentAndOpensAnyName) {
     std::string path, error;
     ASSERT_TRUE(MakeTestMovie(movie, dir.path(), path, error, file_name)) << error;
     MovieInfo info;
-    ASSERT_TRUE(ReadMovieInfo(path, info, error)) << error;
+    ASSERT_TRUE(ReadMovieInfo(PlatformFileIo(), path, info, error)) << error;
     EXPECT_EQ("matroska,webm", info.format);
     EXPECT_EQ(movie.frames, info.frames);
   }
 }
 
-bool FailReading(FILE*, char*, size_t, size_t& got) {
+bool FailReading(void*, FILE*, char*, size_t, size_t& got) {
   got = 0;
   errno = EIO;
   return false;
 }
 
-// Reads the first bytes, then fails: a disk that fails part way.
-size_t g_bytes_before_failing = 0;
-bool FailLater(FILE* file, char* buffer, size_t capacity, size_t& got) {
-  if (g_bytes_before_failing == 0) return FailReading(file, buffer, capacity, got);
-  const bool ok = PlatformFileIo().read(file, buffer, std::min(capacity, g_bytes_before_failing), got);
-  g_bytes_before_failing -= got;
+// Reads the first bytes, then fails: a disk that fails part way. The
+// context is the count of bytes left before the failure.
+bool FailLater(void* context, FILE* file, char* buffer, size_t capacity, size_t& got) {
+  size_t& left = *static_cast<size_t*>(context);
+  if (left == 0) return FailReading(context, file, buffer, capacity, got);
+  const bool ok = PlatformFileIo().read(nullptr, file, buffer, std::min(capacity, left), got);
+  left -= got;
   return ok;
 }
 
 struct FailureCase {
   const char* name;
   std::string path;  // empty: not here (no FIFO)
-  bool (*read)(FILE*, char*, size_t, size_t&);
+  bool (*read)(void*, FILE*, char*, size_t, size_t&);
   std::string error;
 };
 
-void ExpectEachFailsWithOneLine(const std::vector<FailureCase>& cases) {
+// `bytes_before_failing` is what FailLater reads of each file before it fails.
+void ExpectEachFailsWithOneLine(const std::vector<FailureCase>& cases, size_t bytes_before_failing = 0) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.path.empty()) continue;
+    size_t bytes_left = bytes_before_failing;
     FileIo io = PlatformFileIo();
     if (c.read) io.read = c.read;
-    SetFileIoForTesting(&io);
+    io.context = &bytes_left;
     MovieInfo info;
     std::string error;
-    EXPECT_FALSE(ReadMovieInfo(c.path, info, error));
-    SetFileIoForTesting(nullptr);
+    EXPECT_FALSE(ReadMovieInfo(io, c.path, info, error));
     EXPECT_EQ(0u, error.find(c.error)) << error;
     EXPECT_EQ(std::string::npos, error.find('\n')) << error;
   }
@@ -166,14 +168,16 @@ TEST(MovieReader, EachFailureOfAMoviesFileIsOneLineNamingIt) {
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-23.976fps.mp4"), dir.path(), path, error)) << error;
   const std::string movie_bytes = ReadFileBytes(path);
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), mkv, error)) << error;
-  g_bytes_before_failing = ReadFileBytes(mkv).size() / 2;
+  const size_t bytes_before_failing = ReadFileBytes(mkv).size() / 2;
   const std::string half_mp4 = dir.Write("half.mp4", movie_bytes.substr(0, movie_bytes.size() / 2));
   const std::string movie = dir.Write("whole.mp4", movie_bytes);
-  ExpectEachFailsWithOneLine({
-      {"truncated before its index", half_mp4, nullptr, half_mp4 + ": not a movie FFmpeg can read ("},
-      {"read error", movie, FailReading, movie + " cannot be read: Input/output error"},
-      {"read error while counting", mkv, FailLater, mkv + " cannot be read: Input/output error"},
-  });
+  ExpectEachFailsWithOneLine(
+      {
+          {"truncated before its index", half_mp4, nullptr, half_mp4 + ": not a movie FFmpeg can read ("},
+          {"read error", movie, FailReading, movie + " cannot be read: Input/output error"},
+          {"read error while counting", mkv, FailLater, mkv + " cannot be read: Input/output error"},
+      },
+      bytes_before_failing);
 }
 
 // A Matroska movie cut short keeps the frames before the cut: they are
@@ -201,11 +205,11 @@ TEST(MovieReader, OpensAMovieForACallerThatDecodes) {
   ScopedTempDir dir;
   std::string path, error;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), path, error)) << error;
-  MovieFile* movie = OpenMovie(path, 0, error);
+  MovieFile* movie = OpenMovie(PlatformFileIo(), path, 0, error);
   ASSERT_NE(nullptr, movie) << error;
   ASSERT_NE(nullptr, MovieFormat(movie));
   CloseMovie(movie);
-  EXPECT_EQ(nullptr, OpenMovie(dir.File("missing.avi"), 0, error));
+  EXPECT_EQ(nullptr, OpenMovie(PlatformFileIo(), dir.File("missing.avi"), 0, error));
   EXPECT_EQ(0u, error.find(dir.File("missing.avi"))) << error;
   CloseMovie(nullptr);
 }
