@@ -23,16 +23,23 @@ struct TestMovie {
   int32_t width, height;
   int audio_tracks;
   bool header_counts_frames;  // whether the container's header holds the frame count
+  const char* times;          // a setpts expression of the frames' times; null: evenly spaced
+  int audio_seconds;          // how long the tone lasts; 0: as long as the frames
 };
 
 extern const std::vector<TestMovie> kTestMovies;
+
+// Movies each made for a few tests of their own (damaged by the test, or of
+// an odd shape): made beforehand with the rest, but no part of kTestMovies,
+// which tests go through whole.
+extern const std::vector<TestMovie> kOtherTestMovies;
 
 // A stream of JPEG pictures: no container, and pictures that state no
 // rate, so no frame rate (its rate_numerator and rate_denominator are 0;
 // `rate` is the one it is made at) and no frame count in a header.
 extern const TestMovie kMovieWithoutRate;
 
-// The row named `name` of kTestMovies; null when there is none.
+// The row named `name` of kTestMovies or kOtherTestMovies; null when there is none.
 const TestMovie* FindTestMovie(const std::string& name);
 
 // Whether the `ffmpeg` command runs here; a test that runs it skips
@@ -49,9 +56,8 @@ const char* WhyNoFfmpeg();
 // can't. Where it is set, MakeTestMovie copies the movie from there.
 extern const char kMoviesMadeBeforehandVariable[];
 
-// Every row a test makes a movie of by MakeTestMovie: kTestMovies and
-// kMovieWithoutRate. A test that makes a movie of a row of its own runs
-// ffmpeg and skips where it can't (ZAMO_SKIP_WITHOUT_FFMPEG).
+// Every row a test makes a movie of by MakeTestMovie: kTestMovies,
+// kMovieWithoutRate and kOtherTestMovies.
 std::vector<TestMovie> MoviesMadeBeforehand();
 // The name of `movie`'s file in the folder of movies made beforehand.
 std::string MadeBeforehandName(const TestMovie& movie);

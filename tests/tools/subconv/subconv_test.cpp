@@ -457,25 +457,6 @@ TEST(Subconv, FpsOfTakesTheFrameRateFromTheMovie) {
   }
 }
 
-TEST(Subconv, FpsOfRefusesAMovieThatGivesNoRate) {
-  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
-  // The Windows build's FFmpeg carries the demuxers of the formats a game's movies come in, and not this one.
-  if (!av_find_input_format(kMovieWithoutRate.format))
-    GTEST_SKIP() << "this build's FFmpeg has no " << kMovieWithoutRate.format << " demuxer";
-  ScopedTempDir dir;
-  const std::string srt = dir.Write("in.srt", "1\n00:00:01,000 --> 00:00:02,000\nPchn\xC4\x85\xC4\x87\n");
-  const std::string out = dir.File("out.bis");
-  std::string rateless, error;
-  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), rateless, error)) << error;
-  const char* args[] = {"--fps-of", rateless.c_str(), srt.c_str(), out.c_str()};
-  std::string standard_output, messages;
-  EXPECT_EQ(2, RunSubconv(4, args, standard_output, messages));
-  EXPECT_NE(std::string::npos,
-            messages.find("subconv: --fps-of: " + rateless + ": the movie gives no frame rate; give it with --fps\n"))
-      << messages;
-  EXPECT_EQ("", ReadFileBytes(out));
-}
-
 // --out-dir: each IN to DIR/<its name>.bis. Every case runs in a folder of
 // its own holding the inputs below (and, where `before` says, more).
 TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {

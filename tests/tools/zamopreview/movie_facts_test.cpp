@@ -95,22 +95,10 @@ TEST(MovieFacts, WarningsUseTheSizeTheDecoderGives) {
 // 25 fps for 25 frames, then 5 fps: frame 50 comes 3.84 s after where 25
 // fps puts it, 96 frames.
 TEST(MovieFacts, UnevenFrameTimesAreSaidWhereTimesBecomeFrames) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
-  const std::string movie = dir.File("two-rates.mkv");
-  ASSERT_EQ(0, RunProgram({"ffmpeg",    "-hide_banner",
-                           "-nostdin",  "-loglevel",
-                           "error",     "-y",
-                           "-f",        "lavfi",
-                           "-i",        "testsrc2=size=160x120:rate=25",
-                           "-frames:v", "50",
-                           "-vf",       "setpts='if(lt(N,25),N/25,1+(N-25)/5)/TB'",
-                           "-fps_mode", "vfr",
-                           "-c:v",      "ffv1",
-                           "-threads",  "1",
-                           "-fflags",   "+bitexact",
-                           "-flags",    "+bitexact",
-                           movie}));
+  std::string movie, error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-two-rates.mkv"), dir.path(), movie, error, "two-rates.mkv")) << error;
   const std::string subtitles = dir.Write("two-rates.srt", kSubRip);
   const std::string font = dir.CopyFont();
   const std::string said = "the movie's frames are not evenly spaced (frame 50 comes 3.840 s from its place at 25 fps)";

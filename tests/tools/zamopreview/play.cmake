@@ -23,6 +23,9 @@ set(environment "SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
 set(timeout 120)
 if(WIN32)
   set(timeout 300)  # and the prefix's making
+  # The movies made beforehand on the host (test_movies_setup in tests/e2e).
+  list(APPEND environment "ZAMO_TEST_MOVIES=${ZAMO_TEST_MOVIES_DIR}")
+  set_tests_properties(zamopreview_play_test PROPERTIES FIXTURES_REQUIRED test_movies)
 else()
   list(APPEND environment "SDL_VIDEODRIVER=x11,offscreen")
 endif()

@@ -529,7 +529,7 @@ bool OpenCase(const SourceCase& c, const std::string& cues, CaseSource& s) {
 TEST_F(PlayWindow, EachFrameDrawnIsTheSourcesBufferAndLeftStepsBackExactly) {
   for (const SourceCase& c : kSources) {
     SCOPED_TRACE(c.what);
-    if (c.pipeline) ZAMO_SKIP_WITHOUT_FFMPEG();
+    if (c.pipeline) ZAMO_SKIP_WITHOUT_TEST_MOVIES();
     err_.clear();
     CaseSource s;
     ASSERT_TRUE(OpenCase(c, "{1}{4}Where are you going?\n{4}{30}Home.\n", s));
@@ -609,7 +609,7 @@ TEST_F(PlayWindow, AnEditedSubtitleFileReloadsOnRAndWhenItChanges) {
   const std::string edits[] = {"{1}{30}Home, now.\n", "{1}{30}Away, now.\n"};
   for (const ReloadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.pipeline) ZAMO_SKIP_WITHOUT_FFMPEG();
+    if (c.pipeline) ZAMO_SKIP_WITHOUT_TEST_MOVIES();
     err_.clear();
     CaseSource s;
     std::string subtitles;
@@ -691,7 +691,7 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
                {"the pipeline, 320x240, 32 bits", true, 50}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.pipeline) ZAMO_SKIP_WITHOUT_FFMPEG();
+    if (c.pipeline) ZAMO_SKIP_WITHOUT_TEST_MOVIES();
     err_.clear();
     CaseSource s;
     const int32_t fps = 25, rate = 8000, per_frame = rate / fps;
@@ -751,7 +751,7 @@ TEST_F(PlayWindow, WithSoundThePicturesFollowTheSoundPlayed) {
 }
 
 TEST_F(PlayWindow, ZamopreviewPlayWithoutADisplayExitsTwoWithOneLine) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   MadeMovie made;
   ASSERT_TRUE(MakeMovie(dir, "{1}{30}Where are you going?\n", 320, 240, 32, made));

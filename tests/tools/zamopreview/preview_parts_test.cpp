@@ -56,7 +56,7 @@ std::vector<SourceFrame> DecodeAll(MovieSource* source) {
 }
 
 TEST(MovieSource, ASeekGivesTheFrameAStraightRunGives) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   for (const char* name : {"ffv1-15fps.mkv", "h264-15fps.avi", "vp8-15fps.webm"}) {
     SCOPED_TRACE(name);
     ScopedTempDir dir;

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -16,6 +17,7 @@ extern "C" {
 #include <string.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,19 +151,140 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
   return frames;
 }
 
-// The frames of a lossless output as bgr0, decoded by the ffmpeg command.
-std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir& dir, const std::string& movie,
+// The frames of a lossless output as bgr0, each decoded frame in turn, by
+// the FFmpeg the tools link (the Windows tests run under Wine, where no
+// ffmpeg command runs).
+std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir&, const std::string& movie,
                                                 const Geometry& geometry = kDefaultGeometry) {
-  const std::string raw = dir.File("decoded.bgr0");
-  EXPECT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", movie, "-map", "0:v",
-                        "-f", "rawvideo", "-pix_fmt", "bgr0", raw}),
-            0);
-  const std::string bytes = ReadFileBytes(raw);
-  const size_t frame_bytes = size_t(geometry.width) * geometry.height * 4;
   std::vector<std::vector<uint8_t>> frames;
-  for (size_t at = 0; at + frame_bytes <= bytes.size(); at += frame_bytes)
-    frames.emplace_back(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + frame_bytes));
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << movie << " can't be opened";
+    return frames;
+  }
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) {
+    ADD_FAILURE() << movie << " has no video";
+    avformat_close_input(&format);
+    return frames;
+  }
+  const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+  avcodec_open2(decoder, codec, nullptr);
+  const int w = int(geometry.width), h = int(geometry.height);
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  bool draining = false;
+  for (;;) {
+    const int got = avcodec_receive_frame(decoder, frame);
+    if (got == AVERROR_EOF) break;
+    if (got == AVERROR(EAGAIN)) {
+      if (draining) break;
+      if (av_read_frame(format, packet) < 0) {
+        draining = true;
+        avcodec_send_packet(decoder, nullptr);
+      } else {
+        if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+      }
+      continue;
+    }
+    if (got < 0 || frame->width != w || frame->height != h) {
+      ADD_FAILURE() << movie << ": a frame of " << frame->width << "x" << frame->height << ", not " << w << "x" << h;
+      break;
+    }
+    std::vector<uint8_t> bgr0(size_t(w) * h * 4);
+    scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR0,
+                                  SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    uint8_t* planes[4] = {bgr0.data()};
+    int strides[4] = {w * 4};
+    sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
+    frames.push_back(std::move(bgr0));
+    av_frame_unref(frame);
+  }
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
   return frames;
+}
+
+// The first audio track of `movie` as interleaved 16-bit samples in its own
+// rate and channels, decoded by the FFmpeg the tools link.
+std::string DecodedAudio(const std::string& movie) {
+  std::string samples;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << movie << " can't be opened";
+    return samples;
+  }
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (index < 0) {
+    ADD_FAILURE() << movie << " has no audio";
+    avformat_close_input(&format);
+    return samples;
+  }
+  const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+  avcodec_open2(decoder, codec, nullptr);
+  SwrContext* resampler = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  bool draining = false;
+  for (;;) {
+    const int got = avcodec_receive_frame(decoder, frame);
+    if (got == AVERROR_EOF) break;
+    if (got == AVERROR(EAGAIN)) {
+      if (draining) break;
+      if (av_read_frame(format, packet) < 0) {
+        draining = true;
+        avcodec_send_packet(decoder, nullptr);
+      } else {
+        if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+      }
+      continue;
+    }
+    if (got < 0) break;
+    if (!resampler &&
+        (swr_alloc_set_opts2(&resampler, &frame->ch_layout, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
+                             AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+         swr_init(resampler) < 0)) {
+      ADD_FAILURE() << movie << ": its audio can't be converted";
+      break;
+    }
+    std::vector<int16_t> chunk(size_t(frame->nb_samples) * size_t(frame->ch_layout.nb_channels));
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(chunk.data())};
+    const int converted = swr_convert(resampler, out, frame->nb_samples,
+                                      const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (converted > 0)
+      samples.append(reinterpret_cast<const char*>(chunk.data()),
+                     size_t(converted) * size_t(frame->ch_layout.nb_channels) * 2);
+    av_frame_unref(frame);
+  }
+  swr_free(&resampler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
+  return samples;
+}
+
+// The names in the folder `path`, sorted, each on a line of its own.
+std::string ListedNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(path)))
+    names.push_back(entry.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const std::string& name : names) listed += name + "\n";
+  return listed;
 }
 
 // Pixels that differ, with the first few places, for a failure's message.
@@ -212,7 +335,7 @@ void PrintTo(const PixelCase& c, std::ostream* os) {
 class ZamopreviewPixels : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   const PixelCase& c = GetParam();
   ScopedTempDir dir;
   const TestMovie* row = FindTestMovie(c.movie);
@@ -320,7 +443,7 @@ std::vector<uint8_t> LoadPngAsBgr0(const std::string& path, int& width, int& hei
 }
 
 TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
@@ -449,13 +572,11 @@ struct PagesCase {
 };
 
 TEST(Zamopreview, SheetComesInPagesOfAHundredTiles) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   // A small, long, silent movie: one cue a frame.
-  const TestMovie row = {
-      "ffv1-25fps-long.mkv", "matroska", "ffv1", "ffv1", nullptr, "25", 25, 1, 210, 32, 24, 0, false};
   std::string movie, error, out, err;
-  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-25fps-long.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont();
   const PagesCase cases[] = {
       {2, 0, {2}, nullptr},
@@ -559,7 +680,7 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
 }
 
 TEST(Zamopreview, FramesPastTheMoviesEndAreWarnedOfNamingTheLastFrame) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
@@ -587,7 +708,7 @@ TEST(Zamopreview, FramesPastTheMoviesEndAreWarnedOfNamingTheLastFrame) {
       snprintf(name, sizeof name, "frame-%06d.png\n", frame);
       listed += name;
     }
-    EXPECT_EQ(RunProgram({"sh", "-c", "test \"$(ls " + stills.path() + ")\" = \"$(printf '" + listed + "')\""}), 0);
+    EXPECT_EQ(ListedNames(stills.path()), listed);
   }
 }
 
@@ -702,7 +823,7 @@ const ConversionCase kConversionCases[] = {
 };
 
 TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-23.976fps-silent.mkv"), dir.path(), movie, error)) << error;
@@ -755,7 +876,7 @@ TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
 }
 
 TEST(Zamopreview, AMovieWithoutItsOwnSubtitleFileIsWarnedOfAndShown) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
@@ -939,7 +1060,7 @@ TEST(ZamopreviewPipeline, ReloadedCuesShowAsAStraightRunWithThemDoes) {
 }
 
 TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error;
   const TestMovie& row = *FindTestMovie("ffv1-15fps.mkv");
@@ -957,12 +1078,8 @@ TEST(ZamopreviewPipeline, AudioComesOutWholeAsSixteenBitSamples) {
     samples.append(reinterpret_cast<const char*>(chunk), got * 2);
   }
   while (size_t got = TakeAudio(p.get(), chunk, 1024)) samples.append(reinterpret_cast<const char*>(chunk), got * 2);
-  // The track's own 16-bit samples, every one, as the ffmpeg command decodes them.
-  const std::string raw = dir.File("audio.s16");
-  ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", movie, "-map", "0:a",
-                        "-f", "s16le", raw}),
-            0);
-  const std::string expected = ReadFileBytes(raw);
+  // The track's own 16-bit samples, every one, as FFmpeg decodes them.
+  const std::string expected = DecodedAudio(movie);
   EXPECT_GT(expected.size(), 0u);
   EXPECT_TRUE(samples == expected) << samples.size() << " bytes, expected " << expected.size();
   // After a seek the audio starts at the frame sought (frame 16 at 15 fps is
@@ -999,7 +1116,7 @@ bool FailingWrite(void* context, FILE* file, const char* bytes, size_t count) {
 }
 
 TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
@@ -1026,7 +1143,7 @@ TEST(Zamopreview, AMovieWhoseWritingFailsLeavesNoFileBehind) {
     for (const char* name : {"ffv1-15fps.mkv", "subfont.ttf", "old.mkv"})
       files += !ReadFileBytes(dir.File(name)).empty();
     EXPECT_EQ(files, 3);
-    EXPECT_EQ(RunProgram({"sh", "-c", "test $(ls -A " + dir.path() + " | wc -l) -eq 3"}), 0);
+    EXPECT_EQ(ListedNames(dir.path()), "ffv1-15fps.mkv\nold.mkv\nsubfont.ttf\n");
   }
 }
 
@@ -1045,26 +1162,38 @@ void Damage(const std::string& path, const std::function<void(std::string&)>& ch
 }
 
 struct DamageCase {
-  const char* container;     // ffmpeg's -f, and the file's extension
+  const char* movie;         // the test movie of MJPEG in its container
   std::vector<int> damaged;  // frames whose JPEG data is zeroed
   const char* frames_named;  // as the warning names them
 };
 
-TEST(Zamopreview, ADamagedFrameRepeatsTheLastGoodOneAndKeepsItsNumber) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
-  if (!avcodec_find_decoder(AV_CODEC_ID_MJPEG)) GTEST_SKIP() << "this FFmpeg has no MJPEG decoder";
-  const DamageCase cases[] = {
-      {"avi", {5, 6, 9}, "frames 5-6, 9"},
-      {"matroska", {5, 6, 9}, "frames 5-6, 9"},
-      {"matroska", {30}, "frame 30"},
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.movie << ", " << c.frames_named; }
+
+// Whether this build's FFmpeg decodes MJPEG, whose frames each stand alone,
+// so that zeroing one's data loses it alone. The Windows build's has no
+// MJPEG decoder (a game's movies don't come in it): there the damaged MJPEG
+// movies have no subject, and their cases are not made.
+bool ThisBuildDecodesMjpeg() { return avcodec_find_decoder(AV_CODEC_ID_MJPEG) != nullptr; }
+
+std::vector<DamageCase> DamageCasesThisBuildDecodes() {
+  if (!ThisBuildDecodesMjpeg()) return {};
+  return {
+      {"mjpeg-15fps.avi", {5, 6, 9}, "frames 5-6, 9"},
+      {"mjpeg-15fps.mkv", {5, 6, 9}, "frames 5-6, 9"},
+      {"mjpeg-15fps.mkv", {30}, "frame 30"},
   };
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.container + std::string(" ") + c.frames_named);
+}
+
+class ZamopreviewDamagedFrame : public testing::TestWithParam<DamageCase> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ZamopreviewDamagedFrame);
+
+TEST_P(ZamopreviewDamagedFrame, RepeatsTheLastGoodOneAndKeepsItsNumber) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  const DamageCase& c = GetParam();
+  {
     ScopedTempDir dir;
-    // Each frame of MJPEG stands alone: zeroing one's data loses it alone.
-    const TestMovie row = {"mjpeg.avi", c.container, "mjpeg", "mjpeg", nullptr, "15", 15, 1, 30, 160, 120, 0, false};
     std::string movie, error, out, err;
-    ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error, std::string("mjpeg.") + c.container)) << error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie(c.movie), dir.path(), movie, error)) << error;
     const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
     ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "-o", dir.File("whole.mkv")}, out, err), 1) << err;
     Damage(movie, [&](std::string& bytes) {
@@ -1105,13 +1234,28 @@ TEST(Zamopreview, ADamagedFrameRepeatsTheLastGoodOneAndKeepsItsNumber) {
   }
 }
 
-TEST(Zamopreview, AMovieNoneOfWhoseFramesDecodeIsRefusedAndLeavesOutAsItWas) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
-  if (!avcodec_find_decoder(AV_CODEC_ID_MJPEG)) GTEST_SKIP() << "this FFmpeg has no MJPEG decoder";
+INSTANTIATE_TEST_SUITE_P(Mjpeg, ZamopreviewDamagedFrame, testing::ValuesIn(DamageCasesThisBuildDecodes()),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                           std::string name = std::string(info.param.movie) + "_" + info.param.frames_named;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+// The MJPEG movies, where this build decodes them (ThisBuildDecodesMjpeg).
+std::vector<std::string> MjpegMoviesThisBuildDecodes() {
+  if (!ThisBuildDecodesMjpeg()) return {};
+  return {"mjpeg-15fps.avi"};
+}
+
+class ZamopreviewUndecodable : public testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ZamopreviewUndecodable);
+
+TEST_P(ZamopreviewUndecodable, AMovieNoneOfWhoseFramesDecodeIsRefusedAndLeavesOutAsItWas) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
-  const TestMovie row = {"mjpeg.avi", "avi", "mjpeg", "mjpeg", nullptr, "15", 15, 1, 30, 160, 120, 0, false};
   std::string movie, error, out, err;
-  ASSERT_TRUE(MakeTestMovie(row, dir.path(), movie, error)) << error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie(GetParam()), dir.path(), movie, error)) << error;
   // Every frame's JPEG data zeroed: the file holds 30 frames, none of which decodes.
   Damage(movie, [](std::string& bytes) {
     for (size_t at = bytes.find("\xFF\xD8\xFF"); at != std::string::npos; at = bytes.find("\xFF\xD8\xFF", at)) {
@@ -1128,8 +1272,16 @@ TEST(Zamopreview, AMovieNoneOfWhoseFramesDecodeIsRefusedAndLeavesOutAsItWas) {
   EXPECT_EQ(ReadFileBytes(earlier), "an earlier preview");
 }
 
+INSTANTIATE_TEST_SUITE_P(Mjpeg, ZamopreviewUndecodable, testing::ValuesIn(MjpegMoviesThisBuildDecodes()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 TEST(Zamopreview, AudioThatCantBeDecodedIsLeftOutWithOneWarning) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("vp8-15fps.webm"), dir.path(), movie, error)) << error;
@@ -1151,33 +1303,14 @@ TEST(Zamopreview, AudioThatCantBeDecodedIsLeftOutWithOneWarning) {
 }
 
 TEST(Zamopreview, AudioAfterTheLastFrameIsWrittenWhole) {
-  ZAMO_SKIP_WITHOUT_FFMPEG();
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
-  // One frame, then 20 s of sound.
-  const std::string movie = dir.File("one-frame.mkv");
-  std::string out, err;
-  ASSERT_EQ(RunProgram({"ffmpeg",   "-hide_banner",
-                        "-nostdin", "-loglevel",
-                        "error",    "-y",
-                        "-f",       "lavfi",
-                        "-i",       "testsrc2=size=160x120:rate=25:duration=0.04",
-                        "-f",       "lavfi",
-                        "-i",       "sine=frequency=440:sample_rate=22050:duration=20",
-                        "-c:v",     "ffv1",
-                        "-c:a",     "pcm_s16le",
-                        "-ac",      "1",
-                        "-fflags",  "+bitexact",
-                        "-flags",   "+bitexact",
-                        movie}),
-            0);
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-one-frame.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{1}{2}One frame\n");
   const std::string output = dir.File("shown.mkv");
   ASSERT_EQ(RunPreview({"--font", font, movie, cues, "-o", output}, out, err), 0) << err;
-  const std::string raw = dir.File("audio.s16");
-  ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", output, "-map", "0:a",
-                        "-f", "s16le", raw}),
-            0);
-  EXPECT_EQ(ReadFileBytes(raw).size(), size_t(22050) * 20 * 2);
+  EXPECT_EQ(DecodedAudio(output).size(), size_t(22050) * 20 * 2);
 }
 
 }  // namespace

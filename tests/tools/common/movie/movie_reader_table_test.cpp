@@ -1,5 +1,5 @@
 // The movie reader on movies that make a header untrue or leave it out: each
-// made by ffmpeg in the test's own directory, then damaged by the test as a
+// a test movie made in the test's own directory, then damaged by the test as a
 // download cut short, a bad header or a preallocated file would be. Each row
 // gives what the reader must say of it, or its exact refusal.
 #include <ctype.h>
@@ -24,16 +24,11 @@ extern "C" {
 namespace zamo {
 namespace {
 
-// Every fixture: testsrc2 at this size, this many frames at kFixtureRate.
-const int32_t kFixtureWidth = 160, kFixtureHeight = 120;  // pixels
-const int64_t kFixtureFrames = 50;
-const char kFixtureRate[] = "25";
-
 // Of the first Matroska cluster, its ID and size and a few bytes more: no
 // whole block.
 const size_t kClusterBytesKept = 16;
 
-// What the test does to the movie ffmpeg made.
+// What the test does to the test movie.
 enum Damage {
   kUndamaged,
   kCutInHalf,          // the second half of the bytes gone
@@ -45,12 +40,8 @@ enum Damage {
 };
 
 struct ReaderCase {
-  const char* name;    // the fixture's file name
-  const char* format;  // ffmpeg's -f
-  const char* video;   // ffmpeg's video encoder
-  const char* audio;   // ffmpeg's audio encoder; null: no audio
-  const char* rate;    // the rate it is made at
-  const char* times;   // a setpts expression of the frames' times; null: evenly spaced
+  const char* name;   // the fixture's file name
+  const char* movie;  // the test movie it is made of (kOtherTestMovies)
   Damage damage;
   // What the reader says; frames -1: the whole video chunks before the cut.
   int64_t frames;
@@ -62,54 +53,22 @@ struct ReaderCase {
   const char* demuxer;              // the FFmpeg demuxer the row needs
 };
 
-// 25 fps for 25 frames, then 5 fps: frame 50 comes 1 + 24/5 = 5.8 s in,
-// 3.84 s after 49/25 s, where 25 fps puts it.
-const char kTwoRates[] = "if(lt(N,25),N/25,1+(N-25)/5)/TB";
-
 const ReaderCase kCases[] = {
-    {"half-truncated.avi", "avi", "mpeg4", "pcm_s16le", kFixtureRate, nullptr, kCutInHalf, -1, 25, 1, 160, 120, true, 0,
-     0, nullptr, "avi"},
-    {"count-times-million.avi", "avi", "mpeg4", "pcm_s16le", kFixtureRate, nullptr, kCountTimesMillion, 50, 25, 1, 160,
-     120, true, 0, 0, nullptr, "avi"},
-    {"size-65535.avi", "avi", "mpeg4", nullptr, kFixtureRate, nullptr, kSize65535, 50, 25, 1, 160, 120, false, 0, 0,
-     nullptr, "avi"},
-    {"header-alone.mkv", "matroska", "ffv1", "pcm_s16le", kFixtureRate, nullptr, kHeaderAlone, 0, 0, 0, 0, 0, false, 0,
-     0, " holds no video frames", "matroska"},
-    {"program-stream.mpg", "mpeg", "mpeg4", "mp2", kFixtureRate, nullptr, kUndamaged, 50, 25, 1, 160, 120, true, 0, 0,
-     nullptr, "mpeg"},
-    {"transport-stream.ts", "mpegts", "mpeg4", "mp2", kFixtureRate, nullptr, kUndamaged, 50, 25, 1, 160, 120, true, 0,
-     0, nullptr, "mpegts"},
-    {"raw-mpeg4-15fps.m4v", "m4v", "mpeg4", nullptr, "15", nullptr, kUndamaged, 50, 15, 1, 160, 120, true, 0, 0,
-     nullptr, "m4v"},
-    {"raw-h264-15fps.h264", "h264", "libx264", nullptr, "15", nullptr, kUndamaged, 50, 15, 1, 160, 120, true, 0, 0,
-     nullptr, "h264"},
-    {"flash.flv", "flv", "flv", nullptr, kFixtureRate, nullptr, kUndamaged, 50, 25, 1, 160, 120, true, 0, 0, nullptr,
-     "flv"},
-    {"two-rates.mkv", "matroska", "ffv1", nullptr, kFixtureRate, kTwoRates, kUndamaged, 50, 25, 1, 160, 120, true, 50,
-     3840, nullptr, "matroska"},
-    {"zero-tail.mkv", "matroska", "ffv1", "pcm_s16le", kFixtureRate, nullptr, kZeroTail, 50, 25, 1, 160, 120, true, 0,
-     0, nullptr, "matroska"},
-    {"zero-tail.ts", "mpegts", "mpeg4", "mp2", kFixtureRate, nullptr, kZeroTail, 50, 25, 1, 160, 120, true, 0, 0,
-     nullptr, "mpegts"},
-    {"one-frame-damaged.avi", "avi", "mpeg4", "pcm_s16le", kFixtureRate, nullptr, kOneFrameDamaged, 50, 25, 1, 160, 120,
-     false, 0, 0, nullptr, "avi"},
+    {"half-truncated.avi", "mpeg4-25fps.avi", kCutInHalf, -1, 25, 1, 160, 120, true, 0, 0, nullptr, "avi"},
+    {"count-times-million.avi", "mpeg4-25fps.avi", kCountTimesMillion, 50, 25, 1, 160, 120, true, 0, 0, nullptr, "avi"},
+    {"size-65535.avi", "mpeg4-25fps-silent.avi", kSize65535, 50, 25, 1, 160, 120, false, 0, 0, nullptr, "avi"},
+    {"header-alone.mkv", "ffv1-25fps.mkv", kHeaderAlone, 0, 0, 0, 0, 0, false, 0, 0, " holds no video frames",
+     "matroska"},
+    {"program-stream.mpg", "mpeg4-25fps.mpg", kUndamaged, 50, 25, 1, 160, 120, true, 0, 0, nullptr, "mpeg"},
+    {"transport-stream.ts", "mpeg4-25fps.ts", kUndamaged, 50, 25, 1, 160, 120, true, 0, 0, nullptr, "mpegts"},
+    {"raw-mpeg4-15fps.m4v", "mpeg4-15fps.m4v", kUndamaged, 50, 15, 1, 160, 120, true, 0, 0, nullptr, "m4v"},
+    {"raw-h264-15fps.h264", "h264-15fps.h264", kUndamaged, 50, 15, 1, 160, 120, true, 0, 0, nullptr, "h264"},
+    {"flash.flv", "flv-25fps.flv", kUndamaged, 50, 25, 1, 160, 120, true, 0, 0, nullptr, "flv"},
+    {"two-rates.mkv", "ffv1-two-rates.mkv", kUndamaged, 50, 25, 1, 160, 120, true, 50, 3840, nullptr, "matroska"},
+    {"zero-tail.mkv", "ffv1-25fps.mkv", kZeroTail, 50, 25, 1, 160, 120, true, 0, 0, nullptr, "matroska"},
+    {"zero-tail.ts", "mpeg4-25fps.ts", kZeroTail, 50, 25, 1, 160, 120, true, 0, 0, nullptr, "mpegts"},
+    {"one-frame-damaged.avi", "mpeg4-25fps.avi", kOneFrameDamaged, 50, 25, 1, 160, 120, false, 0, 0, nullptr, "avi"},
 };
-
-bool MakeFixture(const ReaderCase& c, const std::string& path, std::string& error) {
-  const std::string size = std::to_string(kFixtureWidth) + "x" + std::to_string(kFixtureHeight);
-  std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error",
-      "-y",     "-f",           "lavfi",    "-i",        "testsrc2=size=" + size + ":rate=" + c.rate};
-  if (c.audio) args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=10"});
-  args.insert(args.end(),
-              {"-frames:v", std::to_string(kFixtureFrames), "-c:v", c.video, "-g", "12", "-pix_fmt", "yuv420p"});
-  if (c.times) args.insert(args.end(), {"-vf", std::string("setpts='") + c.times + "'", "-fps_mode", "vfr"});
-  if (c.audio) args.insert(args.end(), {"-c:a", c.audio, "-ac", "1", "-shortest"});
-  args.insert(args.end(), {"-threads", "1", "-fflags", "+bitexact", "-flags", "+bitexact", "-f", c.format, path});
-  if (RunProgram(args) == 0) return true;
-  error = "ffmpeg could not make " + path;
-  return false;
-}
 
 uint32_t Le32(const std::string& bytes, size_t at) {
   uint32_t value = 0;
@@ -208,18 +167,26 @@ bool CountingRead(void* context, FILE* file, char* buffer, size_t capacity, size
 
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
-bool MovieDemuxerBuiltIn(const char* name) { return av_find_input_format(name) != nullptr; }
+// The cases whose container this build's FFmpeg reads: the Windows build's
+// carries the demuxers of the formats a game's movies come in (not raw H.264
+// nor Flash), and a case of a format it can't read has no subject there.
+std::vector<ReaderCase> CasesThisBuildReads() {
+  std::vector<ReaderCase> cases;
+  for (const ReaderCase& c : kCases)
+    if (av_find_input_format(c.demuxer)) cases.push_back(c);
+  return cases;
+}
 
 class MovieReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(MovieReaderTable, SaysWhatTheFileHolds) {
   const ReaderCase& c = GetParam();
-  ZAMO_SKIP_WITHOUT_FFMPEG();
-  if (!MovieDemuxerBuiltIn(c.demuxer)) GTEST_SKIP() << "this build's FFmpeg has no " << c.demuxer << " demuxer";
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
-  const std::string path = dir.File(c.name);
-  std::string error;
-  ASSERT_TRUE(MakeFixture(c, path, error)) << error;
+  const TestMovie* movie = FindTestMovie(c.movie);
+  ASSERT_NE(movie, nullptr) << c.movie;
+  std::string path, error;
+  ASSERT_TRUE(MakeTestMovie(*movie, dir.path(), path, error, c.name)) << error;
   const std::string made = ReadFileBytes(path);
   ASSERT_TRUE(DamageFixture(c.damage, dir, c.name, error)) << error;
   const int64_t frames = c.frames >= 0 ? c.frames : WholeVideoChunks(made, made.size() / 2);
@@ -255,7 +222,7 @@ TEST_P(MovieReaderTable, SaysWhatTheFileHolds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MovieReaderTable, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MovieReaderTable, ::testing::ValuesIn(CasesThisBuildReads()),
                          [](const ::testing::TestParamInfo<ReaderCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name)

@@ -43,26 +43,6 @@ TEST(MovieReader, ReadsWhatEachTestMovieHolds) {
   }
 }
 
-// A stream without a container whose pictures state no rate has neither a
-// rate nor a count: its frames are counted, its size comes from its
-// codec's headers, its rate is none (not the one its demuxer would assume).
-TEST(MovieReader, AStreamThatStatesNoRateHasNone) {
-  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
-  // The Windows build's FFmpeg carries the demuxers of the formats a game's movies come in, and not this one.
-  if (!av_find_input_format(kMovieWithoutRate.format))
-    GTEST_SKIP() << "this build's FFmpeg has no " << kMovieWithoutRate.format << " demuxer";
-  ScopedTempDir dir;
-  std::string path, error;
-  ASSERT_TRUE(MakeTestMovie(kMovieWithoutRate, dir.path(), path, error)) << error;
-  MovieInfo info;
-  ASSERT_TRUE(ReadMovieInfo(PlatformFileIo(), path, info, error)) << error;
-  EXPECT_EQ(0, info.rate.denominator);
-  EXPECT_EQ(kMovieWithoutRate.frames, info.frames);
-  EXPECT_TRUE(info.frames_counted);
-  EXPECT_EQ(kMovieWithoutRate.width, info.width);
-  EXPECT_EQ(kMovieWithoutRate.height, info.height);
-}
-
 // The bytes in memory are read as the file is.
 TEST(MovieReader, ReadsAMovieInMemoryAsItsFile) {
   ZAMO_SKIP_WITHOUT_TEST_MOVIES();
