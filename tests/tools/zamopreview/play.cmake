@@ -15,8 +15,12 @@ if(WIN32)
   # Under Wine on the virtual display, in a prefix of its own, beside the
   # DLLs the test programs load.
   set_target_properties(zamopreview_play_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAMO_TEST_BIN_DIR})
+  # Left out there, as their subjects are not Windows': the sound heard
+  # through SDL's disk audio driver, which the Windows build's SDL leaves out,
+  # and the title in the X11 desktop's properties.
   set(command sh ${CMAKE_CURRENT_LIST_DIR}/wine-on-display.sh ${ZAMO_WINE_TEST}
-              ${CMAKE_CURRENT_BINARY_DIR}/play-wine-prefix $<TARGET_FILE:zamopreview_play_test>)
+              ${CMAKE_CURRENT_BINARY_DIR}/play-wine-prefix $<TARGET_FILE:zamopreview_play_test>
+              --gtest_filter=-PlayWindow.WithSoundThePicturesFollowTheSoundPlayed:PlayWindow.TheTitleReadsRightInBothOfTheDesktopsProperties)
 endif()
 add_test(NAME zamopreview_play_test COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under-xvfb.sh ${ZAMO_XVFB_RUN} ${command})
 set(environment "SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")
