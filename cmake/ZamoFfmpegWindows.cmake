@@ -145,7 +145,10 @@ set(ffmpeg_configure_args
   --disable-everything
   --enable-protocol=file
   --enable-demuxer=bink,binka,avi,matroska,mov,ogg,wav
-  --enable-demuxer=mpegps,mpegts,m4v
+  # mp3's content probe is what tells MPEG audio in a program or transport
+  # stream whose stream type doesn't: without it the probe reads the whole
+  # file (and a zero tail to its guard) before it gives up on that stream.
+  --enable-demuxer=mpegps,mpegts,m4v,mp3
   --enable-decoder=bink,binkaudio_rdft,binkaudio_dct
   --enable-decoder=ffv1,mpeg4,h264,vp8,vp9,rawvideo
   --enable-decoder=flac,aac,opus,vorbis,mp2,mp3,pcm_s16le,pcm_u8,pcm_f32le
