@@ -6,6 +6,8 @@
 // copy call costs the same on every frame of a cue.
 #include "draw.h"
 
+#include <algorithm>
+
 #include "overlay/overlay.h"
 #include "pixel_writers.h"
 
@@ -23,29 +25,24 @@ bool RenderGlyph(FT_Face face, unsigned char code) { return FT_Load_Char(face, c
 // Advance of the glyph in the slot, whole pixels, sign kept.
 int32_t AdvancePixels(FT_GlyphSlot slot) { return static_cast<int32_t>(slot->advance.x >> kAdvanceFractionBits); }
 
-int64_t Max(int64_t a, int64_t b) { return a > b ? a : b; }
-int64_t Min(int64_t a, int64_t b) { return a < b ? a : b; }
-
 // Grows the box by the rectangle of a bitmap whose left edge is at `column`
-// and top edge at `band_row`, clipped to the layout's width and height; a
-// bitmap without pixels, or wholly outside, adds nothing. Once per glyph, so
-// the writers' pixel loop stays as it is.
-void AddToGlyphBox(GlyphBox& box, const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column,
-                   int32_t band_row) {
-  const int64_t row_bytes = int64_t(layout.width) * layout.bytes_per_pixel;
-  if (bitmap.rows == 0 || bitmap.width == 0 || row_bytes == 0) return;
-  const int64_t top = layout.band_offset / row_bytes + band_row;
-  const int64_t first_column = Max(0, column), end_column = Min(layout.width, int64_t(column) + bitmap.width);
-  const int64_t first_row = Max(0, top), end_row = Min(layout.height, top + bitmap.rows);
+// and top edge at destination row `top`, clipped to the layout's width and
+// height; a bitmap without pixels, or wholly outside, adds nothing. Once per
+// glyph, so the writers' pixel loop stays as it is.
+void AddToGlyphBox(GlyphBox& box, const OverlayLayout& layout, const FT_Bitmap& bitmap, int32_t column, int64_t top) {
+  if (bitmap.rows == 0 || bitmap.width == 0) return;
+  const int64_t first_column = std::max<int64_t>(0, column);
+  const int64_t end_column = std::min<int64_t>(layout.width, int64_t(column) + bitmap.width);
+  const int64_t first_row = std::max<int64_t>(0, top), end_row = std::min<int64_t>(layout.height, top + bitmap.rows);
   if (first_column >= end_column || first_row >= end_row) return;
   if (box.end_row == 0) {
     box = GlyphBox{uint32_t(first_column), uint32_t(end_column), uint32_t(first_row), uint32_t(end_row)};
     return;
   }
-  box.first_column = uint32_t(Min(box.first_column, first_column));
-  box.end_column = uint32_t(Max(box.end_column, end_column));
-  box.first_row = uint32_t(Min(box.first_row, first_row));
-  box.end_row = uint32_t(Max(box.end_row, end_row));
+  box.first_column = std::min(box.first_column, uint32_t(first_column));
+  box.end_column = std::max(box.end_column, uint32_t(end_column));
+  box.first_row = std::min(box.first_row, uint32_t(first_row));
+  box.end_row = std::max(box.end_row, uint32_t(end_row));
 }
 
 }  // namespace
@@ -67,8 +64,10 @@ void DrawLines(OverlayState& s) {
   FT_GlyphSlot slot = s.font.slot;
   if (!s.lines || s.lines->lines[0][0] == '\0' || !face || !slot || !layout.writer || !layout.band_pointer) return;
 
-  // A depth that writes nothing leaves nothing to clear.
-  const bool writes = layout.writer == WritePixels32 || layout.writer == WritePixels16;
+  // A depth that writes nothing leaves nothing to clear; one that writes has
+  // a width and bytes per pixel, so a row of bytes to count the band's rows by.
+  const bool writes = layout.writer != WritePixelsNone;
+  const int64_t band_first_row = writes ? layout.band_offset / (int64_t(layout.width) * layout.bytes_per_pixel) : 0;
   const uint32_t chars_per_line = layout.chars_per_line;
   const int32_t size = layout.font_pixel_size;
   const int32_t line_height = size + layout.line_gap;
@@ -81,7 +80,7 @@ void DrawLines(OverlayState& s) {
     for (uint32_t i = 0; i < chars_per_line && line[i]; ++i) {
       if (!RenderGlyph(face, line[i])) continue;
       const int32_t column = x + slot->bitmap_left, band_row = baseline - slot->bitmap_top;
-      if (writes) AddToGlyphBox(s.glyph_box, layout, slot->bitmap, column, band_row);
+      if (writes) AddToGlyphBox(s.glyph_box, layout, slot->bitmap, column, band_first_row + band_row);
       layout.writer(layout, slot->bitmap, column, band_row);
       x += AdvancePixels(slot);
     }
