@@ -73,36 +73,33 @@ void Widen565(uint16_t pixel, uint8_t* out) {
   out[3] = 0;
 }
 
-// What the software shows on each frame of `movie` in the buffer, as bgr0
-// frames: the test's own decode and paste around the overlay's own copy call.
-std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const std::string& subtitles,
-                                                 const std::string& font, uint32_t bits, const Geometry& geometry) {
-  std::vector<std::vector<uint8_t>> frames;
+// Decodes the best stream of `type` in `movie` with the FFmpeg the tools
+// link (the Windows tests run under Wine, where no ffmpeg command runs),
+// handing each frame, with what receiving it returned, to `take` until it
+// returns false. `settings` are the decoder's options. False, after a
+// failure (when `report`), when the file or its stream can't be had.
+bool DecodeEach(const std::string& movie, AVMediaType type,
+                const std::vector<std::pair<const char*, const char*>>& settings, bool report,
+                const std::function<bool(int got, AVFrame* frame)>& take) {
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) return frames;
+  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) {
+    if (report) ADD_FAILURE() << movie << " can't be opened";
+    return false;
+  }
   avformat_find_stream_info(format, nullptr);
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  const int index = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+  if (index < 0) {
+    if (report) ADD_FAILURE() << movie << " has no " << av_get_media_type_string(type);
+    avformat_close_input(&format);
+    return false;
+  }
   const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
   AVCodecContext* decoder = avcodec_alloc_context3(codec);
   avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
-  AVDictionary* settings = nullptr;
-  av_dict_set(&settings, "idct", "simple", 0);
-  av_dict_set(&settings, "threads", "1", 0);
-  avcodec_open2(decoder, codec, &settings);
-  av_dict_free(&settings);
-
-  OverlayState* s = OverlayCreate();
-  OverlaySetFontPath(*s, font.c_str());
-  OverlayOpen(*s, nullptr);
-  OverlayLoadCues(*s, subtitles.c_str(), &kStdioCueFileIo);
-  const uint32_t bytes_per_pixel = bits / 8, pitch = geometry.width * bytes_per_pixel;
-  std::vector<uint8_t> buffer(size_t(pitch) * geometry.height, 0);
-  uint32_t record[8] = {};
-  const int w = decoder->width, h = decoder->height;
-  const int x0 = geometry.x < 0 ? (int(geometry.width) - w) / 2 : geometry.x;
-  const int y0 = geometry.x < 0 ? (int(geometry.height) - h) / 2 : geometry.y;
-  std::vector<uint8_t> picture(size_t(w) * h * bytes_per_pixel);
-  SwsContext* scaler = nullptr;
+  AVDictionary* options = nullptr;
+  for (const auto& setting : settings) av_dict_set(&options, setting.first, setting.second, 0);
+  avcodec_open2(decoder, codec, &options);
+  av_dict_free(&options);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   bool draining = false;
@@ -120,6 +117,36 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
       }
       continue;
     }
+    const bool more = take(got, frame);
+    av_frame_unref(frame);
+    if (!more) break;
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
+  return true;
+}
+
+// What the software shows on each frame of `movie` in the buffer, as bgr0
+// frames: the test's own decode and paste around the overlay's own copy call.
+std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const std::string& subtitles,
+                                                 const std::string& font, uint32_t bits, const Geometry& geometry) {
+  std::vector<std::vector<uint8_t>> frames;
+  OverlayState* s = OverlayCreate();
+  OverlaySetFontPath(*s, font.c_str());
+  OverlayOpen(*s, nullptr);
+  OverlayLoadCues(*s, subtitles.c_str(), &kStdioCueFileIo);
+  const uint32_t bytes_per_pixel = bits / 8, pitch = geometry.width * bytes_per_pixel;
+  std::vector<uint8_t> buffer(size_t(pitch) * geometry.height, 0);
+  uint32_t record[8] = {};
+  std::vector<uint8_t> picture;
+  SwsContext* scaler = nullptr;
+  DecodeEach(movie, AVMEDIA_TYPE_VIDEO, {{"idct", "simple"}, {"threads", "1"}}, false, [&](int, AVFrame* frame) {
+    const int w = frame->width, h = frame->height;
+    const int x0 = geometry.x < 0 ? (int(geometry.width) - w) / 2 : geometry.x;
+    const int y0 = geometry.x < 0 ? (int(geometry.height) - h) / 2 : geometry.y;
+    picture.resize(size_t(w) * h * bytes_per_pixel);
     record[kMovieFrameWordIndex] = uint32_t(frames.size() + 1);
     OverlayCopy(*s, record, buffer.data(), pitch, geometry.height);
     scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h,
@@ -140,13 +167,9 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
       else memcpy(&shown[4 * i], &buffer[4 * i], 3);  // the top byte stays 0
     }
     frames.push_back(shown);
-    av_frame_unref(frame);
-  }
+    return true;
+  });
   sws_freeContext(scaler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&decoder);
-  avformat_close_input(&format);
   OverlayDestroy(s);
   return frames;
 }
@@ -157,44 +180,12 @@ std::vector<std::vector<uint8_t>> ExpectedFrames(const std::string& movie, const
 std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir&, const std::string& movie,
                                                 const Geometry& geometry = kDefaultGeometry) {
   std::vector<std::vector<uint8_t>> frames;
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) {
-    ADD_FAILURE() << movie << " can't be opened";
-    return frames;
-  }
-  avformat_find_stream_info(format, nullptr);
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) {
-    ADD_FAILURE() << movie << " has no video";
-    avformat_close_input(&format);
-    return frames;
-  }
-  const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
-  AVCodecContext* decoder = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
-  avcodec_open2(decoder, codec, nullptr);
   const int w = int(geometry.width), h = int(geometry.height);
   SwsContext* scaler = nullptr;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  bool draining = false;
-  for (;;) {
-    const int got = avcodec_receive_frame(decoder, frame);
-    if (got == AVERROR_EOF) break;
-    if (got == AVERROR(EAGAIN)) {
-      if (draining) break;
-      if (av_read_frame(format, packet) < 0) {
-        draining = true;
-        avcodec_send_packet(decoder, nullptr);
-      } else {
-        if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
-      }
-      continue;
-    }
+  DecodeEach(movie, AVMEDIA_TYPE_VIDEO, {}, true, [&](int got, AVFrame* frame) {
     if (got < 0 || frame->width != w || frame->height != h) {
       ADD_FAILURE() << movie << ": a frame of " << frame->width << "x" << frame->height << ", not " << w << "x" << h;
-      break;
+      return false;
     }
     std::vector<uint8_t> bgr0(size_t(w) * h * 4);
     scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR0,
@@ -203,13 +194,9 @@ std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir&, const std:
     int strides[4] = {w * 4};
     sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
     frames.push_back(std::move(bgr0));
-    av_frame_unref(frame);
-  }
+    return true;
+  });
   sws_freeContext(scaler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&decoder);
-  avformat_close_input(&format);
   return frames;
 }
 
@@ -217,47 +204,15 @@ std::vector<std::vector<uint8_t>> DecodedFrames(const ScopedTempDir&, const std:
 // rate and channels, decoded by the FFmpeg the tools link.
 std::string DecodedAudio(const std::string& movie) {
   std::string samples;
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, movie.c_str(), nullptr, nullptr) < 0) {
-    ADD_FAILURE() << movie << " can't be opened";
-    return samples;
-  }
-  avformat_find_stream_info(format, nullptr);
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (index < 0) {
-    ADD_FAILURE() << movie << " has no audio";
-    avformat_close_input(&format);
-    return samples;
-  }
-  const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
-  AVCodecContext* decoder = avcodec_alloc_context3(codec);
-  avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
-  avcodec_open2(decoder, codec, nullptr);
   SwrContext* resampler = nullptr;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  bool draining = false;
-  for (;;) {
-    const int got = avcodec_receive_frame(decoder, frame);
-    if (got == AVERROR_EOF) break;
-    if (got == AVERROR(EAGAIN)) {
-      if (draining) break;
-      if (av_read_frame(format, packet) < 0) {
-        draining = true;
-        avcodec_send_packet(decoder, nullptr);
-      } else {
-        if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
-      }
-      continue;
-    }
-    if (got < 0) break;
+  DecodeEach(movie, AVMEDIA_TYPE_AUDIO, {}, true, [&](int got, AVFrame* frame) {
+    if (got < 0) return false;
     if (!resampler &&
         (swr_alloc_set_opts2(&resampler, &frame->ch_layout, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
                              AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
          swr_init(resampler) < 0)) {
       ADD_FAILURE() << movie << ": its audio can't be converted";
-      break;
+      return false;
     }
     std::vector<int16_t> chunk(size_t(frame->nb_samples) * size_t(frame->ch_layout.nb_channels));
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(chunk.data())};
@@ -266,13 +221,9 @@ std::string DecodedAudio(const std::string& movie) {
     if (converted > 0)
       samples.append(reinterpret_cast<const char*>(chunk.data()),
                      size_t(converted) * size_t(frame->ch_layout.nb_channels) * 2);
-    av_frame_unref(frame);
-  }
+    return true;
+  });
   swr_free(&resampler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&decoder);
-  avformat_close_input(&format);
   return samples;
 }
 
