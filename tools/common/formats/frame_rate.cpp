@@ -1,6 +1,9 @@
 // Reading frame rates as exact fractions, and times as frames.
 #include "frame_rate.h"
 
+#include <math.h>
+#include <stdio.h>
+
 namespace zamo {
 
 namespace {
@@ -75,6 +78,24 @@ int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to) {
   const int64_t frames =
       MultiplyDivideRounded(frame - 1, from.denominator * to.numerator, from.numerator * to.denominator);
   return frames == INT64_MAX ? frames : frames + 1;
+}
+
+std::string ClockTime(double seconds) {
+  const bool negative = seconds < 0;
+  const long long total = llround(fabs(seconds) * kMillisecondsPerSecond);  // milliseconds
+  const long long ms_per_minute = 60 * kMillisecondsPerSecond, ms_per_hour = 60 * ms_per_minute;
+  char text[48];
+  snprintf(text, sizeof text, "%s%lld:%02lld:%02lld.%03lld", negative ? "-" : "", total / ms_per_hour,
+           total % ms_per_hour / ms_per_minute, total % ms_per_minute / kMillisecondsPerSecond,
+           total % kMillisecondsPerSecond);
+  return text;
+}
+
+std::string FramesTimeText(int64_t first, int64_t last, double fps) {
+  if (!(fps > 0)) return std::string();
+  const std::string start = ClockTime(double(first - 1) / fps);
+  if (first == last) return start;
+  return start + " to " + ClockTime(double(last) / fps);
 }
 
 }  // namespace zamo

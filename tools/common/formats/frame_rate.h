@@ -48,4 +48,15 @@ int64_t FrameForTime(int64_t milliseconds, FrameRate rate);
 // when the arithmetic would not fit in 64 bits.
 int64_t RetimeFrame(int64_t frame, FrameRate from, FrameRate to);
 
+// A time as every report gives it beside a frame: "H:MM:SS.mmm", rounded to
+// the millisecond; a negative time has a leading "-".
+std::string ClockTime(double seconds);
+
+// When frames `first` to `last` are on the screen at `fps` frames a second,
+// from the first one's start, (first - 1) / fps, to the last one's end,
+// last / fps: "0:00:00.625 to 0:00:02.000" for frames 16 to 48 at 24 fps;
+// for one frame (first == last) its start alone. Empty when `fps` is not
+// above 0, for a report that knows no rate and names the frames alone.
+std::string FramesTimeText(int64_t first, int64_t last, double fps);
+
 }  // namespace zamo

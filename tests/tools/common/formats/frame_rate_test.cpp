@@ -151,4 +151,29 @@ TEST(FrameRate, RetimingKeepsTheTimeAFrameStartsAt) {
   }
 }
 
+// A report's time beside a frame is when that frame is on the screen, the
+// same rule as the conversion's: a cue converted from a time comes back as
+// that time.
+TEST(FrameRate, FrameTimesAreWhenTheFramesAreOnTheScreen) {
+  struct Case {
+    int64_t first, last;
+    double fps;
+    const char* text;
+  };
+  const Case cases[] = {
+      {16, 48, 24, "0:00:00.625 to 0:00:02.000"},
+      {1, 1, 25, "0:00:00.000"},
+      {26, 26, 25, "0:00:01.000"},
+      {241, 300, 24000.0 / 1001, "0:00:10.010 to 0:00:12.513"},
+      {90001, 90025, 25, "1:00:00.000 to 1:00:01.000"},
+      {0, 0, 25, "-0:00:00.040"},
+      {5, 9, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " to " + std::to_string(c.last));
+    EXPECT_EQ(c.text, FramesTimeText(c.first, c.last, c.fps));
+  }
+  EXPECT_EQ("1:01:01.500", ClockTime(3661.4996));
+}
+
 }  // namespace
