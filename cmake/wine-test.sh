@@ -4,6 +4,9 @@
 #
 #   wine-test.sh setup   <state file>                 make the prefix
 #   wine-test.sh run     <state file> <program> [args] run a program in it
+#   wine-test.sh run-apart <state file> <out file> <err file> <program> [args]
+#                                                      the same, its standard output
+#                                                      and error each into its file
 #   wine-test.sh cleanup <state file>                 stop Wine, remove it all
 #
 # The state file holds the temporary directory's path between the three.
@@ -67,6 +70,20 @@ case "$action" in
     # The console's text mode writes "\r\n" for each "\n": fold it back.
     sed 's/\r$//' "$output"
     rm -f "$output"
+    exit $status
+    ;;
+  run-apart)
+    [ -f "$state" ] || { echo "wine-test: no prefix; run the test wine_prefix_setup first" >&2; exit 1; }
+    [ $# -ge 3 ] || { echo "usage: $0 run-apart <state file> <out file> <err file> <program> [args]" >&2; exit 2; }
+    run=$(cat "$state")
+    wine_environment "$run"
+    out=$1 err=$2
+    shift 2
+    status=0
+    wine "$@" > "$out.wine" 2> "$err.wine" || status=$?
+    sed 's/\r$//' "$out.wine" > "$out"
+    sed 's/\r$//' "$err.wine" > "$err"
+    rm -f "$out.wine" "$err.wine"
     exit $status
     ;;
   cleanup)

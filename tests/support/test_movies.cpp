@@ -46,6 +46,13 @@ const std::vector<TestMovie> kOtherTestMovies = {
     {"mjpeg-15fps.mkv", "matroska", "mjpeg", "mjpeg", nullptr, "15", 15, 1, 30, 160, 120, 0, false, nullptr, 0},
     // One frame, then 20 s of sound.
     {"ffv1-one-frame.mkv", "matroska", "ffv1", "ffv1", "pcm_s16le", "25", 25, 1, 1, 160, 120, 1, false, nullptr, 20},
+    // The walk-through's four movies, of the sizes and rates a translator meets: one that leaves the band of the
+    // 640x480 buffer free, three that fill it (tests/walkthrough). Six seconds each, for two cues of easy reading.
+    {"mpeg4-640x360-25fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "25", 25, 1, 150, 640, 360, 0, true, nullptr, 0},
+    {"mpeg4-640x480-23.976fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "24000/1001", 24000, 1001, 144, 640, 480, 0, true,
+     nullptr, 0},
+    {"mpeg4-800x600-30fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "30", 30, 1, 180, 800, 600, 0, true, nullptr, 0},
+    {"mpeg4-1280x720-24fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "24", 24, 1, 144, 1280, 720, 0, true, nullptr, 0},
 };
 
 namespace {

@@ -1,0 +1,141 @@
+#!/bin/sh
+# Runs the walk-through's table of cases (cases.txt, which says how a case
+# is written) on a fresh fixture made by make_walkthrough: with the host's
+# programs, or with the Windows programs under Wine. Every case runs, in the
+# table's order, and what each printed is shown under its command, so the
+# log reads as the walk itself. Fails when any case gave another exit status
+# or output, or left other files, than its lines expect.
+#
+#   run-walkthrough.sh <cases> <make_walkthrough> <folder> [--wine <wine-test.sh> <state file>] <name>=<program>...
+#
+# Each <name>=<program> says which program a case's <name> runs. Under Wine
+# the arguments go to the program as cmd hands them over (a pattern such as
+# "*.srt" unexpanded, for the program to expand); on the host as a POSIX
+# shell does, expanded. Outputs are compared with path separators made "/"
+# and lines without "\r", and with the fixture's folder written as @DIR@
+# (also as Wine names it, Z:/...).
+set -e
+usage="usage: $0 <cases> <make_walkthrough> <folder> [--wine <wine-test.sh> <state file>] <name>=<program>..."
+[ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+cases=$1 maker=$2 dir=$3
+shift 3
+wine_test="" state=""
+if [ "$1" = --wine ]; then
+  [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+  wine_test=$2 state=$3
+  shift 3
+fi
+# The cases run in folders of the fixture: every name given is made absolute.
+absolute() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
+[ -z "$wine_test" ] || { wine_test=$(absolute "$wine_test"); state=$(absolute "$state"); }
+for program in "$@"; do
+  case "$program" in
+    [a-z]*=?*) eval "program_${program%%=*}=\$(absolute \"\${program#*=}\")" ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
+# The fixture's names, and what the programs print, are UTF-8.
+export LC_ALL=C.UTF-8
+
+"$maker" "$dir" || { echo "FAIL: make_walkthrough could not make the fixture in $dir"; exit 1; }
+dir=$(cd "$dir" && pwd)
+results=$(mktemp -d "${TMPDIR:-/tmp}/zamo-walkthrough.XXXXXX")
+trap 'rm -rf "$results"' EXIT
+out=$results/out err=$results/err
+
+failed=0
+current=""
+fail() {
+  echo "FAIL: $current: $*"
+  failed=1
+}
+
+# The fixture's folder in a sed pattern, its special characters escaped.
+dir_pattern=$(printf '%s' "$dir" | sed 's/[][\.*^$|]/\\&/g')
+dir_replacement=$(printf '%s' "$dir" | sed 's/[\&|]/\\&/g')
+normalise() {
+  sed -e 's/\r$//' -e 's|\\|/|g' -e "s|[Zz]:$dir_pattern|@DIR@|g" -e "s|$dir_pattern|@DIR@|g" "$1" > "$1.n"
+  mv "$1.n" "$1"
+}
+
+# run_case <name> <dir> <status> <program> <arguments>...
+run_case() {
+  [ $# -ge 4 ] || { current=$1; fail "a case needs <name> <dir> <status> <program>"; return 0; }
+  current=$1 where=$2 case_dir=$dir/$2 expected=$3 name=$4
+  shift 4
+  eval "program=\${program_$name}"
+  if [ -z "$program" ]; then
+    fail "no program given for $name"
+    return 0
+  fi
+  # The arguments, then each pattern expanded on the host as the shell would.
+  : > "$results/args"
+  for argument in "$@"; do printf '%s\n' "$argument" >> "$results/args"; done
+  set --
+  while IFS= read -r argument; do
+    case "$argument" in
+      *@DIR@*) argument=$(printf '%s' "$argument" | sed "s|@DIR@|$dir_replacement|g") ;;
+    esac
+    case "$argument" in
+      *[*?]*)
+        if [ -z "$wine_test" ]; then
+          set +f
+          # shellcheck disable=SC2086 # the pattern is to be expanded
+          for match in $(cd "$case_dir" && printf '%s\n' $argument); do set -- "$@" "$match"; done
+          set -f
+        else
+          set -- "$@" "$argument"
+        fi ;;
+      *) set -- "$@" "$argument" ;;
+    esac
+  done < "$results/args"
+  status=0
+  if [ -z "$wine_test" ]; then
+    (cd "$case_dir" && "$program" "$@") < /dev/null > "$out" 2> "$err" || status=$?
+  else
+    (cd "$case_dir" && sh "$wine_test" run-apart "$state" "$out" "$err" "$program" "$@") < /dev/null || status=$?
+  fi
+  normalise "$out"
+  normalise "$err"
+  echo "[$current] \$ $name $*   (in $where, exit $status)"
+  sed 's/^/  | /' "$out"
+  sed 's/^/  ! /' "$err"
+  [ "$status" = "$expected" ] || fail "exit status $status, not $expected"
+}
+
+# has <file> <how> <text>: whether a line of the output holds the text
+# (how: holds) or is the text (how: is).
+has() {
+  if [ "$2" = is ]; then grep -qxF -- "$3" "$1"; else grep -qF -- "$3" "$1"; fi
+}
+
+# The words of a line are split as the shell splits them, without patterns.
+set -f
+line_number=0
+while IFS= read -r line || [ -n "$line" ]; do
+  line_number=$((line_number + 1))
+  case "$line" in
+    "" | "#"*) continue ;;
+  esac
+  eval "set -- $line"
+  kind=$1
+  shift
+  case "$kind" in
+    case) run_case "$@" ;;
+    out) has "$out" holds "$1" || fail "no line of standard output holds \"$1\"" ;;
+    err) has "$err" holds "$1" || fail "no line of standard error holds \"$1\"" ;;
+    out-line) has "$out" is "$1" || fail "no line of standard output is \"$1\"" ;;
+    err-line) has "$err" is "$1" || fail "no line of standard error is \"$1\"" ;;
+    no-out) ! has "$out" holds "$1" || fail "standard output holds \"$1\"" ;;
+    no-err) ! has "$err" holds "$1" || fail "standard error holds \"$1\"" ;;
+    no-output) [ ! -s "$out" ] && [ ! -s "$err" ] || fail "it printed something" ;;
+    file) [ -e "$case_dir/$1" ] || fail "$1 is not there" ;;
+    no-file) [ ! -e "$case_dir/$1" ] || fail "$1 is there" ;;
+    *)
+      current="$cases:$line_number"
+      fail "no such kind of line: $kind" ;;
+  esac
+done < "$cases"
+[ -n "$current" ] || { echo "FAIL: $cases holds no case"; exit 1; }
+[ "$failed" = 0 ] && echo "every case of $cases as expected"
+exit $failed
