@@ -17,6 +17,7 @@
 #include "tools/zamopreview/preview_pipeline.h"
 #include "tools/zamopreview/sheet_pages.h"
 #include "tools/zamopreview/zamopreview.h"
+#include "tools/zamopreview/zamopreview_internal.h"
 
 using namespace zamo::zamopreview;
 
@@ -94,18 +95,18 @@ BENCHMARK(BM_PreviewSeek)->Unit(benchmark::kMillisecond);
 
 // --- peak heap of the whole tool
 
-// The default buffer, whose thumbnails the sheet's tiles are.
+// The default buffer, which the sheet's tiles picture.
 const uint32_t kBufferWidth = 640, kBufferHeight = 480;
-const uint32_t kThumbDivisor = 4;    // as the sheet shrinks the buffer
-const uint32_t kSheetColumns = 4;    // tiles to a row of a page
-const uint32_t kTileLabelRows = 48;  // pixels of a tile's margin and three label lines
-// A page of tiles: the thumbnails held until it fills, and the page's own
-// RGB picture (its rows and margins rounded up).
-const uint64_t kThumbBytes = uint64_t(kBufferWidth / kThumbDivisor) * (kBufferHeight / kThumbDivisor) * 3;
-const uint64_t kPageBytes =
-    kSheetPageTiles * kThumbBytes +
-    uint64_t(kSheetColumns * (kBufferWidth / kThumbDivisor + 6) + 6) *
-        ((kSheetPageTiles / kSheetColumns) * (kBufferHeight / kThumbDivisor + kTileLabelRows + 6) + 6) * 3;
+// A page of tiles: each tile's thumbnail and strip, held until the page
+// fills, and the page's own RGB picture, as the sheet lays them out.
+uint64_t PageBytes() {
+  const PreviewGeometry g = {kBufferWidth, kBufferHeight, 32, 0, 0, 0, 0, kBufferWidth * 4};
+  const std::vector<uint8_t> buffer(size_t(g.pitch) * g.height);
+  const uint64_t tile_bytes = MakeThumbnail(g, buffer.data()).size() + MakeSheetStrip(g, buffer.data()).size();
+  const SheetTile tile = {kSheetPageTiles, kSheetPageTiles, 1, 2, 1, 1, false, {}, {}};
+  const SheetPageLayout page = LayOutSheetPage(g, std::vector<SheetTile>(kSheetPageTiles, tile), 25);
+  return kSheetPageTiles * tile_bytes + uint64_t(page.width) * page.height * 3;
+}
 
 zamo::ExitStatus Run(std::vector<std::string> args) {
   std::vector<const char*> argv;
@@ -174,7 +175,7 @@ void BM_PreviewPeakHeapSheet(benchmark::State& state) {
     peak = PeakOf({"--font", CommittedFontPath(), movie, subtitles, "--sheet", dir.File("sheet.png")}, status);
   if (status > 1) state.SkipWithError("zamopreview failed");
   state.counters["peak_heap_MB"] = double(peak) / 1e6;
-  state.counters["page_of_tiles_MB"] = double(kPageBytes) / 1e6;
+  state.counters["page_of_tiles_MB"] = double(PageBytes()) / 1e6;
 }
 BENCHMARK(BM_PreviewPeakHeapSheet)->Arg(10)->Arg(100)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,8 +1,11 @@
-// --sheet FILE: a tile for each cue, its first shown frame labelled, the
-// pages written as they fill (sheet_pages.h), then the cues never shown.
+// --sheet FILE: a tile for each cue, its first shown frame labelled with the
+// frames it is drawn on, the pages written as they fill (sheet_pages.h),
+// then the cues never shown.
+#include <algorithm>
 #include <utility>
 
 #include "outputs.h"
+#include "overlay/overlay.h"
 #include "preview_pipeline.h"
 #include "sheet_pages.h"
 #include "tools/common/png/destination_png.h"
@@ -12,6 +15,30 @@ namespace zamo::zamopreview {
 
 namespace {
 
+// Whether the movie's rectangle, clipped to the buffer, takes a row of the
+// line heights that `lines` wrapped lines fill from the band's first row: the
+// video library paints the frame after the overlay drew them, over them.
+// Judged here from the geometry alone, the one place the sheet learns it,
+// until the checks' engine gives it for each cue.
+bool MovieCoversCueLines(const PreviewGeometry& g, uint32_t lines) {
+  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(g.pitch, g.height);
+  if (!layout.ready || lines == 0) return false;
+  const int64_t first = int64_t(g.height) * overlay::kBandRowNumerator / overlay::kBandRowDenominator;
+  const int64_t end = std::min<int64_t>(g.height, first + int64_t(lines) * (layout.font_pixel_size + layout.line_gap));
+  const int64_t top = std::max<int64_t>(0, g.movie_y),
+                bottom = std::min<int64_t>(g.height, int64_t(g.movie_y) + g.movie_height);
+  const int64_t left = std::max<int64_t>(0, g.movie_x),
+                right = std::min<int64_t>(g.width, int64_t(g.movie_x) + g.movie_width);
+  return left < right && std::max(top, first) < std::min(bottom, end);
+}
+
+uint32_t LineCount(const std::string& joined) {
+  if (joined.empty()) return 0;
+  uint32_t lines = 1;
+  for (char c : joined) lines += c == '\n';
+  return lines;
+}
+
 class SheetOutput : public PreviewOutput {
  public:
   SheetOutput(const std::string& sheet, const std::vector<std::string>& inputs) : sheet_(sheet), inputs_(inputs) {}
@@ -19,18 +46,31 @@ class SheetOutput : public PreviewOutput {
   bool Begin(PreviewPipeline* p, std::string&) override {
     shown_.assign(PipelineCueCount(p), false);
     lines_ = PipelineCueFileLines(p);
+    fps_ = FramesPerSecond(PipelineFrameRate(p));
     return true;
   }
 
+  // A cue's tile is made on its first shown frame; its last shown frame is
+  // known only when another cue, or none, shows: a full page waits for it.
   bool Frame(PreviewPipeline* p, std::string& error) override {
     const uint32_t cue = PipelineCue(p);
+    if (showing_ && cue == tiles_.back().cue) {
+      tiles_.back().last_shown = PipelineFrame(p);
+      return true;
+    }
+    showing_ = false;
+    if (tiles_.size() == kSheetPageTiles && !WritePage(p, error)) return false;
     if (cue < 1 || cue > shown_.size() || shown_[cue - 1]) return true;
     shown_[cue - 1] = true;
+    const PreviewGeometry g = PipelineGeometryOf(p);
     SheetTile tile = TileOf(p, cue);
-    tile.shown_frame = PipelineFrame(p);
-    tile.rgb = MakeThumbnail(PipelineGeometryOf(p), PipelineBuffer(p));
+    tile.first_shown = tile.last_shown = PipelineFrame(p);
+    tile.hidden_by_movie = MovieCoversCueLines(g, LineCount(PipelineCueLines(p)));
+    tile.thumbnail = MakeThumbnail(g, PipelineBuffer(p));
+    tile.strip = MakeSheetStrip(g, PipelineBuffer(p));
     tiles_.push_back(std::move(tile));
-    return tiles_.size() < kSheetPageTiles || WritePage(p, error);
+    showing_ = true;
+    return true;
   }
 
   // The last pages: the tiles shown and not yet written, then the cues never
@@ -42,8 +82,8 @@ class SheetOutput : public PreviewOutput {
     const bool tiled = never.size() <= kSheetPageTiles;
     if (tiled) {
       for (uint32_t cue : never) {
-        tiles_.push_back(TileOf(p, cue));
         if (tiles_.size() == kSheetPageTiles && !WritePage(p, error)) return false;
+        tiles_.push_back(TileOf(p, cue));
       }
     }
     if (!tiles_.empty() && !WritePage(p, error)) return false;
@@ -58,15 +98,16 @@ class SheetOutput : public PreviewOutput {
 
  private:
   SheetTile TileOf(const PreviewPipeline* p, uint32_t cue) const {
-    SheetTile tile{cue, cue < lines_.size() ? lines_[cue] : 0, 0, 0, 0, {}};
+    SheetTile tile{cue, cue < lines_.size() ? lines_[cue] : 0, 0, 0, 0, 0, false, {}, {}};
     PipelineCueFrames(p, cue, tile.start_frame, tile.end_frame);
     return tile;
   }
 
   bool WritePage(const PreviewPipeline* p, std::string& error) {
     uint32_t width = 0, height = 0;
-    const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(p), tiles_, width, height);
+    const std::vector<uint8_t> rgb = DrawSheet(PipelineGeometryOf(p), tiles_, fps_, width, height);
     tiles_.clear();
+    showing_ = false;
     return WritePng(PipelineFileIo(p), SheetPagePath(sheet_, ++pages_), rgb, width, height, inputs_, error);
   }
 
@@ -74,7 +115,9 @@ class SheetOutput : public PreviewOutput {
   std::vector<std::string> inputs_;
   std::vector<bool> shown_;  // cue i - 1 shown
   std::vector<uint32_t> lines_;
+  double fps_ = 0;                // the movie's, for the times beside the frames
   std::vector<SheetTile> tiles_;  // of the page being filled
+  bool showing_ = false;          // the last tile's cue is still shown: its last frame is still to come
   uint32_t pages_ = 0;            // written
 };
 

@@ -87,7 +87,11 @@ void Show(Player& p, Frame frame, const PlayOptions& options) {
   SDL_UpdateTexture(p.texture, nullptr, picture.pixels, int(picture.pitch));
   SDL_RenderClear(p.renderer);
   SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-  std::string title = PlayTitle(p.shown.number, p.shown.cue, p.shown.cue_text);
+  // The frame's time by the movie's rate, as every report gives it beside a
+  // frame: the subtitles' times were made frames by the same rule.
+  const double fps = double(p.source->rate_numerator) / double(p.source->rate_denominator);
+  const double seconds = double(p.shown.number - p.source->first_frame) / fps;
+  std::string title = PlayTitle(p.shown.number, seconds, p.shown.cue, p.shown.cue_text);
   if (title != p.title) {
     p.title.swap(title);
     SDL_SetWindowTitle(p.window, p.title.c_str());

@@ -127,9 +127,11 @@ bool RunPlayLoop(PlaySource& source, const PlayOptions& options,
 // Text in `page` (null: UTF-8 kept, anything else read as ISO-8859-1) as UTF-8.
 std::string CueTextToUtf8(const std::string& text, const CodePage* page);
 
-// The window's title for a frame and its cue:
-// "zamopreview — frame 123 — cue 4: Where are you going?", or "... — no cue".
-// Line breaks and other control characters of the text become spaces.
-std::string PlayTitle(int64_t frame_number, uint32_t cue_number, const std::string& cue_text);
+// The window's title for a frame, `seconds` after the first frame's start
+// at the movie's rate, and its cue:
+// "zamopreview — frame 123 (0:00:05.088) — cue 4: Where are you going?", or
+// "... — no cue". Line breaks and other control characters of the text
+// become spaces.
+std::string PlayTitle(int64_t frame_number, double seconds, uint32_t cue_number, const std::string& cue_text);
 
 }  // namespace zamo::zamopreview

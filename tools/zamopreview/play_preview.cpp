@@ -5,6 +5,7 @@
 #include "play.h"
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/font/font_code_page.h"
+#include "tools/common/formats/frame_rate.h"
 #include "tools/common/io/read_file.h"
 #include "tools/common/text/text_decode.h"
 #include "tools/common/text/utf8.h"
@@ -12,8 +13,9 @@
 
 namespace zamo::zamopreview {
 
-std::string PlayTitle(int64_t frame_number, uint32_t cue_number, const std::string& cue_text) {
-  std::string title = "zamopreview \xE2\x80\x94 frame " + std::to_string(frame_number) + " \xE2\x80\x94 ";
+std::string PlayTitle(int64_t frame_number, double seconds, uint32_t cue_number, const std::string& cue_text) {
+  std::string title =
+      "zamopreview \xE2\x80\x94 frame " + std::to_string(frame_number) + " (" + ClockTime(seconds) + ") \xE2\x80\x94 ";
   if (cue_number == 0) return title + "no cue";
   title += "cue " + std::to_string(cue_number) + ":";
   if (!cue_text.empty()) title += " ";

@@ -1,11 +1,14 @@
-// --sheet's drawing: thumbnails of the buffer, the tiles labelled with a
-// font of its own, and the names of the sheet's pages.
+// --sheet's drawing: each tile's thumbnail of the buffer and its strip of
+// the band at full size, the tiles laid out and labelled with a font of the
+// sheet's own, and the names of the sheet's pages.
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 
+#include "overlay/overlay.h"
 #include "sheet_pages.h"
+#include "tools/common/formats/frame_rate.h"
 #include "tools/common/io/file_platform.h"
 #include "tools/common/png/destination_png.h"
 #include "zamopreview_internal.h"
@@ -17,14 +20,18 @@ namespace {
 // A tile's thumbnail is the buffer shrunk by this much on each side.
 const uint32_t kThumbDivisor = 4;
 const uint32_t kSheetColumns = 4;
-const uint32_t kTileMargin = 6;  // pixels around and between tiles
+const uint32_t kTileMargin = 6;  // pixels around and between tiles, and between a thumbnail and its label
+// A glyph's top may stand above its line's font size (an accent on a
+// capital); the strip shows this fraction of the font size above the band
+// besides. At 200 rows DejaVu Sans's "Å" reaches one row above it.
+const uint32_t kStripHeadroomDivisor = 4;
 
 // The labels' font: 3x5 cells drawn at twice the size, one column between
 // characters. Each row of a glyph is three bits, the left one the highest.
 const uint32_t kGlyphColumns = 3, kGlyphRows = 5, kGlyphScale = 2;
 const uint32_t kCharAdvance = (kGlyphColumns + 1) * kGlyphScale;   // pixels
 const uint32_t kLabelLineHeight = (kGlyphRows + 2) * kGlyphScale;  // pixels
-const uint32_t kLabelLines = 3;
+const uint32_t kLabelLines = 4;
 
 struct Glyph {
   char c;
@@ -34,15 +41,17 @@ struct Glyph {
 const Glyph kGlyphs[] = {
     {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
     {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'-', {0, 0, 7, 0, 0}}, {'A', {2, 5, 7, 5, 5}},
-    {'C', {7, 4, 4, 4, 7}}, {'E', {7, 4, 7, 4, 7}}, {'F', {7, 4, 7, 4, 4}}, {'H', {5, 5, 7, 5, 5}},
-    {'I', {7, 2, 2, 2, 7}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
-    {'O', {7, 5, 5, 5, 7}}, {'R', {6, 5, 6, 5, 5}}, {'S', {7, 4, 7, 1, 7}}, {'T', {7, 2, 2, 2, 2}},
-    {'U', {5, 5, 5, 5, 7}}, {'W', {5, 5, 7, 7, 5}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'-', {0, 0, 7, 0, 0}}, {':', {0, 2, 0, 2, 0}},
+    {'.', {0, 0, 0, 0, 2}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {7, 4, 4, 4, 7}},
+    {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 7, 4, 7}}, {'F', {7, 4, 7, 4, 4}}, {'G', {7, 4, 5, 5, 7}},
+    {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}},
+    {'N', {6, 5, 5, 5, 5}}, {'O', {7, 5, 5, 5, 7}}, {'P', {7, 5, 7, 4, 4}}, {'R', {6, 5, 6, 5, 5}},
+    {'S', {7, 4, 7, 1, 7}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
+    {'W', {5, 5, 7, 7, 5}}, {'Y', {5, 5, 2, 2, 2}},
 };
 
 const uint8_t kSheetBackground = 32;  // grey level
-const uint8_t kEmptyThumb = 72;       // grey level of a never-shown cue's picture
+const uint8_t kEmptyThumb = 72;       // grey level of a never-shown cue's pictures
 const uint8_t kLabelInk = 255;
 
 struct Canvas {
@@ -54,6 +63,12 @@ void Fill(Canvas& canvas, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_
   for (uint32_t row = y; row < std::min(canvas.height, y + h); ++row)
     for (uint32_t column = x; column < std::min(canvas.width, x + w); ++column)
       memset(&canvas.rgb[(size_t(row) * canvas.width + column) * 3], grey, 3);
+}
+
+// Rows of `w` x `h` RGB pixels pasted with their top left corner at x, y.
+void Paste(Canvas& canvas, uint32_t x, uint32_t y, const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h) {
+  for (uint32_t row = 0; row < h; ++row)
+    memcpy(&canvas.rgb[(size_t(y + row) * canvas.width + x) * 3], &rgb[size_t(row) * w * 3], size_t(w) * 3);
 }
 
 void DrawText(Canvas& canvas, uint32_t x, uint32_t y, const std::string& text) {
@@ -71,12 +86,12 @@ void DrawText(Canvas& canvas, uint32_t x, uint32_t y, const std::string& text) {
 
 uint32_t ThumbWidth(const PreviewGeometry& g) { return std::max<uint32_t>(1, g.width / kThumbDivisor); }
 uint32_t ThumbHeight(const PreviewGeometry& g) { return std::max<uint32_t>(1, g.height / kThumbDivisor); }
+uint32_t StripHeight(const PreviewGeometry& g) { return g.height - SheetStripTop(g); }
 
-std::vector<std::string> Label(const SheetTile& tile) {
-  std::string first = "CUE " + std::to_string(tile.cue);
-  if (tile.line) first += "  LINE " + std::to_string(tile.line);
-  return {first, "FRAMES " + std::to_string(tile.start_frame) + "-" + std::to_string(tile.end_frame),
-          tile.shown_frame ? "SHOWN " + std::to_string(tile.shown_frame) : std::string("NOT SHOWN")};
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
 }
 
 }  // namespace
@@ -89,6 +104,13 @@ std::string SheetPagePath(const std::string& sheet, uint32_t page) {
   const bool extension = dot != std::string::npos && dot > (name_start == std::string::npos ? 0 : name_start + 1);
   const size_t at = extension ? dot : sheet.size();
   return sheet.substr(0, at) + "-" + std::to_string(page) + sheet.substr(at);
+}
+
+uint32_t SheetStripTop(const PreviewGeometry& g) {
+  const uint32_t band = overlay::kBandRowNumerator * g.height / overlay::kBandRowDenominator;
+  const uint32_t size = overlay::OverlayLayoutFor(g.pitch, g.height).font_pixel_size;
+  const uint32_t headroom = (size + kStripHeadroomDivisor - 1) / kStripHeadroomDivisor;
+  return band > headroom ? band - headroom : 0;
 }
 
 std::vector<uint8_t> MakeThumbnail(const PreviewGeometry& g, const uint8_t* buffer) {
@@ -113,33 +135,65 @@ std::vector<uint8_t> MakeThumbnail(const PreviewGeometry& g, const uint8_t* buff
   return rgb;
 }
 
-std::vector<uint8_t> DrawSheet(const PreviewGeometry& g, const std::vector<SheetTile>& tiles, uint32_t& width,
-                               uint32_t& height) {
+std::vector<uint8_t> MakeSheetStrip(const PreviewGeometry& g, const uint8_t* buffer) {
+  const uint32_t top = SheetStripTop(g);
+  return DestinationToRgb(buffer + size_t(top) * g.pitch, g.width, g.height - top, g.pitch, g.bits / 8);
+}
+
+std::vector<std::string> SheetLabel(const SheetTile& tile, double fps) {
+  std::string cue = "CUE " + std::to_string(tile.cue);
+  if (tile.line) cue += "  LINE " + std::to_string(tile.line);
+  if (!tile.first_shown) {
+    return {cue, "NEVER SHOWN", "STARTS ON FRAME " + std::to_string(tile.start_frame),
+            Upper(FramesTimeText(tile.start_frame, tile.start_frame, fps))};
+  }
+  const std::string frames = tile.first_shown == tile.last_shown ? "FRAME " + std::to_string(tile.first_shown)
+                                                                 : "FRAMES " + std::to_string(tile.first_shown) +
+                                                                       " TO " + std::to_string(tile.last_shown);
+  return {cue, tile.hidden_by_movie ? "HIDDEN BY THE MOVIE" : "SHOWN", frames,
+          Upper(FramesTimeText(tile.first_shown, tile.last_shown, fps))};
+}
+
+SheetPageLayout LayOutSheetPage(const PreviewGeometry& g, const std::vector<SheetTile>& tiles, double fps) {
   const uint32_t thumb_w = ThumbWidth(g), thumb_h = ThumbHeight(g);
   uint32_t label_w = 0;
   for (const SheetTile& tile : tiles)
-    for (const std::string& line : Label(tile))
+    for (const std::string& line : SheetLabel(tile, fps))
       label_w = std::max<uint32_t>(label_w, uint32_t(line.size()) * kCharAdvance);
-  const uint32_t tile_w = std::max(thumb_w, label_w), tile_h = thumb_h + kTileMargin + kLabelLines * kLabelLineHeight;
+  const uint32_t top_h = std::max(thumb_h, kLabelLines * kLabelLineHeight);
+  const uint32_t tile_w = std::max(g.width, thumb_w + kTileMargin + label_w);
+  const uint32_t tile_h = top_h + kTileMargin + StripHeight(g);
   const uint32_t columns = std::min<uint32_t>(kSheetColumns, uint32_t(std::max<size_t>(1, tiles.size())));
   const uint32_t rows = uint32_t((tiles.size() + columns - 1) / columns);
-  width = kTileMargin + columns * (tile_w + kTileMargin);
-  height = kTileMargin + std::max<uint32_t>(1, rows) * (tile_h + kTileMargin);
-  std::vector<uint8_t> rgb(size_t(width) * height * 3, kSheetBackground);
-  Canvas canvas{rgb, width, height};
+  SheetPageLayout layout;
+  layout.width = kTileMargin + columns * (tile_w + kTileMargin);
+  layout.height = kTileMargin + std::max<uint32_t>(1, rows) * (tile_h + kTileMargin);
   for (size_t i = 0; i < tiles.size(); ++i) {
     const uint32_t x = kTileMargin + uint32_t(i % columns) * (tile_w + kTileMargin);
     const uint32_t y = kTileMargin + uint32_t(i / columns) * (tile_h + kTileMargin);
+    layout.tiles.push_back({x, y, x + thumb_w + kTileMargin, y + top_h + kTileMargin});
+  }
+  return layout;
+}
+
+std::vector<uint8_t> DrawSheet(const PreviewGeometry& g, const std::vector<SheetTile>& tiles, double fps,
+                               uint32_t& width, uint32_t& height) {
+  const SheetPageLayout layout = LayOutSheetPage(g, tiles, fps);
+  width = layout.width;
+  height = layout.height;
+  std::vector<uint8_t> rgb(size_t(width) * height * 3, kSheetBackground);
+  Canvas canvas{rgb, width, height};
+  const uint32_t thumb_w = ThumbWidth(g), thumb_h = ThumbHeight(g), strip_h = StripHeight(g);
+  for (size_t i = 0; i < tiles.size(); ++i) {
     const SheetTile& tile = tiles[i];
-    if (tile.rgb.empty()) {
-      Fill(canvas, x, y, thumb_w, thumb_h, kEmptyThumb);
-    } else {
-      for (uint32_t row = 0; row < thumb_h; ++row)
-        memcpy(&rgb[(size_t(y + row) * width + x) * 3], &tile.rgb[size_t(row) * thumb_w * 3], size_t(thumb_w) * 3);
-    }
-    uint32_t line_y = y + thumb_h + kTileMargin;
-    for (const std::string& line : Label(tile)) {
-      DrawText(canvas, x, line_y, line);
+    const SheetTilePlace& place = layout.tiles[i];
+    if (tile.thumbnail.empty()) Fill(canvas, place.x, place.y, thumb_w, thumb_h, kEmptyThumb);
+    else Paste(canvas, place.x, place.y, tile.thumbnail, thumb_w, thumb_h);
+    if (tile.strip.empty()) Fill(canvas, place.x, place.strip_y, g.width, strip_h, kEmptyThumb);
+    else Paste(canvas, place.x, place.strip_y, tile.strip, g.width, strip_h);
+    uint32_t line_y = place.y;
+    for (const std::string& line : SheetLabel(tile, fps)) {
+      DrawText(canvas, place.label_x, line_y, line);
       line_y += kLabelLineHeight;
     }
   }

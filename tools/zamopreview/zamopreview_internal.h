@@ -71,19 +71,47 @@ int PlayPreview(const PipelineOptions& options, std::string& error);
 bool CheckOutputNames(const std::string& output, const std::string& sheet, const std::string& stills,
                       const std::vector<std::string>& inputs, std::string& error);
 
-// --sheet's drawing (sheet_drawing.cpp).
-// What a sheet's tile shows: a cue, and the buffer on its first shown frame.
+// --sheet's drawing (sheet_drawing.cpp). A tile shows one cue on its first
+// shown frame: a small picture of the whole buffer with the label beside it,
+// and under them the strip of the buffer's bottom rows where the overlay
+// draws, at full size, every pixel as the software shows it.
 struct SheetTile {
   uint32_t cue;                    // 1 to count
   uint32_t line;                   // the cue's line in the subtitle file; 0 when not known
   int32_t start_frame, end_frame;  // as the file has them, end exclusive
-  int64_t shown_frame;             // the first frame it was shown on; 0: never shown
-  std::vector<uint8_t> rgb;        // the thumbnail, kThumbWidth... of the tile; empty when never shown
+  // The first and the last frame the overlay drew it on, as subcheck names
+  // a cue's frames; 0: never shown.
+  int64_t first_shown, last_shown;
+  bool hidden_by_movie;            // the movie paints over the rows of its lines
+  std::vector<uint8_t> thumbnail;  // 8-bit RGB (MakeThumbnail); empty when never shown
+  std::vector<uint8_t> strip;      // 8-bit RGB (MakeSheetStrip); empty when never shown
 };
-// A thumbnail of the buffer, for a tile.
+// The buffer's first row that a tile's strip shows: the overlay's band and,
+// above it, the rows the top of an accented capital on its first line may
+// reach.
+uint32_t SheetStripTop(const PreviewGeometry& geometry);
+// A thumbnail of the buffer, for a tile: a quarter of its width and height.
 std::vector<uint8_t> MakeThumbnail(const PreviewGeometry& geometry, const uint8_t* buffer);
-// The sheet of `tiles` as 8-bit RGB, `width` x `height` pixels.
-std::vector<uint8_t> DrawSheet(const PreviewGeometry& geometry, const std::vector<SheetTile>& tiles, uint32_t& width,
-                               uint32_t& height);
+// The buffer's rows from SheetStripTop on, whole, as 8-bit RGB.
+std::vector<uint8_t> MakeSheetStrip(const PreviewGeometry& geometry, const uint8_t* buffer);
+// A tile's label, a line each: the cue and its line; whether it is shown,
+// hidden by the movie or never shown; the frames it is drawn on (for one
+// never shown, the frame the file starts it on) and their time at `fps`
+// frames a second (left out when `fps` is not above 0). Upper case: what the
+// sheet's own font draws.
+std::vector<std::string> SheetLabel(const SheetTile& tile, double fps);
+// Where a page puts each tile: the thumbnail's top left corner at x, y, the
+// label's at label_x, y, the strip's at x, strip_y.
+struct SheetTilePlace {
+  uint32_t x, y, label_x, strip_y;
+};
+struct SheetPageLayout {
+  uint32_t width, height;  // pixels of the page
+  std::vector<SheetTilePlace> tiles;
+};
+SheetPageLayout LayOutSheetPage(const PreviewGeometry& geometry, const std::vector<SheetTile>& tiles, double fps);
+// The page of `tiles` as 8-bit RGB, laid out by LayOutSheetPage.
+std::vector<uint8_t> DrawSheet(const PreviewGeometry& geometry, const std::vector<SheetTile>& tiles, double fps,
+                               uint32_t& width, uint32_t& height);
 
 }  // namespace zamo::zamopreview

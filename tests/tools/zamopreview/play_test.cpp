@@ -382,7 +382,7 @@ TEST_F(PlayWindow, TheTitleReadsRightInBothOfTheDesktopsProperties) {
     Watchdog watchdog(10);
     ASSERT_TRUE(RunPlayLoop(source, options, Sink(), error_)) << error_;
     if (!why_not.empty()) GTEST_SKIP() << why_not;
-    const std::string title = std::string("zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: ") + text;
+    const std::string title = std::string("zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 cue 1: ") + text;
     // The em dash has no place in Latin-1: WM_NAME is compound text, as the ICCCM has it.
     EXPECT_NE(printed.find("WM_NAME(COMPOUND_TEXT) = \"" + title + "\"\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n"), std::string::npos) << printed;
@@ -480,20 +480,20 @@ struct SourceCase {
 };
 
 const SourceCase kSources[] = {
-    {"made up, 64x48, 32 bits", false, 64, 48, 32, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
-     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
-    {"made up, 64x48, 16 bits", false, 64, 48, 16, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
-     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
-    {"made up, 37x21, 32 bits", false, 37, 21, 32, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
-     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
-    {"made up, 37x21, 16 bits", false, 37, 21, 16, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue",
-     "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 no cue"},
+    {"made up, 64x48, 32 bits", false, 64, 48, 32, "zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 (0:00:00.120) \xE2\x80\x94 no cue"},
+    {"made up, 64x48, 16 bits", false, 64, 48, 16, "zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 (0:00:00.120) \xE2\x80\x94 no cue"},
+    {"made up, 37x21, 32 bits", false, 37, 21, 32, "zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 (0:00:00.120) \xE2\x80\x94 no cue"},
+    {"made up, 37x21, 16 bits", false, 37, 21, 16, "zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 no cue",
+     "zamopreview \xE2\x80\x94 frame 3 (0:00:00.120) \xE2\x80\x94 no cue"},
     {"the pipeline, 320x240, 32 bits", true, 320, 240, 32,
-     "zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?",
-     "zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."},
+     "zamopreview \xE2\x80\x94 frame 1 (0:00:00.000) \xE2\x80\x94 cue 1: Where are you going?",
+     "zamopreview \xE2\x80\x94 frame 4 (0:00:00.200) \xE2\x80\x94 cue 2: Home."},
     {"the pipeline, 320x240, 16 bits", true, 320, 240, 16,
-     "zamopreview \xE2\x80\x94 frame 1 \xE2\x80\x94 cue 1: Where are you going?",
-     "zamopreview \xE2\x80\x94 frame 4 \xE2\x80\x94 cue 2: Home."},
+     "zamopreview \xE2\x80\x94 frame 1 (0:00:00.000) \xE2\x80\x94 cue 1: Where are you going?",
+     "zamopreview \xE2\x80\x94 frame 4 (0:00:00.200) \xE2\x80\x94 cue 2: Home."},
 };
 
 // A source of a case and what stands behind it; it must stay where it is
@@ -600,9 +600,10 @@ std::vector<uint8_t> ShownWith(const ReloadCase& c, const CaseSource& s, const s
 
 TEST_F(PlayWindow, AnEditedSubtitleFileReloadsOnRAndWhenItChanges) {
   const ReloadCase cases[] = {
-      {"made up", false, 40, 30, 0, "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 cue 1: {1}{30}Away, now. "},
+      {"made up", false, 40, 30, 0,
+       "zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 cue 1: {1}{30}Away, now. "},
       {"the pipeline, as the overlay draws it", true, 640, 480, 3,
-       "zamopreview \xE2\x80\x94 frame 3 \xE2\x80\x94 cue 1: Away, now."},
+       "zamopreview \xE2\x80\x94 frame 3 (0:00:00.133) \xE2\x80\x94 cue 1: Away, now."},
   };
   const std::string first = "{1}{30}Where are you going?\n";
   // The same size as the first edit, so only the contents tell them apart.
@@ -792,19 +793,23 @@ TEST(PlayWithoutDisplay, FailsWithOneLine) {
   }
 }
 
-TEST(PlayTitle, NamesTheFrameAndTheCue) {
+TEST(PlayTitle, NamesTheFrameItsTimeAndTheCue) {
   const struct {
     int64_t frame;
+    double seconds;
     uint32_t cue;
     const char* text;
     const char* title;
   } cases[] = {
-      {123, 4, "Where are you going?", "zamopreview \xE2\x80\x94 frame 123 \xE2\x80\x94 cue 4: Where are you going?"},
-      {0, 0, "", "zamopreview \xE2\x80\x94 frame 0 \xE2\x80\x94 no cue"},
-      {7, 2, "Two|lines\nand\ta tab", "zamopreview \xE2\x80\x94 frame 7 \xE2\x80\x94 cue 2: Two|lines and a tab"},
-      {9, 1, "", "zamopreview \xE2\x80\x94 frame 9 \xE2\x80\x94 cue 1:"},
+      // Frame 123 at 24000/1001 frames a second starts 5.0884 s in.
+      {123, 122 * 1001 / 24000.0, 4, "Where are you going?",
+       "zamopreview \xE2\x80\x94 frame 123 (0:00:05.088) \xE2\x80\x94 cue 4: Where are you going?"},
+      {0, 0, 0, "", "zamopreview \xE2\x80\x94 frame 0 (0:00:00.000) \xE2\x80\x94 no cue"},
+      {7, 0.24, 2, "Two|lines\nand\ta tab",
+       "zamopreview \xE2\x80\x94 frame 7 (0:00:00.240) \xE2\x80\x94 cue 2: Two|lines and a tab"},
+      {90001, 3600, 1, "", "zamopreview \xE2\x80\x94 frame 90001 (1:00:00.000) \xE2\x80\x94 cue 1:"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.title, PlayTitle(c.frame, c.cue, c.text)) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(c.title, PlayTitle(c.frame, c.seconds, c.cue, c.text)) << c.text;
 }
 
 }  // namespace

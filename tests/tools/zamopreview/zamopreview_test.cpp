@@ -28,11 +28,13 @@ extern "C" {
 #include "tests/support/test_support.h"
 #include "tools/common/io/file_io.h"
 #include "tools/common/io/file_platform.h"
+#include "tools/subcheck/subcheck.h"
 #include "tools/subconv/subconv.h"
 #include "tools/subfont/subfont.h"
 #include "tools/zamopreview/preview_pipeline.h"
 #include "tools/zamopreview/sheet_pages.h"
 #include "tools/zamopreview/zamopreview.h"
+#include "tools/zamopreview/zamopreview_internal.h"
 
 using namespace zamo::overlay;
 
@@ -449,56 +451,229 @@ TEST(Zamopreview, AnEndedCueLeavesTheBandOnItsEndFrame) {
   }
 }
 
-// Runs of pixels unlike the sheet's background along a row or a column.
-int Runs(const std::vector<uint8_t>& bgr0, int width, int x, int y, int dx, int dy, int steps) {
-  int runs = 0;
-  bool in = false;
-  for (int i = 0; i < steps; ++i, x += dx, y += dy) {
-    const uint8_t* pixel = &bgr0[(size_t(y) * width + x) * 4];
-    const bool tile = !(pixel[0] == 32 && pixel[1] == 32 && pixel[2] == 32);
-    runs += tile && !in;
-    in = tile;
+// --- the sheet
+
+// A sheet's page as the tool wrote it, 8-bit RGB.
+std::vector<uint8_t> LoadPngAsRgb(const std::string& path, int& width, int& height) {
+  int channels = 0;
+  std::unique_ptr<uint8_t, void (*)(void*)> rgb(stbi_load(path.c_str(), &width, &height, &channels, 3),
+                                                stbi_image_free);
+  if (!rgb) return {};
+  return std::vector<uint8_t>(rgb.get(), rgb.get() + size_t(width) * height * 3);
+}
+
+// A picture whose pixels are `channels` bytes, RGB first (BGR when `bgr`).
+struct Region {
+  const std::vector<uint8_t>& pixels;
+  uint32_t width, channels;
+  bool bgr;
+};
+// The pixels of the `w` x `h` rectangle at x0, y0 of `got` (RGB) unlike
+// those of the one at wx, wy of `want`: their count and the first few places
+// in `got`; empty when none is.
+std::string RegionDifferences(const Region& got, uint32_t x0, uint32_t y0, const Region& want, uint32_t wx, uint32_t wy,
+                              uint32_t w, uint32_t h) {
+  size_t count = 0;
+  std::string places;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* a = &got.pixels[(size_t(y0 + y) * got.width + x0 + x) * got.channels];
+      const uint8_t* b = &want.pixels[(size_t(wy + y) * want.width + wx + x) * want.channels];
+      const bool same = want.bgr ? a[0] == b[2] && a[1] == b[1] && a[2] == b[0] : memcmp(a, b, 3) == 0;
+      if (same) continue;
+      if (++count <= 5) places += " (" + std::to_string(x0 + x) + "," + std::to_string(y0 + y) + ")";
+    }
+  return count ? std::to_string(count) + " pixels differ, first at" + places : std::string();
+}
+
+// What subcheck says of each cue's frames, at the buffer's height and
+// pitch: the first and last frame drawn, 0 and 0 for "never shown".
+struct CueFrames {
+  int64_t first, last;
+};
+std::vector<CueFrames> SubcheckFrames(const std::string& font, const std::string& subtitles, uint32_t height,
+                                      uint32_t pitch) {
+  const std::vector<std::string> args = {
+      "subcheck", "--font", font, "--height", std::to_string(height), "--pitch", std::to_string(pitch), subtitles};
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::string out, err;
+  zamo::subcheck::RunSubcheck(int(argv.size()), argv.data(), &out, &err);
+  std::vector<CueFrames> frames;
+  for (const std::string& line : Lines(out)) {
+    unsigned cue = 0, source_line = 0;
+    long long first = 0, last = 0;
+    int at = 0;
+    if (sscanf(line.c_str(), "cue %u (line %u): %n", &cue, &source_line, &at) < 2 || at == 0) continue;
+    const char* rest = line.c_str() + at;
+    if (sscanf(rest, "frames %lld to %lld:", &first, &last) == 2) frames.push_back({first, last});
+    else if (sscanf(rest, "frame %lld:", &first) == 1) frames.push_back({first, first});
+    else if (strncmp(rest, "never shown", 11) == 0) frames.push_back({0, 0});
+    else ADD_FAILURE() << "subcheck's line names no frames: " << line;
   }
-  return runs;
+  return frames;
 }
 
-TEST(Zamopreview, SheetHasOneTilePerCueShownOrNot) {
+// Cues of every kind a tile shows: drawn on some frames, never shown as
+// another still shows, drawn on one frame, drawn in three lines, and after
+// every test movie's end. The file's line of each is its cue's number.
+const char kSheetSubtitles[] =
+    "{3}{9}Where were you last night?\n"
+    "{5}{7}Never: the cue before still shows\n"
+    "{12}{13}One frame\n"
+    "{14}{20}Out. Walking by the river, as ever, from the old mill past the bridge and the church, then back along "
+    "the towpath where the boats are moored for the winter, until it was too dark to see the water at all.\n"
+    "{4000}{4010}After the movie's end\n";
+const uint32_t kSheetCues = 5, kThreeLineCue = 4;
+
+struct SheetCase {
+  const char* what;
+  const char* movie;
+  uint32_t bits;
+  Geometry geometry;
+  // Cues whose lines the movie paints over, as a bit each (1 << cue).
+  uint32_t hidden;
+};
+
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.what; }
+
+class ZamopreviewSheet : public testing::TestWithParam<SheetCase> {};
+
+// Each tile is the tool's own drawing of what the test expects: the
+// thumbnail and the strip of the buffer composed by the test's own chain on
+// the cue's first frame, the frames subcheck names, and whether the movie
+// hides the cue; the strip is also held to the composed rows directly.
+TEST_P(ZamopreviewSheet, TilesShowTheBandAsComposedAndTheFramesSubcheckNames) {
   ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  const SheetCase& c = GetParam();
+  const Geometry& g = c.geometry;
   ScopedTempDir dir;
+  const TestMovie* row = FindTestMovie(c.movie);
+  ASSERT_NE(row, nullptr);
   std::string movie, error, out, err;
-  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
-  const std::string font = dir.CopyFont();
-  const std::string subtitles =
-      dir.Write("five.sub", std::string(kSubtitles) + "{25}{28}The fifth, on the last frames\n");
-  // 1: the cue after the movie's end is warned of.
-  ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 1) << err;
+  ASSERT_TRUE(MakeTestMovie(*row, dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSheetSubtitles);
+  const std::string sheet = dir.File("sheet.png");
+  std::vector<std::string> args = {"--font", font,      "--bits",  std::to_string(c.bits),
+                                   movie,    subtitles, "--sheet", sheet};
+  if (g.x >= 0 || g.width != kBufferWidth)
+    args.insert(args.end(), {"--buffer", std::to_string(g.width) + "x" + std::to_string(g.height)});
+  if (g.x >= 0) args.insert(args.end(), {"--at", std::to_string(g.x) + "," + std::to_string(g.y)});
+  // 1: the cue never shown and the one after the movie's end are warned of.
+  ASSERT_EQ(RunPreview(args, out, err), 1) << err;
+  EXPECT_NE(err.find(sheet + ": 2 cues never shown (2, 5): empty tiles on " + sheet + "\n"), std::string::npos) << err;
+
+  const std::vector<CueFrames> named = SubcheckFrames(font, subtitles, g.height, g.width * c.bits / 8);
+  ASSERT_EQ(named.size(), kSheetCues);
+  const std::vector<std::vector<uint8_t>> composed =
+      ExpectedFrames(movie, subtitles, font, c.bits, g.x < 0 ? Geometry{g.width, g.height, -1, -1} : g);
+  ASSERT_EQ(int64_t(composed.size()), row->frames);
+
+  // The composed frames are bgr0; the tiles take them as a 32-bit buffer.
+  const zamo::zamopreview::PreviewGeometry tool = {g.width, g.height, c.bits, 0, 0, 0, 0, g.width * c.bits / 8};
+  zamo::zamopreview::PreviewGeometry as_bgr0 = tool;
+  as_bgr0.bits = 32;
+  as_bgr0.pitch = g.width * 4;
+  std::vector<zamo::zamopreview::SheetTile> tiles, never;
+  for (uint32_t cue = 1; cue <= kSheetCues; ++cue) {
+    SCOPED_TRACE("cue " + std::to_string(cue));
+    zamo::zamopreview::SheetTile tile = {cue, cue, 0, 0, 0, 0, false, {}, {}};
+    sscanf(Lines(kSheetSubtitles)[cue - 1].c_str(), "{%d}{%d}", &tile.start_frame, &tile.end_frame);
+    // Shown when subcheck draws it on the movie's frames; it never draws past them here.
+    if (named[cue - 1].first == 0 || named[cue - 1].first > row->frames) {
+      never.push_back(tile);
+      continue;
+    }
+    ASSERT_LE(named[cue - 1].last, row->frames);
+    tile.first_shown = named[cue - 1].first;
+    tile.last_shown = named[cue - 1].last;
+    tile.hidden_by_movie = (c.hidden >> cue & 1) != 0;
+    const uint8_t* buffer = composed[size_t(tile.first_shown - 1)].data();
+    tile.thumbnail = zamo::zamopreview::MakeThumbnail(as_bgr0, buffer);
+    tile.strip = zamo::zamopreview::MakeSheetStrip(as_bgr0, buffer);
+    tiles.push_back(tile);
+  }
+  ASSERT_EQ(tiles.size(), 3u);
+  tiles.insert(tiles.end(), never.begin(), never.end());
+  const double fps = double(row->rate_numerator) / double(row->rate_denominator);
+
   int width = 0, height = 0;
-  const std::vector<uint8_t> sheet = LoadPngAsBgr0(dir.File("sheet.png"), width, height);
-  ASSERT_FALSE(sheet.empty());
-  // Four tiles to a row: a row of four, then the fifth below the first.
-  const int thumb_middle = 6 + int(kBufferHeight) / 4 / 2;
-  EXPECT_EQ(Runs(sheet, width, 0, thumb_middle, 1, 0, width), 4);
-  EXPECT_EQ(Runs(sheet, width, 6 + int(kBufferWidth) / 4 - 1, 0, 0, 1, height), 2);
-  // The tiles in the order the cues are first shown; the never-shown cue's
-  // (the fourth) comes last, below the first, and is empty: one grey.
-  const int tile_height = int(kBufferHeight) / 4 + 6 + 3 * 14;
-  const uint8_t* pixel = &sheet[(size_t(thumb_middle + tile_height + 6) * width + 10) * 4];
-  EXPECT_EQ(pixel[0], 72);
-  EXPECT_NE(err.find(dir.File("sheet.png") + ": 1 cue never shown (4): empty tiles on " + dir.File("sheet.png") + "\n"),
-            std::string::npos)
-      << err;
+  const std::vector<uint8_t> page = LoadPngAsRgb(sheet, width, height);
+  ASSERT_FALSE(page.empty());
+  uint32_t want_width = 0, want_height = 0;
+  const std::vector<uint8_t> want = zamo::zamopreview::DrawSheet(tool, tiles, fps, want_width, want_height);
+  ASSERT_EQ(uint32_t(width), want_width);
+  ASSERT_EQ(uint32_t(height), want_height);
+  EXPECT_EQ(RegionDifferences({page, want_width, 3, false}, 0, 0, {want, want_width, 3, false}, 0, 0, want_width,
+                              want_height),
+            "");
+
+  // Every row of the band, at full size, as the software shows the frame.
+  const uint32_t top = zamo::zamopreview::SheetStripTop(tool);
+  EXPECT_LE(top, g.height * kBandRowNumerator / kBandRowDenominator);
+  const zamo::zamopreview::SheetPageLayout layout = zamo::zamopreview::LayOutSheetPage(tool, tiles, fps);
+  for (size_t i = 0; i < tiles.size() && tiles[i].first_shown; ++i) {
+    SCOPED_TRACE("cue " + std::to_string(tiles[i].cue));
+    const zamo::zamopreview::SheetTilePlace& place = layout.tiles[i];
+    const std::vector<uint8_t>& frame = composed[size_t(tiles[i].first_shown - 1)];
+    EXPECT_EQ(RegionDifferences({page, uint32_t(width), 3, false}, place.x, place.strip_y, {frame, g.width, 4, true}, 0,
+                                top, g.width, g.height - top),
+              "");
+  }
 }
 
-// The tiles of a sheet page: the rows down its first column, four to a row
-// but the last.
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, ZamopreviewSheet,
+    testing::Values(SheetCase{"letterboxed", "mpeg4-23.976fps.mp4", 32, kDefaultGeometry, 0},
+                    SheetCase{"letterboxed_16_bits", "ffv1-15fps.mkv", 16, kDefaultGeometry, 0},
+                    SheetCase{"full_frame", "mpeg4-23.976fps.mp4", 32, {320, 240, -1, -1}, ~0u},
+                    // The movie's last rows over the band's foot: only three lines reach down to it.
+                    SheetCase{"band_foot_covered", "ffv1-15fps.mkv", 32, {320, 240, 80, 228}, 1u << kThreeLineCue}),
+    [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.what); });
+
+TEST(Zamopreview, SheetLabelsNameTheFramesAsSubcheckDoesWithTheirTimes) {
+  using zamo::zamopreview::SheetTile;
+  const struct {
+    SheetTile tile;
+    double fps;
+    std::vector<std::string> label;
+  } cases[] = {
+      {{3, 12, 16, 49, 16, 48, false, {}, {}},
+       24,
+       {"CUE 3  LINE 12", "SHOWN", "FRAMES 16 TO 48", "0:00:00.625 TO 0:00:02.000"}},
+      {{3, 12, 16, 49, 16, 48, true, {}, {}},
+       24,
+       {"CUE 3  LINE 12", "HIDDEN BY THE MOVIE", "FRAMES 16 TO 48", "0:00:00.625 TO 0:00:02.000"}},
+      {{1, 0, 30, 31, 30, 30, false, {}, {}}, 24000 / 1001.0, {"CUE 1", "SHOWN", "FRAME 30", "0:00:01.210"}},
+      {{7, 9, 4000, 4010, 0, 0, false, {}, {}},
+       25,
+       {"CUE 7  LINE 9", "NEVER SHOWN", "STARTS ON FRAME 4000", "0:02:39.960"}},
+      // No rate, no times.
+      {{2, 2, 5, 9, 5, 8, false, {}, {}}, 0, {"CUE 2  LINE 2", "SHOWN", "FRAMES 5 TO 8", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label[2]);
+    EXPECT_EQ(zamo::zamopreview::SheetLabel(c.tile, c.fps), c.label);
+  }
+}
+
+// The tiles of a sheet page of the default buffer: each place of its grid
+// whose top left pixel is not the page's background.
 int PageTiles(const std::string& page) {
   int width = 0, height = 0;
-  const std::vector<uint8_t> sheet = LoadPngAsBgr0(page, width, height);
+  const std::vector<uint8_t> sheet = LoadPngAsRgb(page, width, height);
   if (sheet.empty()) return -1;
-  const int tile_height = 6 + int(kBufferHeight) / 4 + 6 + 3 * 14, thumb_middle = 6 + int(kBufferHeight) / 4 / 2;
-  const int rows = Runs(sheet, width, 6 + int(kBufferWidth) / 4 - 1, 0, 0, 1, height);
-  const int last_row = Runs(sheet, width, 0, thumb_middle + (rows - 1) * tile_height, 1, 0, width);
-  return (rows - 1) * 4 + last_row;
+  const zamo::zamopreview::PreviewGeometry g = {kBufferWidth, kBufferHeight, 32, 0, 0, 0, 0, kBufferWidth * 4};
+  const zamo::zamopreview::SheetTile tile = {1, 1, 1, 2, 1, 1, false, {}, {}};
+  const zamo::zamopreview::SheetPageLayout four = zamo::zamopreview::LayOutSheetPage(g, {tile, tile, tile, tile}, 25);
+  const zamo::zamopreview::SheetPageLayout eight =
+      zamo::zamopreview::LayOutSheetPage(g, {tile, tile, tile, tile, tile, tile, tile, tile}, 25);
+  const uint32_t step_x = four.tiles[1].x - four.tiles[0].x, step_y = eight.tiles[4].y - eight.tiles[0].y;
+  int tiles = 0;
+  for (uint32_t y = four.tiles[0].y; y < uint32_t(height); y += step_y)
+    for (uint32_t x = four.tiles[0].x; x < uint32_t(width); x += step_x)
+      tiles += sheet[(size_t(y) * width + x) * 3] != 32;
+  return tiles;
 }
 
 TEST(Zamopreview, SheetPagesAreNamedBeforeTheExtension) {
