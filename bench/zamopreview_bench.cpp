@@ -103,9 +103,9 @@ uint64_t PageBytes() {
   const PreviewGeometry g = {kBufferWidth, kBufferHeight, 32, 0, 0, 0, 0, kBufferWidth * 4};
   const std::vector<uint8_t> buffer(size_t(g.pitch) * g.height);
   const uint64_t tile_bytes = MakeThumbnail(g, buffer.data()).size() + MakeSheetStrip(g, buffer.data()).size();
-  const SheetTile tile = {kSheetPageTiles, kSheetPageTiles, 1, 2, 1, 1, false, {}, {}};
-  const SheetPageLayout page = LayOutSheetPage(g, std::vector<SheetTile>(kSheetPageTiles, tile), 25);
-  return kSheetPageTiles * tile_bytes + uint64_t(page.width) * page.height * 3;
+  const uint32_t tiles = SheetPageTiles(g);
+  const SheetPageLayout page = LayOutSheetPage(g, tiles);
+  return tiles * tile_bytes + uint64_t(page.width) * page.height * 3;
 }
 
 zamo::ExitStatus Run(std::vector<std::string> args) {

@@ -47,6 +47,7 @@ class SheetOutput : public PreviewOutput {
     shown_.assign(PipelineCueCount(p), false);
     lines_ = PipelineCueFileLines(p);
     fps_ = FramesPerSecond(PipelineFrameRate(p));
+    page_tiles_ = SheetPageTiles(PipelineGeometryOf(p));
     return true;
   }
 
@@ -59,7 +60,7 @@ class SheetOutput : public PreviewOutput {
       return true;
     }
     showing_ = false;
-    if (tiles_.size() == kSheetPageTiles && !WritePage(p, error)) return false;
+    if (tiles_.size() == page_tiles_ && !WritePage(p, error)) return false;
     if (cue < 1 || cue > shown_.size() || shown_[cue - 1]) return true;
     shown_[cue - 1] = true;
     const PreviewGeometry g = PipelineGeometryOf(p);
@@ -79,10 +80,10 @@ class SheetOutput : public PreviewOutput {
     std::vector<uint32_t> never;
     for (uint32_t cue = 1; cue <= shown_.size(); ++cue)
       if (!shown_[cue - 1]) never.push_back(cue);
-    const bool tiled = never.size() <= kSheetPageTiles;
+    const bool tiled = never.size() <= page_tiles_;
     if (tiled) {
       for (uint32_t cue : never) {
-        if (tiles_.size() == kSheetPageTiles && !WritePage(p, error)) return false;
+        if (tiles_.size() == page_tiles_ && !WritePage(p, error)) return false;
         tiles_.push_back(TileOf(p, cue));
       }
     }
@@ -91,7 +92,7 @@ class SheetOutput : public PreviewOutput {
     const std::string count = std::to_string(never.size()) + (never.size() == 1 ? " cue" : " cues");
     err += sheet_ + ": " + count + " never shown (" + NumberList(never) + "): " +
            (tiled ? "empty tiles on " + SheetPagePath(sheet_, pages_)
-                  : "no tiles, as more than " + std::to_string(kSheetPageTiles) + " would not fit on one page") +
+                  : "no tiles, as more than " + std::to_string(page_tiles_) + " would not fit on one page") +
            "\n";
     return true;
   }
@@ -118,6 +119,7 @@ class SheetOutput : public PreviewOutput {
   double fps_ = 0;                // the movie's, for the times beside the frames
   std::vector<SheetTile> tiles_;  // of the page being filled
   bool showing_ = false;          // the last tile's cue is still shown: its last frame is still to come
+  uint32_t page_tiles_ = 0;       // on a page at most
   uint32_t pages_ = 0;            // written
 };
 

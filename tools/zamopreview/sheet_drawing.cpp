@@ -32,6 +32,9 @@ const uint32_t kGlyphColumns = 3, kGlyphRows = 5, kGlyphScale = 2;
 const uint32_t kCharAdvance = (kGlyphColumns + 1) * kGlyphScale;   // pixels
 const uint32_t kLabelLineHeight = (kGlyphRows + 2) * kGlyphScale;  // pixels
 const uint32_t kLabelLines = 4;
+// Characters of a label's longest line: "CUE 4294967295  LINE 4294967295",
+// and a time beside frames past ten hours.
+const uint32_t kLabelColumns = 32;
 
 struct Glyph {
   char c;
@@ -87,6 +90,12 @@ void DrawText(Canvas& canvas, uint32_t x, uint32_t y, const std::string& text) {
 uint32_t ThumbWidth(const PreviewGeometry& g) { return std::max<uint32_t>(1, g.width / kThumbDivisor); }
 uint32_t ThumbHeight(const PreviewGeometry& g) { return std::max<uint32_t>(1, g.height / kThumbDivisor); }
 uint32_t StripHeight(const PreviewGeometry& g) { return g.height - SheetStripTop(g); }
+// The thumbnail with its label beside it, and under them the strip.
+uint32_t TopHeight(const PreviewGeometry& g) { return std::max(ThumbHeight(g), kLabelLines * kLabelLineHeight); }
+uint32_t TileWidth(const PreviewGeometry& g) {
+  return std::max(g.width, ThumbWidth(g) + kTileMargin + kLabelColumns * kCharAdvance);
+}
+uint32_t TileHeight(const PreviewGeometry& g) { return TopHeight(g) + kTileMargin + StripHeight(g); }
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -154,31 +163,29 @@ std::vector<std::string> SheetLabel(const SheetTile& tile, double fps) {
           Upper(FramesTimeText(tile.first_shown, tile.last_shown, fps))};
 }
 
-SheetPageLayout LayOutSheetPage(const PreviewGeometry& g, const std::vector<SheetTile>& tiles, double fps) {
-  const uint32_t thumb_w = ThumbWidth(g), thumb_h = ThumbHeight(g);
-  uint32_t label_w = 0;
-  for (const SheetTile& tile : tiles)
-    for (const std::string& line : SheetLabel(tile, fps))
-      label_w = std::max<uint32_t>(label_w, uint32_t(line.size()) * kCharAdvance);
-  const uint32_t top_h = std::max(thumb_h, kLabelLines * kLabelLineHeight);
-  const uint32_t tile_w = std::max(g.width, thumb_w + kTileMargin + label_w);
-  const uint32_t tile_h = top_h + kTileMargin + StripHeight(g);
-  const uint32_t columns = std::min<uint32_t>(kSheetColumns, uint32_t(std::max<size_t>(1, tiles.size())));
-  const uint32_t rows = uint32_t((tiles.size() + columns - 1) / columns);
+uint32_t SheetPageTiles(const PreviewGeometry& g) {
+  const uint64_t tile_pixels = uint64_t(TileWidth(g) + kTileMargin) * (TileHeight(g) + kTileMargin);
+  return uint32_t(std::max<uint64_t>(1, std::min<uint64_t>(kSheetPageTiles, kSheetPagePixels / tile_pixels)));
+}
+
+SheetPageLayout LayOutSheetPage(const PreviewGeometry& g, size_t tiles) {
+  const uint32_t tile_w = TileWidth(g), tile_h = TileHeight(g);
+  const uint32_t columns = std::min<uint32_t>(kSheetColumns, uint32_t(std::max<size_t>(1, tiles)));
+  const uint32_t rows = uint32_t((tiles + columns - 1) / columns);
   SheetPageLayout layout;
   layout.width = kTileMargin + columns * (tile_w + kTileMargin);
   layout.height = kTileMargin + std::max<uint32_t>(1, rows) * (tile_h + kTileMargin);
-  for (size_t i = 0; i < tiles.size(); ++i) {
+  for (size_t i = 0; i < tiles; ++i) {
     const uint32_t x = kTileMargin + uint32_t(i % columns) * (tile_w + kTileMargin);
     const uint32_t y = kTileMargin + uint32_t(i / columns) * (tile_h + kTileMargin);
-    layout.tiles.push_back({x, y, x + thumb_w + kTileMargin, y + top_h + kTileMargin});
+    layout.tiles.push_back({x, y, x + ThumbWidth(g) + kTileMargin, y + TopHeight(g) + kTileMargin});
   }
   return layout;
 }
 
 std::vector<uint8_t> DrawSheet(const PreviewGeometry& g, const std::vector<SheetTile>& tiles, double fps,
                                uint32_t& width, uint32_t& height) {
-  const SheetPageLayout layout = LayOutSheetPage(g, tiles, fps);
+  const SheetPageLayout layout = LayOutSheetPage(g, tiles.size());
   width = layout.width;
   height = layout.height;
   std::vector<uint8_t> rgb(size_t(width) * height * 3, kSheetBackground);

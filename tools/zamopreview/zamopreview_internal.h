@@ -100,8 +100,9 @@ std::vector<uint8_t> MakeSheetStrip(const PreviewGeometry& geometry, const uint8
 // frames a second (left out when `fps` is not above 0). Upper case: what the
 // sheet's own font draws.
 std::vector<std::string> SheetLabel(const SheetTile& tile, double fps);
-// Where a page puts each tile: the thumbnail's top left corner at x, y, the
-// label's at label_x, y, the strip's at x, strip_y.
+// Where a page of `tiles` tiles puts each: the thumbnail's top left corner
+// at x, y, the label's at label_x, y, the strip's at x, strip_y. Every tile
+// of a geometry has one size, whatever its label says.
 struct SheetTilePlace {
   uint32_t x, y, label_x, strip_y;
 };
@@ -109,7 +110,7 @@ struct SheetPageLayout {
   uint32_t width, height;  // pixels of the page
   std::vector<SheetTilePlace> tiles;
 };
-SheetPageLayout LayOutSheetPage(const PreviewGeometry& geometry, const std::vector<SheetTile>& tiles, double fps);
+SheetPageLayout LayOutSheetPage(const PreviewGeometry& geometry, size_t tiles);
 // The page of `tiles` as 8-bit RGB, laid out by LayOutSheetPage.
 std::vector<uint8_t> DrawSheet(const PreviewGeometry& geometry, const std::vector<SheetTile>& tiles, double fps,
                                uint32_t& width, uint32_t& height);

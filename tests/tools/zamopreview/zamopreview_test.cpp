@@ -611,7 +611,7 @@ TEST_P(ZamopreviewSheet, TilesShowTheBandAsComposedAndTheFramesSubcheckNames) {
   // Every row of the band, at full size, as the software shows the frame.
   const uint32_t top = zamo::zamopreview::SheetStripTop(tool);
   EXPECT_LE(top, g.height * kBandRowNumerator / kBandRowDenominator);
-  const zamo::zamopreview::SheetPageLayout layout = zamo::zamopreview::LayOutSheetPage(tool, tiles, fps);
+  const zamo::zamopreview::SheetPageLayout layout = zamo::zamopreview::LayOutSheetPage(tool, tiles.size());
   for (size_t i = 0; i < tiles.size() && tiles[i].first_shown; ++i) {
     SCOPED_TRACE("cue " + std::to_string(tiles[i].cue));
     const zamo::zamopreview::SheetTilePlace& place = layout.tiles[i];
@@ -657,22 +657,19 @@ TEST(Zamopreview, SheetLabelsNameTheFramesAsSubcheckDoesWithTheirTimes) {
   }
 }
 
-// The tiles of a sheet page of the default buffer: each place of its grid
-// whose top left pixel is not the page's background.
-int PageTiles(const std::string& page) {
-  int width = 0, height = 0;
-  const std::vector<uint8_t> sheet = LoadPngAsRgb(page, width, height);
+// The tiles of a sheet page of a buffer `width` x `height`: each place of
+// its grid whose top left pixel is not the page's background.
+int PageTiles(const std::string& page, uint32_t width, uint32_t height) {
+  int page_width = 0, page_height = 0;
+  const std::vector<uint8_t> sheet = LoadPngAsRgb(page, page_width, page_height);
   if (sheet.empty()) return -1;
-  const zamo::zamopreview::PreviewGeometry g = {kBufferWidth, kBufferHeight, 32, 0, 0, 0, 0, kBufferWidth * 4};
-  const zamo::zamopreview::SheetTile tile = {1, 1, 1, 2, 1, 1, false, {}, {}};
-  const zamo::zamopreview::SheetPageLayout four = zamo::zamopreview::LayOutSheetPage(g, {tile, tile, tile, tile}, 25);
-  const zamo::zamopreview::SheetPageLayout eight =
-      zamo::zamopreview::LayOutSheetPage(g, {tile, tile, tile, tile, tile, tile, tile, tile}, 25);
-  const uint32_t step_x = four.tiles[1].x - four.tiles[0].x, step_y = eight.tiles[4].y - eight.tiles[0].y;
+  const zamo::zamopreview::PreviewGeometry g = {width, height, 32, 0, 0, 0, 0, width * 4};
+  const zamo::zamopreview::SheetPageLayout grid = zamo::zamopreview::LayOutSheetPage(g, 8);
+  const uint32_t step_x = grid.tiles[1].x - grid.tiles[0].x, step_y = grid.tiles[4].y - grid.tiles[0].y;
   int tiles = 0;
-  for (uint32_t y = four.tiles[0].y; y < uint32_t(height); y += step_y)
-    for (uint32_t x = four.tiles[0].x; x < uint32_t(width); x += step_x)
-      tiles += sheet[(size_t(y) * width + x) * 3] != 32;
+  for (uint32_t y = grid.tiles[0].y; y < uint32_t(page_height); y += step_y)
+    for (uint32_t x = grid.tiles[0].x; x < uint32_t(page_width); x += step_x)
+      tiles += sheet[(size_t(y) * page_width + x) * 3] != 32;
   return tiles;
 }
 
@@ -695,9 +692,10 @@ struct PagesCase {
   int shown, never;        // cues of one frame each, and cues after the movie's end
   std::vector<int> tiles;  // of sheet.png, sheet-2.png, ...
   const char* never_line;  // what the line of the cues never shown ends with; null: none
+  uint32_t width, height;  // the buffer
 };
 
-TEST(Zamopreview, SheetComesInPagesOfAHundredTiles) {
+TEST(Zamopreview, SheetComesInPagesOfAHundredTilesOrFewerForALargeBuffer) {
   ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir;
   // A small, long, silent movie: one cue a frame.
@@ -705,10 +703,13 @@ TEST(Zamopreview, SheetComesInPagesOfAHundredTiles) {
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-25fps-long.mkv"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont();
   const PagesCase cases[] = {
-      {2, 0, {2}, nullptr},
-      {205, 3, {100, 100, 8}, ": empty tiles on PAGE3"},
-      {205, 101, {100, 100, 5}, ": no tiles, as more than 100 would not fit on one page"},
-      {200, 0, {100, 100}, nullptr},
+      {2, 0, {2}, nullptr, kBufferWidth, kBufferHeight},
+      {205, 3, {100, 100, 8}, ": empty tiles on PAGE3", kBufferWidth, kBufferHeight},
+      {205, 101, {100, 100, 5}, ": no tiles, as more than 100 would not fit on one page", kBufferWidth, kBufferHeight},
+      {200, 0, {100, 100}, nullptr, kBufferWidth, kBufferHeight},
+      // A tile of a large buffer holds its band at full size: fewer to a page.
+      {95, 3, {46, 46, 6}, ": empty tiles on PAGE3", 1280, 720},
+      {95, 47, {46, 46, 3}, ": no tiles, as more than 46 would not fit on one page", 1280, 720},
   };
   for (const PagesCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.shown) + " shown, " + std::to_string(c.never) + " never");
@@ -718,11 +719,13 @@ TEST(Zamopreview, SheetComesInPagesOfAHundredTiles) {
     for (int i = 0; i < c.never; ++i)
       cues += "{" + std::to_string(1000 + i) + "}{" + std::to_string(1001 + i) + "}Late\n";
     const std::string subtitles = pages.Write("cues.sub", cues), sheet = pages.File("sheet.png");
-    const zamo::ExitStatus status = RunPreview({"--font", font, movie, subtitles, "--sheet", sheet}, out, err);
+    const std::string buffer = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const zamo::ExitStatus status =
+        RunPreview({"--font", font, "--buffer", buffer, movie, subtitles, "--sheet", sheet}, out, err);
     EXPECT_EQ(status, c.never ? 1 : 0) << err;
     for (size_t page = 0; page < c.tiles.size(); ++page) {
       const std::string name = page == 0 ? sheet : pages.File("sheet-" + std::to_string(page + 1) + ".png");
-      EXPECT_EQ(PageTiles(name), c.tiles[page]) << name;
+      EXPECT_EQ(PageTiles(name, c.width, c.height), c.tiles[page]) << name;
     }
     EXPECT_EQ(ReadFileBytes(pages.File("sheet-" + std::to_string(c.tiles.size() + 1) + ".png")), "");
     if (!c.never_line) continue;
