@@ -515,16 +515,17 @@ std::vector<CueFrames> SubcheckFrames(const std::string& font, const std::string
 }
 
 // Cues of every kind a tile shows: drawn on some frames, never shown as
-// another still shows, drawn on one frame, drawn in three lines, and after
-// every test movie's end. The file's line of each is its cue's number.
+// another still shows, drawn in three lines, drawn on one frame before the
+// cue above it in the file, and after every test movie's end. The file's
+// line of each is its cue's number.
 const char kSheetSubtitles[] =
     "{3}{9}Where were you last night?\n"
     "{5}{7}Never: the cue before still shows\n"
-    "{12}{13}One frame\n"
     "{14}{20}Out. Walking by the river, as ever, from the old mill past the bridge and the church, then back along "
     "the towpath where the boats are moored for the winter, until it was too dark to see the water at all.\n"
+    "{12}{13}One frame\n"
     "{4000}{4010}After the movie's end\n";
-const uint32_t kSheetCues = 5, kThreeLineCue = 4;
+const uint32_t kSheetCues = 5, kThreeLineCue = 3;
 
 struct SheetCase {
   const char* what;
@@ -594,6 +595,9 @@ TEST_P(ZamopreviewSheet, TilesShowTheBandAsComposedAndTheFramesSubcheckNames) {
     tiles.push_back(tile);
   }
   ASSERT_EQ(tiles.size(), 3u);
+  // In the order the cues are first shown, then those never shown.
+  std::stable_sort(tiles.begin(), tiles.end(),
+                   [](const auto& a, const auto& b) { return a.first_shown < b.first_shown; });
   tiles.insert(tiles.end(), never.begin(), never.end());
   const double fps = double(row->rate_numerator) / double(row->rate_denominator);
 
