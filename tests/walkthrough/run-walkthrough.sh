@@ -6,7 +6,8 @@
 # log reads as the walk itself. Fails when any case gave another exit status
 # or output, or left other files, than its lines expect.
 #
-#   run-walkthrough.sh <cases> <make_walkthrough> <folder> [--wine <wine-test.sh> <state file>] <name>=<program>...
+#   run-walkthrough.sh <cases> <make_walkthrough> <folder>
+#                      [--wine <wine-test.sh> <state file> <console_screen.exe>] <name>=<program>...
 #
 # Each <name>=<program> says which program a case's <name> runs. Under Wine
 # the arguments go to the program as cmd hands them over (a pattern such as
@@ -14,20 +15,30 @@
 # shell does, expanded. Outputs are compared with path separators made "/"
 # and lines without "\r", and with the fixture's folder written as @DIR@
 # (also as Wine names it, Z:/...).
+#
+# A console case runs its program on a console, and its output is what the
+# console shows of both streams. Under Wine that is a wineconsole, which
+# needs a display (the caller's, as xvfb-run gives it) and so a Wine prefix
+# of its own, made at the first console case, in which console_screen.exe
+# runs the program and reads the screen back. On the host it is a terminal
+# (script(1)'s), whose bytes are the output.
 set -e
-usage="usage: $0 <cases> <make_walkthrough> <folder> [--wine <wine-test.sh> <state file>] <name>=<program>..."
+usage="usage: $0 <cases> <make_walkthrough> <folder> [--wine <wine-test.sh> <state file> <console_screen.exe>]"
+usage="$usage <name>=<program>..."
 [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
 cases=$1 maker=$2 dir=$3
 shift 3
-wine_test="" state=""
+wine_test="" state="" console_screen=""
 if [ "$1" = --wine ]; then
-  [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
-  wine_test=$2 state=$3
-  shift 3
+  [ $# -ge 4 ] || { echo "$usage" >&2; exit 2; }
+  wine_test=$2 state=$3 console_screen=$4
+  shift 4
 fi
 # The cases run in folders of the fixture: every name given is made absolute.
 absolute() { case "$1" in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
-[ -z "$wine_test" ] || { wine_test=$(absolute "$wine_test"); state=$(absolute "$state"); }
+[ -z "$wine_test" ] || {
+  wine_test=$(absolute "$wine_test") state=$(absolute "$state") console_screen=$(absolute "$console_screen")
+}
 for program in "$@"; do
   case "$program" in
     [a-z]*=?*) eval "program_${program%%=*}=\$(absolute \"\${program#*=}\")" ;;
@@ -40,7 +51,12 @@ export LC_ALL=C.UTF-8
 "$maker" "$dir" || { echo "FAIL: make_walkthrough could not make the fixture in $dir"; exit 1; }
 dir=$(cd "$dir" && pwd)
 results=$(mktemp -d "${TMPDIR:-/tmp}/zamo-walkthrough.XXXXXX")
-trap 'rm -rf "$results"' EXIT
+console_state=$results/console-prefix
+cleanup() {
+  [ ! -f "$console_state" ] || sh "$wine_test" cleanup "$console_state"
+  rm -rf "$results"
+}
+trap cleanup EXIT
 out=$results/out err=$results/err
 
 failed=0
@@ -58,8 +74,14 @@ normalise() {
   mv "$1.n" "$1"
 }
 
-# run_case <name> <dir> <status> <program> <arguments>...
+# quoted <word>: the word for a POSIX shell's command line.
+quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+
+# run_case <how> <name> <dir> <status> <program> <arguments>..., how:
+# apart (standard output and error each its own) or console.
 run_case() {
+  how=$1
+  shift
   [ $# -ge 4 ] || { current=$1; fail "a case needs <name> <dir> <status> <program>"; return 0; }
   current=$1 where=$2 case_dir=$dir/$2 expected=$3 name=$4
   shift 4
@@ -89,15 +111,30 @@ run_case() {
       *) set -- "$@" "$argument" ;;
     esac
   done < "$results/args"
+  rm -f "$out" "$err"
   status=0
-  if [ -z "$wine_test" ]; then
+  if [ "$how" = console ] && [ -z "$wine_test" ]; then
+    command=$(quoted "$program")
+    for argument in "$@"; do command="$command $(quoted "$argument")"; done
+    (cd "$case_dir" && SHELL=/bin/sh script -qec "$command" /dev/null) < /dev/null > "$out" 2> "$err" || status=$?
+  elif [ "$how" = console ]; then
+    if [ ! -f "$console_state" ]; then
+      ZAMO_WINE_KEEP_DISPLAY=1 sh "$wine_test" setup "$console_state" > "$results/console-setup" 2>&1 ||
+        { cat "$results/console-setup"; fail "no Wine prefix for a console"; return 0; }
+    fi
+    (cd "$case_dir" && ZAMO_WINE_KEEP_DISPLAY=1 sh "$wine_test" run-apart "$console_state" "$results/wineconsole" \
+      "$err" wineconsole "$console_screen" "$out" "$program" "$@") < /dev/null || status=$?
+  elif [ -z "$wine_test" ]; then
     (cd "$case_dir" && "$program" "$@") < /dev/null > "$out" 2> "$err" || status=$?
   else
     (cd "$case_dir" && sh "$wine_test" run-apart "$state" "$out" "$err" "$program" "$@") < /dev/null || status=$?
   fi
+  [ -f "$out" ] || : > "$out"
   normalise "$out"
   normalise "$err"
-  echo "[$current] \$ $name $*   (in $where, exit $status)"
+  on=""
+  [ "$how" = apart ] || on=", on a console"
+  echo "[$current] \$ $name $*   (in $where, exit $status$on)"
   sed 's/^/  | /' "$out"
   sed 's/^/  ! /' "$err"
   [ "$status" = "$expected" ] || fail "exit status $status, not $expected"
@@ -121,7 +158,8 @@ while IFS= read -r line || [ -n "$line" ]; do
   kind=$1
   shift
   case "$kind" in
-    case) run_case "$@" ;;
+    case) run_case apart "$@" ;;
+    console) run_case console "$@" ;;
     out) has "$out" holds "$1" || fail "no line of standard output holds \"$1\"" ;;
     err) has "$err" holds "$1" || fail "no line of standard error holds \"$1\"" ;;
     out-line) has "$out" is "$1" || fail "no line of standard output is \"$1\"" ;;

@@ -1,7 +1,5 @@
 // subcheck [options] FILE...: the report on standard output as it is made,
 // errors on standard error, and the exit status of RunSubcheck.
-#include <stdio.h>
-
 #include <string>
 
 #include "subcheck.h"
@@ -23,6 +21,6 @@ ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string err;
   const zamo::subcheck::ReportSink sink = {WriteToStandardOutput, const_cast<FileIo*>(&io)};
   const ExitStatus status = zamo::subcheck::RunSubcheck(argc, argv, sink, &err, io);
-  fwrite(err.data(), 1, err.size(), stderr);
+  WriteStandardError(err);
   return status;
 }

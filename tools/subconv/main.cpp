@@ -1,12 +1,11 @@
 // subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT
 //         or [options] --out-dir DIR IN...
-#include <stdio.h>
-
 #include <string>
 
 #include "subconv.h"
 #include "tools/common/cli/finish_tool.h"
 #include "tools/common/cli/tool_entry.h"
+#include "tools/common/io/output_file.h"
 
 using namespace zamo;
 using namespace zamo::subconv;
@@ -15,6 +14,6 @@ ExitStatus ToolMain(int argc, const char* const* argv, const FileIo& io) {
   std::string out;
   // The report goes to standard error as it is made, not held to the end.
   const ExitStatus status = RunSubconv(
-      argc - 1, argv + 1, out, [](const std::string& lines) { fputs(lines.c_str(), stderr); }, io);
+      argc - 1, argv + 1, out, [](const std::string& lines) { WriteStandardError(lines); }, io);
   return FinishTool(io, "subconv", out, std::string(), status);
 }

@@ -1,11 +1,10 @@
 // --play: the pipeline as the window's source, and the tool's --play on the
 // run's facts (PlayPreview).
-#include <stdio.h>
-
 #include "play.h"
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/font/font_code_page.h"
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/io/output_file.h"
 #include "tools/common/io/read_file.h"
 #include "tools/common/text/text_decode.h"
 #include "tools/common/text/utf8.h"
@@ -73,7 +72,7 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
   // As without a sound device: the window plays, silent, and says so once.
   const bool silent = !PipelineAudioFault(pipeline).empty();
   if (silent)
-    fputs((options.movie + ": warning: " + PipelineAudioFault(pipeline) + "; playing without sound\n").c_str(), stderr);
+    WriteStandardError(options.movie + ": warning: " + PipelineAudioFault(pipeline) + "; playing without sound\n");
   if (!NextFrame(pipeline)) {
     error = PipelineError(pipeline).empty() ? options.movie + ": no frame to show" : PipelineError(pipeline);
     ClosePipeline(pipeline);
@@ -88,7 +87,7 @@ int PlayPreview(const PipelineOptions& options, std::string& error) {
       PlaySourceOf(pipeline, options.subtitles.empty() ? OwnSubtitlePath(options.movie) : options.subtitles, page);
   // What the window says while it plays is said at once, not when it closes.
   const bool played = RunPlayLoop(
-      source, PlayOptions(), [](const std::string& lines) { fputs(lines.c_str(), stderr); }, error);
+      source, PlayOptions(), [](const std::string& lines) { WriteStandardError(lines); }, error);
   ClosePipeline(pipeline);
   if (!played) return kExitFailed;
   return silent ? kExitFindings : kExitClean;

@@ -1,7 +1,5 @@
 // The preview a command line asks for: the outputs checked, the run's facts
 // made once, the window, then one pass of the pipeline through the outputs.
-#include <stdio.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -172,7 +170,7 @@ int Preview(CommandLine& line, std::string& err) {
   line.pipeline.facts = &facts;
   if (line.play) {
     // The warnings are read before the window opens, not when it closes.
-    fputs(err.c_str(), stderr);
+    WriteStandardError(err);
     err.clear();
     std::string error;
     const int status = PlayPreview(line.pipeline, error);

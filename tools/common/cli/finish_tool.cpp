@@ -1,8 +1,6 @@
 // Writing a tool's output and error text as its program ends.
 #include "finish_tool.h"
 
-#include <stdio.h>
-
 #include "exit_status.h"
 #include "tools/common/io/output_file.h"
 
@@ -11,9 +9,9 @@ namespace zamo {
 ExitStatus FinishTool(const FileIo& io, const char* tool, const std::string& out, const std::string& err,
                       ExitStatus status) {
   const bool written = WriteStandardOutput(io, out);
-  fputs(err.c_str(), stderr);
+  WriteStandardError(err);
   if (!written) {
-    fprintf(stderr, "%s: standard output cannot be written\n", tool);
+    WriteStandardError(std::string(tool) + ": standard output cannot be written\n");
     return kExitFailed;
   }
   return status;

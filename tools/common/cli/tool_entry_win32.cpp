@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tool_entry.h"
+#include "tools/common/io/console_text.h"
 #include "tools/common/io/file_platform_win32.h"
 
 // cmd, unlike a POSIX shell, hands "*.srt" to the program as it was typed.
@@ -27,5 +28,9 @@ int wmain(int argc, wchar_t** argv) {
   pointers.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   pointers.push_back(nullptr);
-  return ToolMain(argc, pointers.data(), zamo::PlatformFileIo());
+  const int status = ToolMain(argc, pointers.data(), zamo::PlatformFileIo());
+  // A character that the text's last write left cut shows as U+FFFD rather than vanish.
+  zamo::FinishConsoleText(zamo::ProcessConsoleStream(zamo::kStandardOutput));
+  zamo::FinishConsoleText(zamo::ProcessConsoleStream(zamo::kStandardError));
+  return status;
 }

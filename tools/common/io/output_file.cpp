@@ -274,9 +274,24 @@ void AbandonOutputFile(OutputStream* stream) {
 }
 
 bool WriteStandardOutput(const FileIo& io, const std::string& bytes) {
+  return WriteStandardOutput(io, bytes, ProcessConsoleStream(kStandardOutput));
+}
+
+bool WriteStandardOutput(const FileIo& io, const std::string& bytes, ConsoleStream& console) {
+  if (IsConsole(console)) return WriteConsoleText(console, bytes.data(), bytes.size());
   bool ok = bytes.empty() || io.write(io.context, stdout, bytes.data(), bytes.size());
   ok = io.flush(io.context, stdout) && ok;
   return ok && !ferror(stdout);
+}
+
+bool WriteStandardError(const std::string& text) {
+  return WriteStandardError(PlatformFileIo(), text, ProcessConsoleStream(kStandardError));
+}
+
+bool WriteStandardError(const FileIo& io, const std::string& text, ConsoleStream& console) {
+  if (IsConsole(console)) return WriteConsoleText(console, text.data(), text.size());
+  bool ok = text.empty() || io.write(io.context, stderr, text.data(), text.size());
+  return io.flush(io.context, stderr) && ok;
 }
 
 }  // namespace zamo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console_text.h"
 #include "file_io.h"
 #include "file_platform.h"
 
@@ -99,7 +100,18 @@ void AbandonOutputFile(OutputStream* stream);
 
 // Writes `bytes` to standard output and flushes it; false when any of it
 // could not be written, so the tool exits 2 instead of reporting success.
-// The writing and the flush go through `io`.
+// The writing and the flush go through `io`; on a console the text goes as
+// UTF-16 through the platform's console instead (console_text.h).
 bool WriteStandardOutput(const FileIo& io, const std::string& bytes);
+// The same through `console`, the stream's record, which a test makes.
+bool WriteStandardOutput(const FileIo& io, const std::string& bytes, ConsoleStream& console);
+
+// Writes `text` to standard error and flushes it, as UTF-16 on a console.
+// False when any of it could not be written; a tool has no better place to
+// say so. Not through a tool's FileIo: a failing standard output must not
+// silence the line that says so.
+bool WriteStandardError(const std::string& text);
+// The same through `io` and `console`, which a test makes.
+bool WriteStandardError(const FileIo& io, const std::string& text, ConsoleStream& console);
 
 }  // namespace zamo
