@@ -101,9 +101,13 @@ run_case() {
     case "$argument" in
       *[*?]*)
         if [ -z "$wine_test" ]; then
+          # The matches one a line, so that a name may hold a space.
           set +f
+          IFS='
+'
           # shellcheck disable=SC2086 # the pattern is to be expanded
           for match in $(cd "$case_dir" && printf '%s\n' $argument); do set -- "$@" "$match"; done
+          unset IFS
           set -f
         else
           set -- "$@" "$argument"
