@@ -164,6 +164,34 @@ TEST(ConsoleText, EachCharacterShowsAsItselfWhereverTheWritesCutIt) {
   }
 }
 
+TEST(ConsoleText, TextCutAnywhereInThreeWritesShowsAsTextWrittenAtOnce) {
+  // Sequences of one to four bytes, and bytes that are no UTF-8 among them.
+  const std::string text =
+      u8"aż\u20AC\U0001F600"
+      "\xE2\x82"
+      u8"б\xFF\xF0\x9F"
+      u8"ł";
+  FakeConsole whole;
+  Prepare(whole, true);
+  ConsoleStream at_once = MakeConsoleStream(whole.platform, kStandardOutput);
+  EXPECT_TRUE(WriteConsoleText(at_once, text.data(), text.size()));
+  EXPECT_TRUE(FinishConsoleText(at_once));
+  EXPECT_EQ(u"a\u017C\u20AC\U0001F600\uFFFD\u0431\uFFFD\uFFFD\u0142", Joined(whole));
+  for (size_t first = 0; first <= text.size(); ++first) {
+    for (size_t second = first; second <= text.size(); ++second) {
+      SCOPED_TRACE("cut after bytes " + std::to_string(first) + " and " + std::to_string(second));
+      FakeConsole fake;
+      Prepare(fake, true);
+      ConsoleStream state = MakeConsoleStream(fake.platform, kStandardOutput);
+      EXPECT_TRUE(WriteConsoleText(state, text.data(), first));
+      EXPECT_TRUE(WriteConsoleText(state, text.data() + first, second - first));
+      EXPECT_TRUE(WriteConsoleText(state, text.data() + second, text.size() - second));
+      EXPECT_TRUE(FinishConsoleText(state));
+      EXPECT_EQ(Joined(whole), Joined(fake));
+    }
+  }
+}
+
 TEST(ConsoleText, ASequenceStillCutAtTheEndShowsAsOneReplacement) {
   FakeConsole fake;
   Prepare(fake, true);
