@@ -164,6 +164,15 @@ while IFS= read -r line || [ -n "$line" ]; do
   case "$kind" in
     case) run_case apart "$@" ;;
     console) run_case console "$@" ;;
+    printed)
+      # The command from the last case's output, as the user would copy it.
+      [ $# -eq 4 ] || { current=$1; fail "printed needs <name> <dir> <status> <text>"; continue; }
+      marker=$4
+      command=$(grep -hF -m 1 -- "$marker" "$out" "$err" | head -n 1 | awk -v m="$marker" '{print substr($0, index($0, m) + length(m))}')
+      [ -n "$command" ] || { current=$1; fail "the last case printed no command after \"$marker\""; continue; }
+      name=$1 where=$2 expected=$3
+      eval "set -- $command"
+      run_case apart "$name" "$where" "$expected" "$@" ;;
     out) has "$out" holds "$1" || fail "no line of standard output holds \"$1\"" ;;
     err) has "$err" holds "$1" || fail "no line of standard error holds \"$1\"" ;;
     out-line) has "$out" is "$1" || fail "no line of standard output is \"$1\"" ;;
