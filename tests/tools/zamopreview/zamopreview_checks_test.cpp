@@ -34,7 +34,7 @@ struct PreviewRun {
 PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, const std::string& subtitles,
                  const FileIo& io = PlatformFileIo()) {
   PreviewRun run;
-  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr, &io}, &run.cues,
+  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr, &io, CommittedFontPath()}, &run.cues,
                                      [&run](const std::string& lines) { run.err += lines; });
   return run;
 }
