@@ -312,6 +312,7 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
     overlay::OverlayClose(s);
     return result;
   }
+  if (options.cue_lines && options.cue_lines->size() == scan.cue_lines.size()) scan.cue_lines = *options.cue_lines;
   ListCues(*overlay::OverlayCues(s), scan.cue_lines, report);
   std::vector<StartEntry> starts = IndexStartFrames(overlay::OverlayCues(s));
   std::vector<Activation> activations;
@@ -420,6 +421,7 @@ bool CheckSubtitleFile(const SubtitleCheck& check, SubtitleCheckResult* result, 
   options.buffer_given = check.geometry.buffer_given;
   options.at_given = check.geometry.at_given;
   options.movie = check.movie;
+  options.cue_lines = &check.cue_lines;
   FileReport report;
   if (CheckFileAsAtLoad(options, check.path, &report) != kChecked) {
     *error = report.error;

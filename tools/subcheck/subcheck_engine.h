@@ -85,6 +85,9 @@ struct SubtitleCheck {
   double fps;                 // 0: the movie's rate, else the file's frame-rate line
   CheckGeometry geometry;
   MovieFacts movie;  // path empty: none
+  // The line each cue is named by, at i - 1 (a converted file's cues by
+  // their source's lines); empty, or of another count: the file's own.
+  std::vector<uint32_t> cue_lines;
 };
 
 struct SubtitleCheckResult {

@@ -68,6 +68,9 @@ struct SubcheckOptions {
   bool buffer_given, at_given;  // as CheckGeometry's
   MovieFacts movie;             // path empty: no movie
   std::string fps_of;           // --fps-of: the movie whose rate is taken; empty: none
+  // The line each cue is named by, for a file converted from another's
+  // lines; null, or of another count than the cues: the file's own.
+  const std::vector<uint32_t>* cue_lines;
   std::vector<std::string> files;
   // What every file is read and written through (the font, the subtitle
   // files, the PNGs): the platform's by default, the entry's own else. It

@@ -53,7 +53,7 @@ bool CheckEmpty(const FileReport& report, const CueReport& cue, std::vector<Find
   const uint32_t i = cue.index;
   if (cue.shown) {
     findings->push_back({kFindingEmpty, cue.line, i,
-                         StringFormat("cue %u has no text: it draws nothing, yet while it lasts (%s) no other "
+                         StringFormat("cue %u has no text: it draws nothing, yet while it lasts, %s, no other "
                                       "cue can start; delete the line, or give it a text",
                                       i, ShownFrames(cue, report.fps).c_str())});
   } else {

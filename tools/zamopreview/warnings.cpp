@@ -169,6 +169,7 @@ bool CheckWithEngine(const PreviewMovie& movie, const PreviewGeometry& g, const 
   check.fps = movie.rate.denominator ? FramesPerSecond(movie.rate) : 0;
   check.geometry = subcheck::BufferGeometry(g.width, g.height, g.bits, g.buffer_given, g.at_given);
   check.movie = {movie.path, movie.width, movie.height, g.movie_x, g.movie_y, movie.frames, check.fps};
+  check.cue_lines = cues.cue_lines;
   return subcheck::CheckSubtitleFile(check, result, error);
 }
 

@@ -278,7 +278,8 @@ std::vector<Variant> Variants() {
        [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; },
        1,
        "once patched, the software will start, with the warnings above",
-       {"warning: DIR/intro.bis: 1 warning from subcheck"}},
+       {"warning: DIR/intro.bis: 1 warning from subcheck: 1 end-not-after-start (see it with: subcheck --font "
+        "DIR/subfont.ttf DIR/intro.bis)"}},
       {"no subtitle file at all",
        [](Folder& f) { f.files.erase("intro.bis"); },
        1,
@@ -303,8 +304,8 @@ std::vector<Variant> Variants() {
        },
        1,
        "once patched, the software will start, with the warnings above; no movie will show subtitles",
-       {"warning: DIR/intro.bis: no cue the overlay reads (run subcheck on it to see why): its movie will play "
-        "without subtitles",
+       {"warning: DIR/intro.bis: no cue the overlay reads (see why with: subcheck --font DIR/subfont.ttf "
+        "DIR/intro.bis): its movie will play without subtitles",
         "warning: none of the 2 movies"}},
       {"a subtitle file of blank lines",
        [](Folder& f) { f.files["intro.bis"] = "\n\n"; },
@@ -315,7 +316,8 @@ std::vector<Variant> Variants() {
        [](Folder& f) { f.files["intro.bis"] = "{0}{20}Too early\n"; },
        1,
        "once patched, the software will start, with the warnings above; no movie will show subtitles",
-       {"warning: DIR/intro.bis: its one cue is never shown (run subcheck on it to see why)",
+       {"warning: DIR/intro.bis: its one cue is never shown (see why with: subcheck --font DIR/subfont.ttf "
+        "DIR/intro.bis): its movie will play without subtitles",
         "warning: none of the 2 movies"}},
       {"one movie with subtitles, one with an empty file",
        [](Folder& f) { f.empty_files = {"Movies/END.BIs"}; },
@@ -409,10 +411,8 @@ std::vector<Variant> Variants() {
        },
        1,
        "once patched, the software will start, with the warnings above",
-       {"warning: DIR/intro.bis line 2: the cue starts on frame 31, after the movie's last frame (intro.bik has 30 "
-        "frames): it is never shown",
-        "warning: DIR/intro.bis line 3: the cue starts on frame 61, after the movie's last frame (intro.bik has 30 "
-        "frames): it is never shown"}},
+       {"warning: DIR/intro.bis: 2 warnings from subcheck: 2 cue-after-movie-end (see them with: subcheck --movie "
+        "DIR/intro.bik --font DIR/subfont.ttf DIR/intro.bis)"}},
       {"a subtitle file checked at its movie's own frame rate",
        [](Folder& f) {
          f.files.erase("intro.bik");
