@@ -231,7 +231,8 @@ void CheckMovieBand(const SubcheckOptions& options, FileReport* report, std::vec
   size_t shown = 0, hidden = 0;
   for (CueReport& cue : report->cues) {
     const size_t lines = WrappedLines(*report, cue).size();
-    cue.hidden_by_movie = lines > 0 && MovieCoversRows(options.movie, options.width, band_first, LinesEnd(*report, lines));
+    cue.hidden_by_movie =
+        lines > 0 && MovieCoversRows(options.movie, options.width, band_first, LinesEnd(*report, lines));
     shown += cue.shown;
     hidden += cue.shown && cue.hidden_by_movie;
   }
@@ -243,11 +244,11 @@ void CheckMovieBand(const SubcheckOptions& options, FileReport* report, std::vec
   const int64_t last = std::min<int64_t>(int64_t(movie.y) + movie.height, report->height) - 1;
   const std::string rows = first == last ? StringFormat("row %lld", (long long)first)
                                          : StringFormat("rows %lld to %lld", (long long)first, (long long)last);
-  std::string message =
-      StringFormat("the movie's %ux%u rectangle at %d,%d covers %s of the subtitle band (rows %lld to %u of the "
-                   "%ux%u buffer), and the video library paints over the subtitles there",
-                   movie.width, movie.height, movie.x, movie.y, rows.c_str(), (long long)band_first,
-                   report->height - 1, options.width, report->height);
+  std::string message = StringFormat(
+      "the movie's %ux%u rectangle at %d,%d covers %s of the subtitle band (rows %lld to %u of the "
+      "%ux%u buffer), and the video library paints over the subtitles there",
+      movie.width, movie.height, movie.x, movie.y, rows.c_str(), (long long)band_first, report->height - 1,
+      options.width, report->height);
   const std::string hides = StringFormat("%u of the %u cues shown", unsigned(hidden), unsigned(shown));
   if (DefaultBufferOfMovie(options)) {
     message += "; " + DefaultBufferText(options) + ", so the software shows " +
@@ -300,10 +301,10 @@ void CheckCutOff(const FileReport& report, const LineMeasure& measure, const Cue
 
 std::string AfterMovieEndMessage(uint32_t cue, int32_t start, uint64_t frames, double fps) {
   const std::string length = fps > 0 ? " (the movie lasts " + ClockTime(double(frames) / fps) + ")" : std::string();
-  return StringFormat("cue %u starts on %s, after the movie's last frame %llu%s, so it is never shown; start it on "
-                      "frame %llu at the latest, or check that the subtitles are this movie's",
-                      cue, FrameWithTime(start, fps).c_str(), (unsigned long long)frames, length.c_str(),
-                      (unsigned long long)frames);
+  return StringFormat(
+      "cue %u starts on %s, after the movie's last frame %llu%s, so it is never shown; start it on "
+      "frame %llu at the latest, or check that the subtitles are this movie's",
+      cue, FrameWithTime(start, fps).c_str(), (unsigned long long)frames, length.c_str(), (unsigned long long)frames);
 }
 
 bool StartsAfterMovieEnd(int32_t start, uint64_t frames) { return frames > 0 && start > 0 && uint64_t(start) > frames; }

@@ -47,14 +47,16 @@ std::string FileHeader(const SubcheckOptions& options, const FileReport& report)
   if (!options.movie.path.empty()) {
     out += StringFormat(", movie %s (%ux%u at %d,%d", NameAsUtf8(options.movie.path).c_str(), options.movie.width,
                         options.movie.height, options.movie.x, options.movie.y);
-    if (options.movie.frames) out += StringFormat(", %llu frames", static_cast<unsigned long long>(options.movie.frames));
+    if (options.movie.frames)
+      out += StringFormat(", %llu frames", static_cast<unsigned long long>(options.movie.frames));
     out += ")";
   }
   return out + "\n";
 }
 
 std::string CueLine(const FileReport& report, const CueReport& cue) {
-  std::string out = "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue, report.fps) + ":";
+  std::string out =
+      "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue, report.fps) + ":";
   if (cue.shown && cue.hidden_by_movie) out += " hidden by the movie:";
   std::vector<std::string> lines = WrappedLines(report, cue);
   if (lines.empty())

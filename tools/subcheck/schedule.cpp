@@ -66,13 +66,13 @@ void CheckHidden(const std::vector<CueReport>& cues, const std::vector<Activatio
                                       i, FrameWithTime(cue.start_frame, fps).c_str(), other.index, other.line,
                                       other.index, cue.start_frame)});
   } else {
-    findings->push_back({kFindingHiddenByActiveCue, cue.line, i,
-                         StringFormat("cue %u is never shown: on its start %s cue %u (line %u) is showing, "
-                                      "until %s; start this one on frame %u or later, or end cue %u on "
-                                      "frame %d at the latest",
-                                      i, FrameWithTime(cue.start_frame, fps).c_str(), other.index, other.line,
-                                      FrameWithTime(showing->last, fps).c_str(), showing->last + 1, other.index,
-                                      cue.start_frame)});
+    findings->push_back(
+        {kFindingHiddenByActiveCue, cue.line, i,
+         StringFormat("cue %u is never shown: on its start %s cue %u (line %u) is showing, "
+                      "until %s; start this one on frame %u or later, or end cue %u on "
+                      "frame %d at the latest",
+                      i, FrameWithTime(cue.start_frame, fps).c_str(), other.index, other.line,
+                      FrameWithTime(showing->last, fps).c_str(), showing->last + 1, other.index, cue.start_frame)});
   }
 }
 
@@ -89,8 +89,7 @@ void CheckEnd(const CueReport& cue, double fps, std::vector<Finding>* findings) 
                          StringFormat("cue %u ends on frame %d, not after its start frame %d, so it is drawn on "
                                       "%s only; give it an end frame after its start (the end frame is the "
                                       "first frame without it)",
-                                      i, cue.end_frame, cue.start_frame,
-                                      FrameWithTime(cue.start_frame, fps).c_str())});
+                                      i, cue.end_frame, cue.start_frame, FrameWithTime(cue.start_frame, fps).c_str())});
   }
 }
 

@@ -302,12 +302,14 @@ bool ReadMovies(SubcheckOptions& options, std::string* err) {
     options.height = buffer.height;
   }
   if (options.width > kMaxHeight || options.height > kMaxHeight) {
-    *err += StringFormat("subcheck: --movie %s: its %ux%u frames need a buffer larger than the overlay's 65535 "
-                         "pixels a side; give --buffer\n",
-                         path.c_str(), movie.width, movie.height);
+    *err += StringFormat(
+        "subcheck: --movie %s: its %ux%u frames need a buffer larger than the overlay's 65535 "
+        "pixels a side; give --buffer\n",
+        path.c_str(), movie.width, movie.height);
     return false;
   }
-  if (!options.at_given) CentredPosition({options.width, options.height}, movie.width, movie.height, &movie.x, &movie.y);
+  if (!options.at_given)
+    CentredPosition({options.width, options.height}, movie.width, movie.height, &movie.x, &movie.y);
   if (options.at_given && (uint32_t(movie.x) >= options.width || uint32_t(movie.y) >= options.height)) {
     *err += StringFormat("subcheck: --at %d,%d: outside the %ux%u buffer\n", movie.x, movie.y, options.width,
                          options.height);

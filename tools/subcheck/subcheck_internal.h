@@ -134,9 +134,9 @@ struct CueReport {
   int32_t start_frame;
   int32_t end_frame;
   bool shown;
-  bool to_movie_end;    // shown from its start frame to the movie's last
-  uint32_t last_frame;  // last frame drawn, when shown
-  const char* text;     // bytes as loaded, owned by the report's cue table
+  bool to_movie_end;             // shown from its start frame to the movie's last
+  uint32_t last_frame;           // last frame drawn, when shown
+  const char* text;              // bytes as loaded, owned by the report's cue table
   bool after_movie_end = false;  // starts after the movie's last frame: never shown in it
   bool hidden_by_movie = false;  // the movie paints over the rows its lines are drawn on
 };

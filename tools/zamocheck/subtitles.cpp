@@ -285,7 +285,8 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     const std::string shown = Shown(directory, folder, subtitle);
     MovieInfo info;
     const bool movie_read = ReadMovie(*io.files, directory, folder, movie, &info, out);
-    const subcheck::SubtitleCheck check = CheckOf(io, font_path, subtitle, options, movie_read ? &info : nullptr, movie);
+    const subcheck::SubtitleCheck check =
+        CheckOf(io, font_path, subtitle, options, movie_read ? &info : nullptr, movie);
     subcheck::SubtitleCheckResult result;
     std::string error;
     if (!subcheck::CheckSubtitleFile(check, &result, &error)) {
@@ -303,9 +304,9 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     }
     if (scheduled == 0) {
       out->Warning(shown +
-                   (result.cues.size() == 1 ? std::string(": its one cue is never shown")
-                                            : ": none of its " + std::to_string(result.cues.size()) +
-                                                  " cues is ever shown") +
+                   (result.cues.size() == 1
+                        ? std::string(": its one cue is never shown")
+                        : ": none of its " + std::to_string(result.cues.size()) + " cues is ever shown") +
                    " (see why with: " + command + "): its movie will play without subtitles");
       continue;
     }
@@ -318,9 +319,9 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     }
     if (!result.findings.empty()) {
       const size_t n = result.findings.size();
-      out->Warning(shown + ": " + std::to_string(n) + (n == 1 ? " warning" : " warnings") + " from subcheck: " +
-                   subcheck::FindingCountsText(result.findings) + " (see " + (n == 1 ? "it" : "them") +
-                   " with: " + command + ")");
+      out->Warning(shown + ": " + std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                   " from subcheck: " + subcheck::FindingCountsText(result.findings) + " (see " +
+                   (n == 1 ? "it" : "them") + " with: " + command + ")");
     } else {
       ++clean;
     }

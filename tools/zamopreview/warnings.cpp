@@ -151,8 +151,9 @@ FileIo HeldFileIo(BytesAtPath* held) {
 // The findings about the geometry and the movie as a whole, named by the
 // movie; the rest by the subtitle file and the cue's line.
 bool IsAboutTheMovie(const subcheck::EngineFinding& finding) {
-  return finding.line == 0 && (strcmp(finding.kind, "movie-covers-band") == 0 ||
-                               strcmp(finding.kind, "nothing-drawn") == 0 || strcmp(finding.kind, "text-too-small") == 0);
+  return finding.line == 0 &&
+         (strcmp(finding.kind, "movie-covers-band") == 0 || strcmp(finding.kind, "nothing-drawn") == 0 ||
+          strcmp(finding.kind, "text-too-small") == 0);
 }
 
 }  // namespace

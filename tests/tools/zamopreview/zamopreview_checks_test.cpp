@@ -61,17 +61,11 @@ PreviewGeometry Given(uint32_t width, uint32_t height, uint32_t bits, int32_t x,
 
 const GeometryCase kGeometryCases[] = {
     {"a movie above the band leaves it free", 640, 360, Given(640, 480, 32, 0, 72), nullptr},
-    {"a movie down to the bottom covers the band's rows",
-     640,
-     360,
-     Given(640, 480, 32, 0, 120),
+    {"a movie down to the bottom covers the band's rows", 640, 360, Given(640, 480, 32, 0, 120),
      "the movie's 640x360 rectangle at 0,120 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
      "640x480 buffer), and the video library paints over the subtitles there, hiding every cue; --at 0,72 or "
      "--buffer 640x600 --at 0,120 keeps the band free"},
-    {"one row of the band is one too many",
-     640,
-     313,
-     Given(640, 480, 32, 0, 120),
+    {"one row of the band is one too many", 640, 313, Given(640, 480, 32, 0, 120),
      "the movie's 640x313 rectangle at 0,120 covers row 432 of the subtitle band (rows 432 to 479 of the 640x480 "
      "buffer), and the video library paints over the subtitles there, hiding every cue; --at 0,119 or --buffer "
      "640x600 --at 0,120 keeps the band free"},
@@ -91,17 +85,11 @@ const GeometryCase kGeometryCases[] = {
      "640x480 movie is 640x480 as far as this tool knows (the default), so the software shows no subtitles for "
      "this movie; if the software's buffer is another, give it with --buffer WxH"},
     {"a movie beside the buffer covers nothing of it", 320, 240, Given(640, 480, 32, 640, 300), nullptr},
-    {"the text at 240 rows is too small to read",
-     320,
-     120,
-     Given(320, 240, 32, 0, 0),
+    {"the text at 240 rows is too small to read", 320, 120, Given(320, 240, 32, 0, 0),
      "at 240 rows the text is 5 pixels tall: too small to read; the overlay sizes the text by the buffer's "
      "height, so a buffer this low shows it this small; check --buffer (the text is 8 pixels tall from 356 rows "
      "on)"},
-    {"a height the overlay's table lacks draws nothing",
-     640,
-     360,
-     Given(640, 534, 32, 0, 0),
+    {"a height the overlay's table lacks draws nothing", 640, 360, Given(640, 534, 32, 0, 0),
      "at 534 rows the overlay has no display width (its table knows only the heights 200, 240, 400, 480, 600, "
      "720, 768, 864, 960, 1024 or 1200), so no line holds a character; give --buffer one of those heights"},
     {"at 400 rows the text is readable", 640, 200, Given(640, 400, 16, 0, 0), nullptr},

@@ -63,7 +63,8 @@ std::vector<std::string> UntimedWarnings(const std::string& err) {
   std::vector<std::string> lines;
   for (const std::string& line : Lines(err)) {
     if (line.find(" characters a second, more than ") != std::string::npos ||
-        line.find(": it is gone before it is read; ") != std::string::npos || line.find(": ... and ") != std::string::npos)
+        line.find(": it is gone before it is read; ") != std::string::npos ||
+        line.find(": ... and ") != std::string::npos)
       continue;
     lines.push_back(line);
   }
