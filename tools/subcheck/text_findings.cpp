@@ -321,7 +321,9 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   if (CheckEmpty(report, cue, findings)) return;
   CheckFrameRateLine(cue, page, findings);
   CheckFit(report, measure, cue, page, findings);
-  CheckCutOff(report, measure, cue, page, findings);
+  // A buffer the overlay takes for another width has its own finding.
+  if (!options.width || (report.width == options.width && report.bits_per_pixel == options.bits))
+    CheckCutOff(report, measure, cue, page, findings);
   CheckMarkup(cue, page, findings);
   bool utf8 = false;
   CheckUtf8(cue, page, &utf8, findings);
