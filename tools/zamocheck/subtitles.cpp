@@ -4,6 +4,8 @@
 // belong to no movie.
 #include <ft2build.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -311,9 +313,13 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
       continue;
     }
     if (result.shown_cues == 0) {
-      out->Warning(shown + ": the software shows none of its cues: the movie paints over them, or the overlay draws " +
-                   "nothing at the software's buffer (see why with: " + command +
-                   "): its movie will play without subtitles");
+      bool covered = false;
+      for (const subcheck::EngineFinding& finding : result.findings)
+        covered = covered || strcmp(finding.kind, "movie-covers-band") == 0;
+      out->Warning(shown + ": the software shows none of its cues: " +
+                   (covered ? "the movie paints over the subtitle band of the software's buffer"
+                            : "the overlay draws nothing at the software's buffer") +
+                   " (see why with: " + command + "): its movie will play without subtitles");
     } else {
       ++subtitled;
     }
