@@ -3,7 +3,6 @@
 // the subtitle sources the overlay doesn't read and the subtitle files that
 // belong to no movie.
 #include <ft2build.h>
-
 #include <string.h>
 
 #include <algorithm>

@@ -956,15 +956,15 @@ TEST(OneEngine, SubcheckZamocheckAndZamopreviewFindTheSameInOneFileBesideOneMovi
   zamopreview::PreviewFacts facts;
   std::string error, previewed;
   ASSERT_TRUE(zamopreview::ReadPreviewMovie(options, &facts, error)) << error;
-  EXPECT_EQ(kExitFindings, zamopreview::CheckPreviewSubtitles(facts.movie, facts.geometry,
-                                                              zamopreview::SubtitleInputOf(options), &facts.cues,
-                                                              [&](const std::string& lines) { previewed += lines; }));
+  EXPECT_EQ(kExitFindings,
+            zamopreview::CheckPreviewSubtitles(facts.movie, facts.geometry, zamopreview::SubtitleInputOf(options),
+                                               &facts.cues, [&](const std::string& lines) { previewed += lines; }));
   EXPECT_EQ(WarningMessages(previewed), WarningMessages(listed)) << previewed << listed;
 
   // zamocheck counts them by kind, and names the command that lists them.
   const RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
-  const std::string counted = "zamocheck: warning: " + dir.path() + "/intro.bis: 8 warnings from subcheck: " + kinds +
-                              " (see them with: ";
+  const std::string counted =
+      "zamocheck: warning: " + dir.path() + "/intro.bis: 8 warnings from subcheck: " + kinds + " (see them with: ";
   std::string command;
   for (const std::string& line : Lines(run.out))
     if (line.rfind(counted, 0) == 0) command = line.substr(counted.size(), line.size() - counted.size() - 1);
