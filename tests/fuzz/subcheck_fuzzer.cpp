@@ -5,7 +5,8 @@
 // its closing line.
 //
 // Input: one byte of options (bit 0: --all, bit 1: --fps 25, bit 2:
-// --codepage windows-1250), then the file.
+// --codepage windows-1250, bit 3: --buffer 640x600, whose lines the buffer
+// cuts off, bit 4: --bits 16), then the file.
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ using namespace zamo::subcheck;
 
 namespace {
 
-enum : uint8_t { kAll = 1 << 0, kFps = 1 << 1, kCodePage = 1 << 2 };
+enum : uint8_t { kAll = 1 << 0, kFps = 1 << 1, kCodePage = 1 << 2, kWideBuffer = 1 << 3, kShallowBuffer = 1 << 4 };
 
 std::string WriteInputFile(const std::string& bytes) {
   char path[] = "/tmp/subcheck-fuzz-XXXXXX";
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options & kAll) args.push_back("--all");
   if (options & kFps) args.insert(args.end(), {"--fps", "25"});
   if (options & kCodePage) args.insert(args.end(), {"--codepage", "windows-1250"});
+  if (options & kWideBuffer) args.insert(args.end(), {"--buffer", "640x600"});
+  if (options & kShallowBuffer) args.insert(args.end(), {"--bits", "16"});
 
   std::string text, text_err;
   std::vector<std::string> text_args = args;

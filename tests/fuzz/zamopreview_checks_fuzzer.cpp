@@ -45,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = dir.Write(options & kOverlayName ? "scene.bis" : "scene.srt", bytes);
   const PreviewMovie movie = {dir.File("scene.bik"), 640, 360, {24000, 1001}, uint64_t(options >> 1), 0, 0};
   const PreviewGeometry geometry = {640, 480, 32, 0, 60};
+  static const std::string font = CommittedFontPath();
   PreviewCues cues;
   std::string err;
-  const int status = CheckPreviewSubtitles(movie, geometry, {path, nullptr}, &cues,
+  const int status = CheckPreviewSubtitles(movie, geometry, {path, nullptr, &PlatformFileIo(), font}, &cues,
                                            [&err](const std::string& lines) { err += lines; });
   FUZZ_CHECK(status == kExitClean || status == kExitFindings || status == kExitFailed);
   if (status == kExitFailed) {

@@ -48,7 +48,7 @@ echo "with the font subfont.exe made for windows-1251:"
 run 0 "$subfont" --codepage windows-1251 "$font" subfont.ttf
 run 0 "$subcheck" --font subfont.ttf --fps 25 Movies/INTRO.BIS
 says "text in windows-1251"
-says 'cue 1 (line 1): frames 10 to 79: "Говоришь, ты видел?"'
+says 'cue 1 (line 1): frames 10 to 79 (0:00:00.360 to 0:00:03.160): "Говоришь, ты видел?"'
 says "Movies/INTRO.BIS: no warnings"
 never_says ": warning: "
 run 0 "$zamocheck" standin_software.exe
@@ -65,7 +65,8 @@ says "Movies/INTRO.BIS:1: warning: cue 1: the font draws Ã where the text means
 says "make the font with subfont --codepage windows-1251 and put it in place of subfont.ttf"
 for codepage in "" windows-1251; do
   run 1 "$zamocheck" ${codepage:+--codepage $codepage} standin_software.exe
-  says "from subcheck (run subcheck on it to see"
+  says " from subcheck: "
+  says " with: subcheck "
   says "zamocheck: verdict: once patched, the software will start, with the warnings above"
   never_says "without warnings"
 done

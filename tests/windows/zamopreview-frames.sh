@@ -16,7 +16,7 @@ font=$5
 work=$6
 rm -rf "$work"
 mkdir -p "$work"
-printf '{3}{9}Where were you last night?\n{12}{17}Out, by the river.\n' > "$work/dialogue.sub"
+printf '{2}{20}Where?\n{21}{40}By the river.\n' > "$work/dialogue.sub"
 # name, video encoder, rate, audio encoder: one row per container and codec the preview reads.
 movies="ffv1-15fps.mkv:ffv1:15:pcm_s16le mpeg4-23.976fps.mp4:mpeg4:24000/1001:aac
 h264-15fps.avi:libx264:15:pcm_s16le h264-23.976fps.avi:libx264:24000/1001:pcm_s16le

@@ -201,29 +201,8 @@ void CopyLayout(const SubcheckOptions& options, const overlay::OverlayLayout& la
   report->chars_per_line = layout.chars_per_line;
 }
 
-// A geometry at which the overlay draws no text at all, or none readable.
-void CheckGeometry(const FileReport& report, std::vector<Finding>* findings) {
-  if (report.chars_per_line == 0) {
-    std::string why = report.font_pixel_size == 0
-                          ? StringFormat("at %u rows the font pixel size is 0", report.height)
-                          : StringFormat(
-                                "at %u rows the overlay has no display width (it keeps the one of the "
-                                "last movie of a height it knows, and has none before)",
-                                report.height);
-    findings->push_back(
-        {kFindingNothingDrawn, 0, 0, why + ", so no line holds a character and no subtitle is drawn; check --height"});
-  } else if (report.bits_per_pixel != 16 && report.bits_per_pixel != 32) {
-    findings->push_back({kFindingNothingDrawn, 0, 0,
-                         StringFormat("at %u bits per pixel (pitch %u) the overlay draws no text; only 16- and "
-                                      "32-bit destinations get subtitles; check --pitch",
-                                      report.bits_per_pixel, report.pitch)});
-  } else if (report.font_pixel_size < kSmallestReadablePixels) {
-    findings->push_back({kFindingTextTooSmall, 0, 0,
-                         StringFormat("at %u rows the text is %u pixels tall: too small to read; the overlay sizes "
-                                      "the text by the movie's height, so a movie this low shows it this small; "
-                                      "check --height",
-                                      report.height, report.font_pixel_size)});
-  }
+bool IsNeverShown(FindingKind kind) {
+  return kind == kFindingBeforeFirstFrame || kind == kFindingSameStartFrame || kind == kFindingHiddenByActiveCue;
 }
 
 // A file that gives the overlay no cue at all. Another finding about such
@@ -240,12 +219,12 @@ void CheckSomethingToShow(const FileReport& report, const std::vector<Finding>& 
 // The frames a shown cue is drawn on, and the characters on its lines.
 uint64_t FramesDrawn(const CueReport& cue) { return uint64_t(cue.last_frame) - uint32_t(cue.start_frame) + 1; }
 
-// The timing checks of every shown cue, at the frame rate of the options or
-// of the file's frame-rate line; without one, a note says what went unchecked.
+// The timing checks of every shown cue, at the report's frame rate: that of
+// the options or of the file's frame-rate line; without one, a note says
+// what went unchecked.
 void CheckTimings(const SubcheckOptions& options, FileReport* report, std::vector<Finding>* findings) {
   TimingLimits limits = options.timing;
-  if (limits.fps <= 0) limits.fps = FrameRateLineOf(*report);
-  report->fps = limits.fps;
+  limits.fps = report->fps;
   if (limits.fps <= 0) {
     report->notes.push_back(
         "no frame rate (neither --fps nor a frame-rate line), so reading speed and durations are not checked");
@@ -333,6 +312,7 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
     overlay::OverlayClose(s);
     return result;
   }
+  if (options.cue_lines && options.cue_lines->size() == scan.cue_lines.size()) scan.cue_lines = *options.cue_lines;
   ListCues(*overlay::OverlayCues(s), scan.cue_lines, report);
   std::vector<StartEntry> starts = IndexStartFrames(overlay::OverlayCues(s));
   std::vector<Activation> activations;
@@ -342,13 +322,30 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
     return result;
   }
   CopyLayout(options, *overlay::ViewOverlay(s).layout, report);
+  report->fps = options.timing.fps > 0 ? options.timing.fps : FrameRateLineOf(*report);
+  // A cue after the movie's last frame is never reached: that is its one
+  // reason for never being shown.
+  for (CueReport& cue : report->cues) {
+    if (!StartsAfterMovieEnd(cue.start_frame, options.movie.frames)) continue;
+    cue.after_movie_end = true;
+    cue.shown = false;
+  }
 
-  CheckGeometry(*report, &findings);
+  CheckGeometryFindings(options, *report, &findings);
+  CheckMovieBand(options, report, &findings);
   CheckSomethingToShow(*report, scan.findings, &findings);
   findings.insert(findings.end(), scan.findings.begin(), scan.findings.end());
   const LineMeasure measure = MakeLineMeasure(s);
+  std::vector<Finding> schedule;
   for (const CueReport& cue : report->cues) {
-    CheckSchedule(report->cues, activations, starts, cue, &findings);
+    schedule.clear();
+    CheckSchedule(report->cues, activations, starts, cue, report->fps, &schedule);
+    for (Finding& finding : schedule)
+      if (!cue.after_movie_end || !IsNeverShown(finding.kind)) findings.push_back(std::move(finding));
+    if (cue.after_movie_end) {
+      findings.push_back({kFindingCueAfterMovieEnd, cue.line, cue.index,
+                          AfterMovieEndMessage(cue.index, cue.start_frame, options.movie.frames, report->fps)});
+    }
     CheckCueText(options, *report, measure, cue, &findings);
   }
   CheckTimings(options, report, &findings);
@@ -392,85 +389,57 @@ SubcheckOptions DefaultSubcheckOptions() {
   return options;
 }
 
-bool CountSubtitleFindings(const FileIo& io, const std::string& font_path, const std::string& path,
-                           const CodePage* code_page, double fps, SubtitleCounts* counts, std::string* error) {
+std::string FindingCountsText(const std::vector<EngineFinding>& findings) {
+  std::string text;
+  for (int kind = 0; kind < kFindingKindCount; ++kind) {
+    const char* name = FindingKindName(static_cast<FindingKind>(kind));
+    size_t count = 0;
+    for (const EngineFinding& finding : findings) count += strcmp(finding.kind, name) == 0;
+    if (count) text += StringFormat("%s%u %s", text.empty() ? "" : ", ", unsigned(count), name);
+  }
+  return text;
+}
+
+std::string DefaultFontPath() {
+  std::unique_ptr<overlay::OverlayState, StateRelease> loaded(overlay::OverlayCreate());
+  if (!loaded) return std::string();
+  overlay::OverlayAttach(*loaded);
+  // The overlay's path is in the platform's narrow names; the tools' are UTF-8.
+  return PlatformNarrowNameToUtf8(overlay::OverlayFontPath(*loaded));
+}
+
+bool CheckSubtitleFile(const SubtitleCheck& check, SubtitleCheckResult* result, std::string* error) {
   SubcheckOptions options = DefaultSubcheckOptions();
-  options.io = &io;
-  options.font_path = font_path;
-  options.code_page = code_page;
-  options.timing.fps = fps;
+  options.io = check.io;
+  options.font_path = check.font_path;
+  options.code_page = check.code_page;
+  options.timing.fps = check.fps > 0 ? check.fps : check.movie.fps;
+  options.height = check.geometry.height;
+  options.pitch = check.geometry.pitch;
+  options.width = check.geometry.width;
+  options.bits = check.geometry.bits;
+  options.buffer_given = check.geometry.buffer_given;
+  options.at_given = check.geometry.at_given;
+  options.movie = check.movie;
+  options.cue_lines = &check.cue_lines;
   FileReport report;
-  if (CheckFileAsAtLoad(options, path, &report) != kChecked) {
+  if (CheckFileAsAtLoad(options, check.path, &report) != kChecked) {
     *error = report.error;
     return false;
   }
-  *counts = SubtitleCounts{report.findings.size(), report.cues.size(), 0, {}};
-  counts->starts.reserve(report.cues.size());
+  *result = SubtitleCheckResult{};
+  result->findings.reserve(report.findings.size());
+  for (Finding& finding : report.findings)
+    result->findings.push_back({FindingKindName(finding.kind), finding.line, finding.cue, std::move(finding.message)});
+  result->cues.reserve(report.cues.size());
   for (const CueReport& cue : report.cues) {
-    counts->shown_cues += cue.shown;
-    counts->starts.push_back({cue.line, cue.start_frame});
+    result->cues.push_back(
+        {cue.index, cue.line, cue.start_frame, cue.shown, cue.last_frame, cue.to_movie_end, cue.hidden_by_movie});
+    result->shown_cues += cue.shown && !cue.hidden_by_movie;
   }
+  for (const Finding& finding : report.findings)
+    if (finding.kind == kFindingNothingDrawn) result->shown_cues = 0;
   return true;
-}
-
-namespace {
-
-bool IsNeverShown(FindingKind kind) {
-  return kind == kFindingBeforeFirstFrame || kind == kFindingSameStartFrame || kind == kFindingHiddenByActiveCue;
-}
-
-// FindNeverShownCues on a state of its own, which it leaves closed.
-bool NeverShownOnState(const char* path, const overlay::CueFileIo& io, const std::vector<uint32_t>& cue_lines,
-                       overlay::OverlayState& s, std::vector<EngineFinding>* findings, std::string* error) {
-  // Without a font path the open opens no font: the schedule needs none.
-  overlay::OverlayOpen(s, nullptr);
-  const overlay::CueTable* table = overlay::OverlayLoadCues(s, path, &io);
-  if (!table) {
-    *error = std::string(path) + ": cannot be read";
-    return false;
-  }
-  std::vector<CueReport> cues;
-  cues.reserve(table->count);
-  for (uint32_t i = 1; i <= table->count; ++i) {
-    const overlay::Cue& cue = table->entries[i];
-    const uint32_t line = i <= cue_lines.size() ? cue_lines[i - 1] : 0;
-    cues.push_back({i, line, cue.start_frame, cue.end_frame, false, false, 0, cue.text});
-  }
-  const std::vector<StartEntry> starts = IndexStartFrames(table);
-  // The schedule doesn't depend on the geometry: the default one serves.
-  const SubcheckOptions options = DefaultSubcheckOptions();
-  FileReport report;
-  report.path = path;
-  report.cues = std::move(cues);
-  std::vector<Activation> activations;
-  if (PlayOnDestination(options, starts, s, &report, &activations) != kChecked) {
-    *error = report.error;
-    return false;
-  }
-  std::vector<Finding> all;
-  for (const CueReport& cue : report.cues) CheckSchedule(report.cues, activations, starts, cue, &all);
-  for (const Finding& finding : all) {
-    if (IsNeverShown(finding.kind))
-      findings->push_back({FindingKindName(finding.kind), finding.line, finding.cue, finding.message});
-  }
-  return true;
-}
-
-}  // namespace
-
-bool FindNeverShownCues(const char* path, const overlay::CueFileIo& io, const std::vector<uint32_t>& cue_lines,
-                        std::vector<EngineFinding>* findings, std::string* error) {
-  std::unique_ptr<overlay::OverlayState, StateRelease> s(overlay::OverlayCreate());
-  std::string why;
-  bool found = false;
-  try {
-    found = s && NeverShownOnState(path, io, cue_lines, *s, findings, &why);
-  } catch (const std::bad_alloc&) {
-    found = false;
-  }
-  if (s) overlay::OverlayClose(*s);
-  if (!found) *error = why.empty() ? std::string(path) + ": not enough memory to check it" : why;
-  return found;
 }
 
 }  // namespace zamo::subcheck

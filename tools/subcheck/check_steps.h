@@ -47,8 +47,10 @@ bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& st
                std::string* error);
 
 // The findings of the schedule about one cue: never shown, and why; ends.
+// Frames are named with their times at `fps` (0: none).
 void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activation>& activations,
-                   const std::vector<StartEntry>& starts, const CueReport& cue, std::vector<Finding>* findings);
+                   const std::vector<StartEntry>& starts, const CueReport& cue, double fps,
+                   std::vector<Finding>* findings);
 
 // What the file's first cue says the frame rate is, or 0.
 double FrameRateLineOf(const FileReport& report);
@@ -60,12 +62,29 @@ double FrameRateLineOf(const FileReport& report);
 struct LineMeasure {
   const overlay::OverlayState& s;
   int32_t widest_glyph;  // pixels
+  int32_t advance[256];  // pixels, each byte's as the drawing advances by it
 };
 LineMeasure MakeLineMeasure(const overlay::OverlayState& s);
 
 // The findings about one cue's text.
 void CheckCueText(const SubcheckOptions& options, const FileReport& report, const LineMeasure& measure,
                   const CueReport& cue, std::vector<Finding>* findings);
+
+// The geometry's findings (geometry_findings.cpp): a geometry at which the
+// overlay draws nothing, or text too small to read, named by the options
+// that give it.
+void CheckGeometryFindings(const SubcheckOptions& options, const FileReport& report, std::vector<Finding>* findings);
+// Marks the cues whose lines the movie paints over, and the finding of a
+// movie over the band's rows, with a geometry that frees them; nothing
+// without a movie, or where nothing is drawn.
+void CheckMovieBand(const SubcheckOptions& options, FileReport* report, std::vector<Finding>* findings);
+// A cue's lines laid out wider than the buffer, and what the buffer cuts off.
+void CheckCutOff(const FileReport& report, const LineMeasure& measure, const CueReport& cue, const CodePage* page,
+                 std::vector<Finding>* findings);
+// Whether a cue starting on `start` comes after the movie's last frame
+// `frames` (0: not known), and the finding's message.
+bool StartsAfterMovieEnd(int32_t start, uint64_t frames);
+std::string AfterMovieEndMessage(uint32_t cue, int32_t start, uint64_t frames, double fps);
 
 // File-wide findings about the bytes: a byte-order mark, UTF-16, a 0x1A
 // before the end, and text saved in another code page than the check's.

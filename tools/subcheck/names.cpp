@@ -1,8 +1,11 @@
 // Texts for the messages and the reports: cue bytes decoded, names as the
 // tools hold them (UTF-8 on every platform, the Windows entry point and
 // platform file convert at the edge) made safe, and the frames a cue shows on.
+#include <string.h>
+
 #include "check_steps.h"
 #include "subcheck_internal.h"
+#include "tools/common/formats/frame_rate.h"
 #include "tools/common/text/code_pages.h"
 #include "tools/common/text/string_format.h"
 #include "tools/common/text/text_decode.h"
@@ -47,11 +50,19 @@ std::string DecodeText(const std::string& bytes, const CodePage* page, bool esca
   return out;
 }
 
-std::string ShownFrames(const CueReport& cue) {
+std::string ShownFrames(const CueReport& cue, double fps) {
+  if (cue.after_movie_end) return "never shown, after the movie's last frame";
   if (!cue.shown) return "never shown";
-  if (cue.to_movie_end) return StringFormat("frames %d on, to the movie's end", cue.start_frame);
-  if (cue.last_frame == uint32_t(cue.start_frame)) return StringFormat("frame %d", cue.start_frame);
-  return StringFormat("frames %d to %u", cue.start_frame, cue.last_frame);
+  const std::string start = FrameWithTime(cue.start_frame, fps);
+  if (cue.to_movie_end) return "frames " + start.substr(strlen("frame ")) + " on, to the movie's end";
+  if (cue.last_frame == uint32_t(cue.start_frame)) return start;
+  const std::string time = FramesTimeText(cue.start_frame, cue.last_frame, fps);
+  return StringFormat("frames %d to %u", cue.start_frame, cue.last_frame) + (time.empty() ? "" : " (" + time + ")");
+}
+
+std::string FrameWithTime(int64_t frame, double fps) {
+  const std::string time = frame >= 1 ? FramesTimeText(frame, frame, fps) : std::string();
+  return StringFormat("frame %lld", static_cast<long long>(frame)) + (time.empty() ? "" : " (" + time + ")");
 }
 
 }  // namespace zamo::subcheck

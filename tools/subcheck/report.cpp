@@ -44,11 +44,20 @@ std::string FileHeader(const SubcheckOptions& options, const FileReport& report)
                    report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
   if (report.text_page) out += std::string(", text in ") + report.text_page->name;
   if (report.fps > 0) out += StringFormat(", %g fps", report.fps);
+  if (!options.movie.path.empty()) {
+    out += StringFormat(", movie %s (%ux%u at %d,%d", NameAsUtf8(options.movie.path).c_str(), options.movie.width,
+                        options.movie.height, options.movie.x, options.movie.y);
+    if (options.movie.frames)
+      out += StringFormat(", %llu frames", static_cast<unsigned long long>(options.movie.frames));
+    out += ")";
+  }
   return out + "\n";
 }
 
 std::string CueLine(const FileReport& report, const CueReport& cue) {
-  std::string out = "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue) + ":";
+  std::string out =
+      "cue " + Number(cue.index) + " (line " + Number(cue.line) + "): " + ShownFrames(cue, report.fps) + ":";
+  if (cue.shown && cue.hidden_by_movie) out += " hidden by the movie:";
   std::vector<std::string> lines = WrappedLines(report, cue);
   if (lines.empty())
     out += std::string(cue.text).find_first_not_of(' ') == std::string::npos ? " no text" : " no line drawn";
@@ -101,6 +110,12 @@ std::string JsonCue(const FileReport& report, const CueReport& cue) {
   if (cue.shown) {
     out += ", \"first_frame\": " + Signed(cue.start_frame) + ", \"last_frame\": " + Number(cue.last_frame) +
            ", \"to_movie_end\": " + (cue.to_movie_end ? "true" : "false");
+    // When it comes on the screen and leaves it, in seconds.
+    if (report.fps > 0 && !cue.to_movie_end) {
+      out += StringFormat(", \"start_seconds\": %.6g, \"end_seconds\": %.6g", (cue.start_frame - 1) / report.fps,
+                          cue.last_frame / report.fps);
+    }
+    out += std::string(", \"hidden_by_movie\": ") + (cue.hidden_by_movie ? "true" : "false");
   }
   out += ", \"text\": " + JsonText(cue.text, page) + ", \"lines\": [";
   std::vector<std::string> lines = WrappedLines(report, cue);

@@ -53,28 +53,30 @@ const Activation* ShowingOn(const std::vector<Activation>& activations, uint32_t
 }
 
 void CheckHidden(const std::vector<CueReport>& cues, const std::vector<Activation>& activations, const CueReport& cue,
-                 std::vector<Finding>* findings) {
+                 double fps, std::vector<Finding>* findings) {
   const Activation* showing = ShowingOn(activations, uint32_t(cue.start_frame));
   if (!showing) return;
   const uint32_t i = cue.index;
   const CueReport& other = cues[showing->cue - 1];
   if (showing->to_movie_end) {
     findings->push_back({kFindingHiddenByActiveCue, cue.line, i,
-                         StringFormat("cue %u is never shown: on its start frame %d cue %u (line %u) is showing, "
+                         StringFormat("cue %u is never shown: on its start %s cue %u (line %u) is showing, "
                                       "and that one doesn't end before the movie does; end cue %u on frame %d "
                                       "at the latest",
-                                      i, cue.start_frame, other.index, other.line, other.index, cue.start_frame)});
-  } else {
-    findings->push_back({kFindingHiddenByActiveCue, cue.line, i,
-                         StringFormat("cue %u is never shown: on its start frame %d cue %u (line %u) is showing, "
-                                      "until frame %u; start this one on frame %u or later, or end cue %u on "
-                                      "frame %d at the latest",
-                                      i, cue.start_frame, other.index, other.line, showing->last, showing->last + 1,
+                                      i, FrameWithTime(cue.start_frame, fps).c_str(), other.index, other.line,
                                       other.index, cue.start_frame)});
+  } else {
+    findings->push_back(
+        {kFindingHiddenByActiveCue, cue.line, i,
+         StringFormat("cue %u is never shown: on its start %s cue %u (line %u) is showing, "
+                      "until %s; start this one on frame %u or later, or end cue %u on "
+                      "frame %d at the latest",
+                      i, FrameWithTime(cue.start_frame, fps).c_str(), other.index, other.line,
+                      FrameWithTime(showing->last, fps).c_str(), showing->last + 1, other.index, cue.start_frame)});
   }
 }
 
-void CheckEnd(const CueReport& cue, std::vector<Finding>* findings) {
+void CheckEnd(const CueReport& cue, double fps, std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   if (cue.end_frame < 0) {
     findings->push_back({kFindingEndNotAfterStart, cue.line, i,
@@ -85,9 +87,9 @@ void CheckEnd(const CueReport& cue, std::vector<Finding>* findings) {
   } else if (cue.end_frame <= cue.start_frame) {
     findings->push_back({kFindingEndNotAfterStart, cue.line, i,
                          StringFormat("cue %u ends on frame %d, not after its start frame %d, so it is drawn on "
-                                      "frame %d only; give it an end frame after its start (the end frame is the "
+                                      "%s only; give it an end frame after its start (the end frame is the "
                                       "first frame without it)",
-                                      i, cue.end_frame, cue.start_frame, cue.start_frame)});
+                                      i, cue.end_frame, cue.start_frame, FrameWithTime(cue.start_frame, fps).c_str())});
   }
 }
 
@@ -137,7 +139,8 @@ bool PlayMovie(const SubcheckOptions& options, const std::vector<StartEntry>& st
 }
 
 void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activation>& activations,
-                   const std::vector<StartEntry>& starts, const CueReport& cue, std::vector<Finding>* findings) {
+                   const std::vector<StartEntry>& starts, const CueReport& cue, double fps,
+                   std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   if (cue.start_frame < int32_t(kFirstFrame)) {
     findings->push_back({kFindingBeforeFirstFrame, cue.line, i,
@@ -150,16 +153,16 @@ void CheckSchedule(const std::vector<CueReport>& cues, const std::vector<Activat
   if (!cue.shown && first_of_start != i) {
     const CueReport& first = cues[first_of_start - 1];
     findings->push_back({kFindingSameStartFrame, cue.line, i,
-                         StringFormat("cue %u is never shown: cue %u (line %u) starts on the same frame %d, and "
+                         StringFormat("cue %u is never shown: cue %u (line %u) starts on the same %s, and "
                                       "only the first cue of a frame is ever found; give this one a later start "
                                       "frame, or join the two texts in one cue",
-                                      i, first.index, first.line, cue.start_frame)});
+                                      i, first.index, first.line, FrameWithTime(cue.start_frame, fps).c_str())});
   } else if (!cue.shown) {
-    CheckHidden(cues, activations, cue, findings);
+    CheckHidden(cues, activations, cue, fps, findings);
   }
   // A frame-rate line gets its own finding, which says to delete it.
   if (cue.start_frame == int32_t(kFirstFrame) && IsFrameRateText(cue.text)) return;
-  CheckEnd(cue, findings);
+  CheckEnd(cue, fps, findings);
 }
 
 }  // namespace zamo::subcheck

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/formats/frame_rate.h"
 #include "tools/common/io/file_platform.h"
+#include "tools/common/movie/movie_reader.h"
 #include "tools/common/text/code_pages.h"
 #include "tools/common/text/string_format.h"
 
@@ -38,6 +40,7 @@ const char kDescription[] =
 // The options as given, before their checks.
 struct RawOptions {
   std::string height, pitch, codepage, fps, max_cps, min_duration, max_duration;
+  std::string buffer, at, bits, fps_of, movie;
   CLI::Option* font;  // given, if only as an empty value
   CLI::Option* png;
 };
@@ -67,7 +70,68 @@ bool ParsePositive(const std::string& text, double max, double* value) {
 // Its width is 0 when no pixel size divides the pitch.
 uint16_t LayoutWidth(uint32_t pitch, uint32_t height) { return overlay::OverlayLayoutFor(pitch, height).width; }
 
+// "W<separator>H" of two whole decimal numbers up to `max`, or false.
+bool ParsePair(const std::string& text, char separator, uint32_t max, uint32_t* a, uint32_t* b) {
+  const size_t at = text.find(separator);
+  if (at == std::string::npos) return false;
+  const std::string first = text.substr(0, at), second = text.substr(at + 1);
+  *a = *b = 0;
+  return (first == "0" || ParseCount(first, max, a)) && (second == "0" || ParseCount(second, max, b));
+}
+
+// Two options that each give the same thing, refused together.
+bool Conflict(const std::string& a, const std::string& b, const char* what, std::string* error) {
+  *error = a + " and " + b + " both give " + what + "; give one of them";
+  return false;
+}
+
+// --buffer, --at and --bits: the software's buffer in pixels, which --movie
+// takes, against --height and --pitch, which name only a destination.
+bool CheckBufferOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
+  if (!raw.buffer.empty() && !raw.height.empty()) return Conflict("--buffer", "--height", "the buffer's rows", error);
+  if (!raw.buffer.empty() && !raw.pitch.empty()) return Conflict("--buffer", "--pitch", "the buffer's rows", error);
+  if (!raw.bits.empty() && !raw.pitch.empty()) return Conflict("--bits", "--pitch", "the buffer's depth", error);
+  if (!options->movie.path.empty() && !raw.height.empty())
+    return Conflict("--movie", "--height", "the buffer (give --buffer WxH with --movie)", error);
+  if (!options->movie.path.empty() && !raw.pitch.empty())
+    return Conflict("--movie", "--pitch", "the buffer (give --buffer WxH and --bits with --movie)", error);
+  if (!raw.at.empty() && options->movie.path.empty()) {
+    *error = "--at " + raw.at + ": needs --movie, whose place in the buffer it gives";
+    return false;
+  }
+  if (raw.buffer.empty() && raw.bits.empty() && options->movie.path.empty()) return true;
+  options->bits = kDefaultBufferBits;
+  if (!raw.bits.empty() && !(raw.bits == "16" || raw.bits == "24" || raw.bits == "32")) {
+    *error = "--bits " + raw.bits + ": 16, 24 or 32";
+    return false;
+  }
+  if (!raw.bits.empty()) options->bits = uint32_t(atoi(raw.bits.c_str()));
+  options->buffer_given = !raw.buffer.empty();
+  options->width = kDefaultBufferWidth;
+  options->height = kDefaultBufferHeight;
+  if (options->buffer_given && !ParsePair(raw.buffer, 'x', kMaxHeight, &options->width, &options->height)) {
+    *error = "--buffer " + raw.buffer + ": not a size WxH such as 640x480, each side 1 to 65535 pixels";
+    return false;
+  }
+  if (options->buffer_given && (options->width == 0 || options->height == 0)) {
+    *error = "--buffer " + raw.buffer + ": a buffer's sides are 1 to 65535 pixels";
+    return false;
+  }
+  options->at_given = !raw.at.empty();
+  uint32_t x = 0, y = 0;
+  if (options->at_given && !ParsePair(raw.at, ',', kMaxHeight, &x, &y)) {
+    *error = "--at " + raw.at + ": not a position X,Y such as 0,60";
+    return false;
+  }
+  options->movie.x = int32_t(x);
+  options->movie.y = int32_t(y);
+  return true;
+}
+
 bool CheckGeometryOptions(const RawOptions& raw, SubcheckOptions* options, std::string* error) {
+  if (!CheckBufferOptions(raw, options, error)) return false;
+  // The buffer in pixels is made with the movie's size, once it is read.
+  if (options->width) return true;
   if (!raw.height.empty() && !ParseCount(raw.height, kMaxHeight, &options->height)) {
     *error = "--height " + raw.height + ": not a number of rows from 1 to 65535";
     return false;
@@ -109,6 +173,8 @@ bool CheckTimingOptions(const RawOptions& raw, TimingLimits* timing, std::string
       {"--max-duration", raw.max_duration, 1e6, &timing->max_duration},
   };
   FrameRate fps;
+  if (!raw.fps.empty() && !raw.fps_of.empty()) return Conflict("--fps", "--fps-of", "the frame rate", error);
+  if (!raw.fps_of.empty() && !raw.movie.empty()) return Conflict("--fps-of", "--movie", "the frame rate", error);
   if (!raw.fps.empty()) {
     if (!ParseFrameRate(raw.fps, fps)) {
       *error = "--fps " + raw.fps + ": not a number above 0";
@@ -168,6 +234,17 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
                  "subfont for it)")
       ->type_name("CP");
   app.add_option("--fps", raw.fps, "the movie's frames a second (default: the file's frame-rate line)")->type_name("N");
+  app.add_option("--fps-of", raw.fps_of, "the movie whose frame rate is taken, exactly (instead of --fps)")
+      ->type_name("MOVIE");
+  app.add_option("--movie", raw.movie,
+                 "the movie the file belongs to: its frame rate (unless --fps), its last frame and its place in the "
+                 "buffer")
+      ->type_name("MOVIE");
+  app.add_option("--buffer", raw.buffer,
+                 "the software's buffer, WxH (default with --movie: 640x480 when the movie fits, else its size)")
+      ->type_name("WxH");
+  app.add_option("--at", raw.at, "the movie's top left corner in the buffer, X,Y (default centred)")->type_name("X,Y");
+  app.add_option("--bits", raw.bits, "the buffer's bits per pixel: 16, 24 or 32 (default 32)")->type_name("N");
   app.add_option("--max-cps", raw.max_cps, "most characters a second a viewer reads (default 25)")->type_name("N");
   app.add_option("--min-duration", raw.min_duration, "fewest seconds a cue is drawn for (default 0.7)")
       ->type_name("SECONDS");
@@ -185,17 +262,69 @@ bool AppendToString(void* context, const char* bytes, size_t length) {
 // unless --font names another.
 bool SetFontPath(SubcheckOptions& options, std::string* err) {
   if (!options.font_path.empty()) return true;
-  overlay::OverlayState* loaded = overlay::OverlayCreate();
-  if (!loaded) {
-    *err += "subcheck: not enough memory\n";
-    return false;
-  }
-  overlay::OverlayAttach(*loaded);
-  // The overlay's path is in the platform's narrow names; the tool's are UTF-8.
-  options.font_path = PlatformNarrowNameToUtf8(overlay::OverlayFontPath(*loaded));
-  overlay::OverlayDestroy(loaded);
+  options.font_path = DefaultFontPath();
   if (!options.font_path.empty()) return true;
   *err += "subcheck: subfont.ttf: the current directory is too long for the overlay's font path\n";
+  return false;
+}
+
+// The movies of --fps-of and --movie read: the rate, the last frame, the
+// size and, with --buffer and --at or their defaults, the geometry.
+bool ReadMovies(SubcheckOptions& options, std::string* err) {
+  const std::string& path = options.movie.path.empty() ? options.fps_of : options.movie.path;
+  const char* option = options.movie.path.empty() ? "--fps-of" : "--movie";
+  if (path.empty()) return true;
+  MovieInfo info;
+  std::string error;
+  if (!ReadMovieInfo(*options.io, path, info, error)) {
+    *err += std::string("subcheck: ") + option + ": " + error + "\n";
+    return false;
+  }
+  const double fps = info.rate.denominator ? FramesPerSecond(info.rate) : 0;
+  if (options.movie.path.empty()) {
+    if (fps > 0) {
+      options.timing.fps = fps;
+      return true;
+    }
+    *err += "subcheck: --fps-of: " + path + ": the movie gives no frame rate; give it with --fps\n";
+    return false;
+  }
+  MovieFacts& movie = options.movie;
+  movie.width = uint32_t(std::max(0, info.width));
+  movie.height = uint32_t(std::max(0, info.height));
+  movie.frames = info.frames > 0 ? uint64_t(info.frames) : 0;
+  movie.fps = fps;
+  // --fps, where given, is the rate the file is timed at.
+  if (options.timing.fps <= 0) options.timing.fps = fps;
+  if (!options.buffer_given) {
+    const BufferSize buffer = DefaultBufferFor(movie.width, movie.height);
+    options.width = buffer.width;
+    options.height = buffer.height;
+  }
+  if (options.width > kMaxHeight || options.height > kMaxHeight) {
+    *err += StringFormat(
+        "subcheck: --movie %s: its %ux%u frames need a buffer larger than the overlay's 65535 "
+        "pixels a side; give --buffer\n",
+        path.c_str(), movie.width, movie.height);
+    return false;
+  }
+  if (!options.at_given)
+    CentredPosition({options.width, options.height}, movie.width, movie.height, &movie.x, &movie.y);
+  if (options.at_given && (uint32_t(movie.x) >= options.width || uint32_t(movie.y) >= options.height)) {
+    *err += StringFormat("subcheck: --at %d,%d: outside the %ux%u buffer\n", movie.x, movie.y, options.width,
+                         options.height);
+    return false;
+  }
+  return true;
+}
+
+// The buffer in pixels as the overlay's copy call gets it.
+bool SetBufferPitch(SubcheckOptions& options, std::string* err) {
+  if (options.width == 0) return true;
+  options.pitch = options.width * options.bits / 8;
+  if (uint64_t(options.pitch) * options.height <= kMaxDestinationBytes) return true;
+  *err += StringFormat("subcheck: --buffer %ux%u: at %u bits a buffer of more than 256 MiB\n", options.width,
+                       options.height, options.bits);
   return false;
 }
 
@@ -218,6 +347,8 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
   DeclareOptions(app, raw, options);
   if (!ParseCommandLine(app, argc - 1, argv + 1, out, err, exit_status)) return false;
   std::string error;
+  options->movie.path = raw.movie;
+  options->fps_of = raw.fps_of;
   if (CheckGeometryOptions(raw, options, &error) && CheckTimingOptions(raw, &options->timing, &error) &&
       CheckOtherOptions(raw, options, &error))
     return true;
@@ -236,7 +367,9 @@ ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink
     return FlushReport(&out) ? ended : kExitFailed;
   }
   options.io = &io;
-  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailed;
+  if (!ReadMovies(options, err) || !SetBufferPitch(options, err) || !SetFontPath(options, err) ||
+      !MakePngDirectory(options, err))
+    return kExitFailed;
 
   ExitStatus status = kExitClean;
   bool text_written = false;

@@ -60,6 +60,17 @@ struct SubcheckOptions {
   bool all;                   // every instance of a finding in the text report
   const CodePage* code_page;  // null: each byte is the character of its code
   TimingLimits timing;
+  // The buffer in pixels, when the geometry was given as one (--buffer,
+  // --bits, --movie): the pitch is then width x bits / 8. 0: --pitch and
+  // --height alone.
+  uint32_t width;
+  uint32_t bits;
+  bool buffer_given, at_given;  // as CheckGeometry's
+  MovieFacts movie;             // path empty: no movie
+  std::string fps_of;           // --fps-of: the movie whose rate is taken; empty: none
+  // The line each cue is named by, for a file converted from another's
+  // lines; null, or of another count than the cues: the file's own.
+  const std::vector<uint32_t>* cue_lines;
   std::vector<std::string> files;
   // What every file is read and written through (the font, the subtitle
   // files, the PNGs): the platform's by default, the entry's own else. It
@@ -98,7 +109,10 @@ struct SubcheckOptions {
   X(MissingGlyph, "missing-glyph")             /* a character the font lacks */ \
   X(NothingDrawn, "nothing-drawn")             /* this geometry draws no text */ \
   X(NoCue, "no-cue")                           /* nothing to show: the movie plays without */ \
-  X(TextTooSmall, "text-too-small")            /* the font pixel size is below readable */
+  X(TextTooSmall, "text-too-small")            /* the font pixel size is below readable */ \
+  X(TextCutOff, "text-cut-off")                /* laid out wider than the buffer */ \
+  X(MovieCoversBand, "movie-covers-band")      /* the movie paints over the subtitles */ \
+  X(CueAfterMovieEnd, "cue-after-movie-end")   /* starts after the movie's last frame */
 
 #define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
 enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };
@@ -120,9 +134,11 @@ struct CueReport {
   int32_t start_frame;
   int32_t end_frame;
   bool shown;
-  bool to_movie_end;    // shown from its start frame to the movie's last
-  uint32_t last_frame;  // last frame drawn, when shown
-  const char* text;     // bytes as loaded, owned by the report's cue table
+  bool to_movie_end;             // shown from its start frame to the movie's last
+  uint32_t last_frame;           // last frame drawn, when shown
+  const char* text;              // bytes as loaded, owned by the report's cue table
+  bool after_movie_end = false;  // starts after the movie's last frame: never shown in it
+  bool hidden_by_movie = false;  // the movie paints over the rows its lines are drawn on
 };
 
 struct CueTableRelease {
@@ -170,9 +186,14 @@ CheckResult CheckFileAsAtLoad(const SubcheckOptions& options, const std::string&
 // its pitch, and the default reading-speed and duration limits.
 SubcheckOptions DefaultSubcheckOptions();
 
-// The frames a cue is drawn on: "frames 10 to 39", "frame 5", "frames 9 on,
-// to the movie's end", or "never shown".
-std::string ShownFrames(const CueReport& cue);
+// The frames a cue is drawn on, each range with its time at `fps` (0:
+// none): "frames 10 to 39 (0:00:00.375 to 0:00:01.625)", "frame 5
+// (0:00:00.167)", "frames 9 (0:00:00.333) on, to the movie's end", or
+// "never shown".
+std::string ShownFrames(const CueReport& cue, double fps);
+// A frame and the time it comes on the screen at `fps` (0: the frame alone):
+// "frame 30 (0:00:01.208)".
+std::string FrameWithTime(int64_t frame, double fps);
 
 // Bytes of a cue as UTF-8: decoded through the code page, else each byte as
 // the character of its code. With `escape_controls` controls and bytes the

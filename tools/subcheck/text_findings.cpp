@@ -47,15 +47,15 @@ static_assert(sizeof kWindows1252Characters / sizeof kWindows1252Characters[0] =
               "one entry per byte 0x80 to 0x9F");
 
 // True when the cue has no text; then it gets its one finding.
-bool CheckEmpty(const CueReport& cue, std::vector<Finding>* findings) {
+bool CheckEmpty(const FileReport& report, const CueReport& cue, std::vector<Finding>* findings) {
   const std::string text = cue.text;
   if (text.find_first_not_of(' ') != std::string::npos) return false;
   const uint32_t i = cue.index;
   if (cue.shown) {
     findings->push_back({kFindingEmpty, cue.line, i,
-                         StringFormat("cue %u has no text: it draws nothing, yet while it lasts (%s) no other "
+                         StringFormat("cue %u has no text: it draws nothing, yet while it lasts, %s, no other "
                                       "cue can start; delete the line, or give it a text",
-                                      i, ShownFrames(cue).c_str())});
+                                      i, ShownFrames(cue, report.fps).c_str())});
   } else {
     findings->push_back({kFindingEmpty, cue.line, i,
                          StringFormat("cue %u has no text and draws nothing; delete the line, or give it a text", i)});
@@ -305,10 +305,11 @@ void CheckBytes(const FileReport& report, const CueReport& cue, const overlay::O
 }  // namespace
 
 LineMeasure MakeLineMeasure(const overlay::OverlayState& s) {
-  LineMeasure measure = {s, 0};
+  LineMeasure measure = {s, 0, {}};
   for (int code = 1; code < 256; ++code) {
     const char character[2] = {static_cast<char>(code), '\0'};
-    measure.widest_glyph = std::max(measure.widest_glyph, overlay::MeasureLine(s, character));
+    measure.advance[code] = overlay::MeasureLine(s, character);
+    measure.widest_glyph = std::max(measure.widest_glyph, measure.advance[code]);
   }
   return measure;
 }
@@ -317,9 +318,12 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
                   const CueReport& cue, std::vector<Finding>* findings) {
   const overlay::OverlayState& s = measure.s;
   const CodePage* page = options.code_page;
-  if (CheckEmpty(cue, findings)) return;
+  if (CheckEmpty(report, cue, findings)) return;
   CheckFrameRateLine(cue, page, findings);
   CheckFit(report, measure, cue, page, findings);
+  // A buffer the overlay takes for another width has its own finding.
+  if (!options.width || (report.width == options.width && report.bits_per_pixel == options.bits))
+    CheckCutOff(report, measure, cue, page, findings);
   CheckMarkup(cue, page, findings);
   bool utf8 = false;
   CheckUtf8(cue, page, &utf8, findings);

@@ -3,6 +3,7 @@
 // the subtitle sources the overlay doesn't read and the subtitle files that
 // belong to no movie.
 #include <ft2build.h>
+#include <string.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "tools/common/io/find_file.h"
 #include "tools/common/movie/movie_reader.h"
 #include "tools/common/text/ascii_case.h"
+#include "tools/common/text/code_pages.h"
 #include "tools/common/text/string_format.h"
 #include "tools/subcheck/subcheck_engine.h"
 #include "zamocheck_internal.h"
@@ -162,46 +164,68 @@ void ReportSubtitleOfNoMovie(const std::string& directory, const fs::path& folde
                 EscapeControlBytes(nearest->filename().u8string()) + ")?");
 }
 
-// The movie's frame rate and frame count, which its subtitle file is
-// checked against; `frames` 0 and `fps` 0 when FFmpeg doesn't read it,
-// which is said once.
-void ReadMovie(const FileIo& files, const std::string& directory, const fs::path& folder, const fs::path& movie,
-               double* fps, int64_t* frames, ReportLines* out) {
-  *fps = 0;
-  *frames = 0;
-  MovieInfo info;
+// The movie's frame rate, frame count and size, which its subtitle file is
+// checked against; false when FFmpeg doesn't read it, which is said once.
+bool ReadMovie(const FileIo& files, const std::string& directory, const fs::path& folder, const fs::path& movie,
+               MovieInfo* read, ReportLines* out) {
+  MovieInfo& info = *read;
   std::string error;
   const std::string path = movie.u8string();
   if (!ReadMovieInfo(files, path, info, error)) {
     // A movie without a frame is none: the video library has nothing to play.
     if (error == path + kHoldsNoVideoFrames) {
       out->Error(Shown(directory, folder, movie) + kHoldsNoVideoFrames);
-      return;
+      return false;
     }
-    if (out->Hides(kMovieNotRead)) return;
+    if (out->Hides(kMovieNotRead)) return false;
     // The reader names the movie by its path; the report, as it names every file.
     if (error.compare(0, path.size(), path) == 0) error.erase(0, path.size());
     out->Show(kLevelOk, kMovieNotRead,
               Shown(directory, folder, movie) + EscapeControlBytes(error) +
                   "; its subtitle file is checked without the movie's frame rate and length");
-    return;
+    return false;
   }
-  *fps = FramesPerSecond(info.rate);
-  *frames = info.frames;
+  return true;
 }
 
-// The cues that start after the movie's last frame, which the overlay never
-// reaches.
-void ReportCuesAfterEnd(const std::string& shown_subtitle, const std::string& shown_movie, int64_t frames,
-                        const subcheck::SubtitleCounts& counts, ReportLines* out) {
-  for (const subcheck::CueStart& start : counts.starts) {
-    if (start.frame <= frames || out->Hides(kCueAfterMovieEnd)) continue;
-    out->Show(kLevelWarning, kCueAfterMovieEnd,
-              StringFormat("%s line %u: the cue starts on frame %d, after the movie's last frame (%s has %lld "
-                           "frames): it is never shown",
-                           shown_subtitle.c_str(), unsigned(start.line), int(start.frame), shown_movie.c_str(),
-                           static_cast<long long>(frames)));
-  }
+// The check of a movie's subtitle file as the software shows it: at the
+// movie's rate (or --fps), beside the movie at the default buffer, with the
+// page zamocheck checks in.
+subcheck::SubtitleCheck CheckOf(const ZamocheckIo& io, const std::string& font_path, const fs::path& subtitle,
+                                const SubtitleOptions& options, const MovieInfo* movie, const fs::path& movie_path) {
+  subcheck::SubtitleCheck check;
+  check.io = io.files;
+  check.font_path = font_path;
+  check.path = subtitle.u8string();
+  check.code_page = options.code_page;
+  check.fps = options.frames_per_second;
+  check.geometry = subcheck::BufferGeometry(subcheck::kDefaultBufferWidth, subcheck::kDefaultBufferHeight,
+                                            subcheck::kDefaultBufferBits, false, false);
+  check.movie = subcheck::MovieFacts{};
+  if (!movie) return check;
+  subcheck::MovieFacts& facts = check.movie;
+  facts.path = movie_path.u8string();
+  facts.width = uint32_t(std::max(0, movie->width));
+  facts.height = uint32_t(std::max(0, movie->height));
+  facts.frames = movie->frames > 0 ? uint64_t(movie->frames) : 0;
+  facts.fps = movie->rate.denominator ? FramesPerSecond(movie->rate) : 0;
+  const subcheck::BufferSize buffer = subcheck::DefaultBufferFor(facts.width, facts.height);
+  check.geometry = subcheck::BufferGeometry(buffer.width, buffer.height, subcheck::kDefaultBufferBits, false, false);
+  subcheck::CentredPosition(buffer, facts.width, facts.height, &facts.x, &facts.y);
+  return check;
+}
+
+// The subcheck command that shows the findings counted, run where zamocheck
+// runs: the same file, font, page, rate and movie.
+std::string SubcheckCommand(const std::string& directory, const fs::path& folder, const std::string& font_path,
+                            const subcheck::SubtitleCheck& check, const SubtitleOptions& options) {
+  std::string command = "subcheck";
+  if (!check.movie.path.empty())
+    command += " --movie " + CommandWord(Shown(directory, folder, fs::u8path(check.movie.path)));
+  if (!options.fps.empty()) command += " --fps " + options.fps;
+  if (options.code_page) command += std::string(" --codepage ") + options.code_page->name;
+  if (directory != ".") command += " --font " + CommandWord(EscapeControlBytes(font_path));
+  return command + " " + CommandWord(Shown(directory, folder, fs::u8path(check.path)));
 }
 
 }  // namespace
@@ -260,40 +284,49 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     }
     opened.insert(Identity(subtitle));
     const std::string shown = Shown(directory, folder, subtitle);
-    double movie_fps = 0;
-    int64_t movie_frames = 0;
-    ReadMovie(*io.files, directory, folder, movie, &movie_fps, &movie_frames, out);
-    // --fps, where given, is the rate of every movie; else the movie's own.
-    const double fps = options.frames_per_second > 0 ? options.frames_per_second : movie_fps;
-    subcheck::SubtitleCounts counts = {};
+    MovieInfo info;
+    const bool movie_read = ReadMovie(*io.files, directory, folder, movie, &info, out);
+    const subcheck::SubtitleCheck check =
+        CheckOf(io, font_path, subtitle, options, movie_read ? &info : nullptr, movie);
+    subcheck::SubtitleCheckResult result;
     std::string error;
-    if (!subcheck::CountSubtitleFindings(*io.files, font_path, subtitle.u8string(), options.code_page, fps, &counts,
-                                         &error)) {
+    if (!subcheck::CheckSubtitleFile(check, &result, &error)) {
       out->Warning(shown + ": subcheck cannot check it (" + EscapeControlBytes(error) +
                    "): its movie may play without subtitles");
       continue;
     }
-    if (counts.cues == 0) {
-      out->Warning(shown +
-                   ": no cue the overlay reads (run subcheck on it to see why): its movie will play "
-                   "without subtitles");
+    const std::string command = SubcheckCommand(directory, folder, font_path, check, options);
+    size_t scheduled = 0;
+    for (const subcheck::EngineCue& cue : result.cues) scheduled += cue.shown;
+    if (result.cues.empty()) {
+      out->Warning(shown + ": no cue the overlay reads (see why with: " + command +
+                   "): its movie will play without subtitles");
       continue;
     }
-    if (counts.shown_cues == 0) {
+    if (scheduled == 0) {
       out->Warning(shown +
-                   (counts.cues == 1 ? std::string(": its one cue is never shown")
-                                     : ": none of its " + std::to_string(counts.cues) + " cues is ever shown") +
-                   " (run subcheck on it to see why): its movie will play without subtitles");
+                   (result.cues.size() == 1
+                        ? std::string(": its one cue is never shown")
+                        : ": none of its " + std::to_string(result.cues.size()) + " cues is ever shown") +
+                   " (see why with: " + command + "): its movie will play without subtitles");
       continue;
     }
-    ++subtitled;
-    if (movie_frames > 0) {
-      ReportCuesAfterEnd(shown, EscapeControlBytes(movie.filename().u8string()), movie_frames, counts, out);
+    if (result.shown_cues == 0) {
+      bool covered = false;
+      for (const subcheck::EngineFinding& finding : result.findings)
+        covered = covered || strcmp(finding.kind, "movie-covers-band") == 0;
+      out->Warning(shown + ": the software shows none of its cues: " +
+                   (covered ? "the movie paints over the subtitle band of the software's buffer"
+                            : "the overlay draws nothing at the software's buffer") +
+                   " (see why with: " + command + "): its movie will play without subtitles");
+    } else {
+      ++subtitled;
     }
-    if (counts.findings > 0) {
-      out->Warning(shown + ": " + std::to_string(counts.findings) +
-                   (counts.findings == 1 ? " warning from subcheck (run subcheck on it to see it)"
-                                         : " warnings from subcheck (run subcheck on it to see them)"));
+    if (!result.findings.empty()) {
+      const size_t n = result.findings.size();
+      out->Warning(shown + ": " + std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                   " from subcheck: " + subcheck::FindingCountsText(result.findings) + " (see " +
+                   (n == 1 ? "it" : "them") + " with: " + command + ")");
     } else {
       ++clean;
     }

@@ -85,7 +85,6 @@ enum FindingKind {
   kSubtitleSource,
   kSubtitleOfNoMovie,
   kMovieNotRead,
-  kCueAfterMovieEnd,
   kFindingKinds
 };
 

@@ -1,6 +1,7 @@
 // The buffer's geometry, made from the options for the movie's size.
 #include <algorithm>
 
+#include "tools/subcheck/subcheck_engine.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
@@ -24,15 +25,15 @@ bool MakeGeometry(const PipelineOptions& options, uint32_t movie_width, uint32_t
   geometry.bits = options.bits;
   geometry.movie_width = movie_width;
   geometry.movie_height = movie_height;
-  if (options.buffer_width && options.buffer_height) {
+  geometry.buffer_given = options.buffer_width && options.buffer_height;
+  geometry.at_given = options.at_given;
+  if (geometry.buffer_given) {
     geometry.width = options.buffer_width;
     geometry.height = options.buffer_height;
-  } else if (movie_width <= kDefaultBufferWidth && movie_height <= kDefaultBufferHeight) {
-    geometry.width = kDefaultBufferWidth;
-    geometry.height = kDefaultBufferHeight;
   } else {
-    geometry.width = movie_width;
-    geometry.height = movie_height;
+    const subcheck::BufferSize buffer = subcheck::DefaultBufferFor(movie_width, movie_height);
+    geometry.width = buffer.width;
+    geometry.height = buffer.height;
   }
   if (geometry.width == 0 || geometry.height == 0 || geometry.width > kMaxBufferSide ||
       geometry.height > kMaxBufferSide) {
@@ -59,9 +60,8 @@ bool MakeGeometry(const PipelineOptions& options, uint32_t movie_width, uint32_t
     geometry.movie_x = options.at_x;
     geometry.movie_y = options.at_y;
   } else {
-    // Centred; a movie larger than the buffer stands out on both sides alike.
-    geometry.movie_x = (int32_t(geometry.width) - int32_t(movie_width)) / 2;
-    geometry.movie_y = (int32_t(geometry.height) - int32_t(movie_height)) / 2;
+    subcheck::CentredPosition({geometry.width, geometry.height}, movie_width, movie_height, &geometry.movie_x,
+                              &geometry.movie_y);
   }
   return true;
 }

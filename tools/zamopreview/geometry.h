@@ -7,10 +7,6 @@
 
 namespace zamo::zamopreview {
 
-// The buffer the software shows its movie in, when the movie fits in it.
-const uint32_t kDefaultBufferWidth = 640;  // pixels
-const uint32_t kDefaultBufferHeight = 480;
-
 // The movie's rectangle may stand partly or wholly outside the buffer: only
 // its part inside is painted.
 struct PreviewGeometry {
@@ -21,6 +17,10 @@ struct PreviewGeometry {
   // leave them 0.
   uint32_t movie_width = 0, movie_height = 0;  // pixels of the movie's frames
   uint32_t pitch = 0;                          // bytes per row: width x bits / 8
+  // Whether --buffer and --at gave them; else the buffer is the default
+  // one for the movie (the software's, as far as the tool knows), the movie
+  // centred in it.
+  bool buffer_given = false, at_given = false;
 };
 
 }  // namespace zamo::zamopreview

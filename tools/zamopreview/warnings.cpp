@@ -3,8 +3,10 @@
 #include "warnings.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,52 +42,26 @@ std::string RateText(FrameRate rate) {
   return std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator);
 }
 
-// The band: the rows from height x 9/10 down to the bottom, where the
-// overlay draws. The video library paints the movie's rectangle after the
-// overlay's copy call, so what it covers of the band hides the subtitles.
-void CheckBand(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
-  const int64_t height = g.height, width = g.width;
-  const int64_t band_first = height * overlay::kBandRowNumerator / overlay::kBandRowDenominator;
-  const int64_t top = g.movie_y, bottom = int64_t(g.movie_y) + movie.height;  // bottom: the first row below
-  const int64_t left = g.movie_x, right = int64_t(g.movie_x) + movie.width;
-  const int64_t first = std::max(top, band_first), end = std::min(bottom, height);
-  if (first >= end || right <= 0 || left >= width || movie.width == 0) return;
-  // The smallest buffer height whose band starts below the movie:
-  // height x 9/10, truncated, is at least `bottom` from 10 x bottom / 9 on.
-  const int64_t free_height =
-      (bottom * overlay::kBandRowDenominator + overlay::kBandRowNumerator - 1) / overlay::kBandRowNumerator;
-  std::string remedy = StringFormat("--buffer %ux%lld", g.width, static_cast<long long>(free_height));
-  const int64_t free_top = band_first - movie.height;
-  if (free_top >= 0) remedy = StringFormat("--at %d,%lld or ", g.movie_x, static_cast<long long>(free_top)) + remedy;
-  const std::string rows = first + 1 == end ? StringFormat("row %lld", static_cast<long long>(first))
-                                            : StringFormat("rows %lld to %lld", static_cast<long long>(first),
-                                                           static_cast<long long>(end - 1));
-  warnings->push_back(WarningLine(
-      movie.path, 0,
-      StringFormat("the movie's %ux%u rectangle at %d,%d covers %s of the subtitle band (rows %lld to %lld of "
-                   "the %ux%u buffer), and the video library paints over the subtitles there; %s keeps the "
-                   "band free",
-                   movie.width, movie.height, g.movie_x, g.movie_y, rows.c_str(), static_cast<long long>(band_first),
-                   static_cast<long long>(height - 1), g.width, g.height, remedy.c_str())));
-}
-
-// subcheck's text-too-small rule at the buffer's height.
-void CheckTextSize(const PreviewMovie& movie, const PreviewGeometry& g, std::vector<std::string>* warnings) {
-  const uint32_t bytes_per_pixel = (g.bits + 7) / 8;
-  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(g.width * bytes_per_pixel, g.height);
-  // A geometry that draws nothing has the preview's own refusal.
-  if (layout.chars_per_line == 0 || layout.font_pixel_size >= subcheck::kSmallestReadablePixels) return;
-  // The lowest height whose font pixel size, height x 9/400 truncated,
-  // reaches the readable size.
-  const uint32_t readable_height =
-      (subcheck::kSmallestReadablePixels * overlay::kFontSizeDenominator + overlay::kFontSizeNumerator - 1) /
-      overlay::kFontSizeNumerator;
-  warnings->push_back(WarningLine(
-      movie.path, 0,
-      StringFormat("at %u rows the text is %u pixels tall: too small to read; the overlay sizes the text by the "
-                   "buffer's height, so a buffer this low shows it this small; check --buffer (the text is "
-                   "%u pixels tall from %u rows on)",
-                   g.height, unsigned(layout.font_pixel_size), subcheck::kSmallestReadablePixels, readable_height)));
+// Each kind's first ones in full, then one line for the rest of it, after
+// its last one listed, as subcheck lists them.
+void ListCapped(const std::string& file, std::vector<Warning>* found, std::vector<std::string>* warnings) {
+  std::vector<std::pair<std::string, size_t>> counts;  // kind, its warnings
+  for (const Warning& warning : *found) {
+    auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == warning.kind; });
+    if (at == counts.end()) counts.push_back({warning.kind, 1});
+    else ++at->second;
+  }
+  std::vector<std::pair<std::string, size_t>> listed;
+  for (Warning& warning : *found) {
+    auto at = std::find_if(listed.begin(), listed.end(), [&](const auto& c) { return c.first == warning.kind; });
+    if (at == listed.end()) at = listed.insert(listed.end(), {warning.kind, 0});
+    if (at->second >= kListedPerKind) continue;
+    warnings->push_back(std::move(warning.text));
+    const size_t total =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == warning.kind; })->second;
+    if (++at->second == kListedPerKind && total > kListedPerKind)
+      warnings->push_back(file + ": ... and " + std::to_string(total - kListedPerKind) + " more like it\n");
+  }
 }
 
 // The software plays a movie without its subtitle file as it is, which a
@@ -110,83 +86,107 @@ void CheckSpacing(const PreviewMovie& movie, const PreviewCues& cues, std::vecto
                    frames_off, seconds)));
 }
 
-bool StartsAfterMovie(const PreviewMovie& movie, const overlay::Cue& cue) {
-  return movie.frames > 0 && cue.start_frame > 0 && uint64_t(cue.start_frame) > movie.frames;
+// The subtitle file's bytes as the preview holds them (a conversion's
+// output, or the file's own) under the file's path, every other file read
+// through `base`: what the engine checks is what the preview shows.
+struct BytesAtPath {
+  const FileIo* base;
+  const std::string* path;
+  const std::string* bytes;
+  std::vector<std::unique_ptr<size_t>> cursors;  // one per open of the path: the next byte to read
+};
+
+BytesAtPath* Held(void* context) { return static_cast<BytesAtPath*>(context); }
+
+size_t* CursorOf(BytesAtPath* held, FILE* file) {
+  for (const auto& cursor : held->cursors)
+    if (reinterpret_cast<FILE*>(cursor.get()) == file) return cursor.get();
+  return nullptr;
 }
 
-// The cues after the movie's last frame, but for those after `counted`
-// (another count of it, whose warnings were given; 0: none).
-void CheckAfterEnd(const PreviewMovie& movie, const PreviewCues& cues, uint64_t counted,
-                   std::vector<Warning>* warnings) {
-  const overlay::CueTable& table = *cues.table;
-  PreviewMovie by_count = movie;
-  by_count.frames = counted;
-  for (uint32_t i = 1; i <= table.count; ++i) {
-    const overlay::Cue& cue = table.entries[i];
-    if (!StartsAfterMovie(movie, cue) || StartsAfterMovie(by_count, cue)) continue;
-    std::string length;
-    if (movie.rate.denominator > 0) {
-      length = StringFormat(" (%.2f seconds at %s fps)", double(movie.frames) / FramesPerSecond(movie.rate),
-                            RateText(movie.rate).c_str());
-    }
-    const uint32_t line = cues.cue_lines[i - 1];
-    warnings->push_back(
-        {"after-end", line,
-         WarningLine(cues.path, line,
-                     StringFormat("cue %u starts on frame %d, after the movie's last frame %llu%s, so it is "
-                                  "never shown; start it on frame %llu at the latest, or check that the "
-                                  "subtitles are this movie's",
-                                  i, cue.start_frame, static_cast<unsigned long long>(movie.frames), length.c_str(),
-                                  static_cast<unsigned long long>(movie.frames)))});
-  }
+FILE* OpenHeld(void* context, const char* path) {
+  BytesAtPath* held = Held(context);
+  if (*held->path != path) return held->base->open_for_reading(held->base->context, path);
+  held->cursors.push_back(std::make_unique<size_t>(0));
+  return reinterpret_cast<FILE*>(held->cursors.back().get());
 }
 
-// The schedule's reasons, by subcheck's own check; a cue that starts after
-// the movie has that warning alone, the one that matters in this movie.
-bool CheckNeverShown(const PreviewMovie& movie, const PreviewCues& cues, std::vector<Warning>* warnings,
-                     std::string* error) {
-  std::vector<subcheck::EngineFinding> findings;
-  if (!subcheck::FindNeverShownCues(cues.path.c_str(), CueFileIoOver(cues.bytes), cues.cue_lines, &findings, error))
-    return false;
-  for (const subcheck::EngineFinding& finding : findings) {
-    if (finding.cue && StartsAfterMovie(movie, cues.table->entries[finding.cue])) continue;
-    warnings->push_back({finding.kind, finding.line, WarningLine(cues.path, finding.line, finding.message)});
-  }
+bool HeldSize(void* context, FILE* file, uint64_t& bytes) {
+  BytesAtPath* held = Held(context);
+  if (!CursorOf(held, file)) return held->base->regular_file_size(held->base->context, file, bytes);
+  bytes = held->bytes->size();
   return true;
+}
+
+bool ReadHeld(void* context, FILE* file, char* buffer, size_t capacity, size_t& got) {
+  BytesAtPath* held = Held(context);
+  size_t* cursor = CursorOf(held, file);
+  if (!cursor) return held->base->read(held->base->context, file, buffer, capacity, got);
+  got = std::min(capacity, held->bytes->size() - *cursor);
+  memcpy(buffer, held->bytes->data() + *cursor, got);
+  *cursor += got;
+  return true;
+}
+
+bool CloseHeld(void* context, FILE* file) {
+  BytesAtPath* held = Held(context);
+  for (auto it = held->cursors.begin(); it != held->cursors.end(); ++it) {
+    if (reinterpret_cast<FILE*>(it->get()) != file) continue;
+    held->cursors.erase(it);
+    return true;
+  }
+  return held->base->close(held->base->context, file);
+}
+
+FileIo HeldFileIo(BytesAtPath* held) {
+  FileIo io = *held->base;
+  io.open_for_reading = OpenHeld;
+  io.regular_file_size = HeldSize;
+  io.read = ReadHeld;
+  io.close = CloseHeld;
+  io.context = held;
+  return io;
+}
+
+// The findings about the geometry and the movie as a whole, named by the
+// movie; the rest by the subtitle file and the cue's line.
+bool IsAboutTheMovie(const subcheck::EngineFinding& finding) {
+  return finding.line == 0 &&
+         (strcmp(finding.kind, "movie-covers-band") == 0 || strcmp(finding.kind, "nothing-drawn") == 0 ||
+          strcmp(finding.kind, "text-too-small") == 0);
 }
 
 }  // namespace
 
+bool CheckWithEngine(const PreviewMovie& movie, const PreviewGeometry& g, const PreviewCues& cues,
+                     const SubtitleInput& input, subcheck::SubtitleCheckResult* result, std::string* error) {
+  BytesAtPath held = {input.io, &cues.path, &cues.bytes, {}};
+  const FileIo io = HeldFileIo(&held);
+  subcheck::SubtitleCheck check;
+  check.io = &io;
+  check.font_path = input.font.empty() ? subcheck::DefaultFontPath() : input.font;
+  check.path = cues.path;
+  check.code_page = input.code_page;
+  check.fps = movie.rate.denominator ? FramesPerSecond(movie.rate) : 0;
+  check.geometry = subcheck::BufferGeometry(g.width, g.height, g.bits, g.buffer_given, g.at_given);
+  check.movie = {movie.path, movie.width, movie.height, g.movie_x, g.movie_y, movie.frames, check.fps};
+  check.cue_lines = cues.cue_lines;
+  return subcheck::CheckSubtitleFile(check, result, error);
+}
+
 bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,
-                            std::vector<std::string>* warnings, std::string* error) {
+                            const SubtitleInput& input, std::vector<std::string>* warnings, std::string* error) {
   CheckOwnFile(movie, cues, warnings);
-  CheckBand(movie, geometry, warnings);
-  CheckTextSize(movie, geometry, warnings);
   CheckSpacing(movie, cues, warnings);
   if (!cues.table) return true;
-  std::vector<Warning> about_cues;
-  CheckAfterEnd(movie, cues, 0, &about_cues);
-  if (!CheckNeverShown(movie, cues, &about_cues, error)) return false;
-  std::stable_sort(about_cues.begin(), about_cues.end(),
-                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  // Each kind's first ones in full, then one line for the rest of it, after its last one listed.
-  std::vector<std::pair<std::string, size_t>> counts;  // kind, its warnings
-  for (const Warning& warning : about_cues) {
-    auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == warning.kind; });
-    if (at == counts.end()) counts.push_back({warning.kind, 1});
-    else ++at->second;
+  subcheck::SubtitleCheckResult result;
+  if (!CheckWithEngine(movie, geometry, cues, input, &result, error)) return false;
+  std::vector<Warning> found;
+  for (const subcheck::EngineFinding& finding : result.findings) {
+    const std::string& named = IsAboutTheMovie(finding) ? movie.path : cues.path;
+    found.push_back({finding.kind, finding.line, WarningLine(named, finding.line, finding.message)});
   }
-  std::vector<std::pair<std::string, size_t>> listed;
-  for (Warning& warning : about_cues) {
-    auto at = std::find_if(listed.begin(), listed.end(), [&](const auto& c) { return c.first == warning.kind; });
-    if (at == listed.end()) at = listed.insert(listed.end(), {warning.kind, 0});
-    if (at->second >= kListedPerKind) continue;
-    warnings->push_back(std::move(warning.text));
-    const size_t total =
-        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == warning.kind; })->second;
-    if (++at->second == kListedPerKind && total > kListedPerKind)
-      warnings->push_back(cues.path + ": ... and " + std::to_string(total - kListedPerKind) + " more like it\n");
-  }
+  ListCapped(cues.path, &found, warnings);
   return true;
 }
 
@@ -199,11 +199,17 @@ int WarnOfFramesDecoded(const PreviewMovie& movie, int64_t decoded, const Previe
                                static_cast<long long>(decoded), static_cast<unsigned long long>(movie.frames),
                                static_cast<long long>(decoded))));
   if (!cues.table) return kExitFindings;
-  PreviewMovie shown = movie;
-  shown.frames = uint64_t(decoded);
-  std::vector<Warning> after_end;
-  CheckAfterEnd(shown, cues, movie.frames, &after_end);
-  for (const Warning& warning : after_end) err(warning.text);
+  // The cues after the decoded frames, but for those after the file's
+  // count, which the check before the run named.
+  std::vector<int32_t> starts;
+  for (uint32_t i = 1; i <= cues.table->count; ++i) {
+    const int32_t start = cues.table->entries[i].start_frame;
+    starts.push_back(start > 0 && uint64_t(start) > movie.frames ? 0 : start);
+  }
+  std::vector<subcheck::EngineFinding> after_end;
+  const double fps = movie.rate.denominator ? FramesPerSecond(movie.rate) : 0;
+  subcheck::FindCuesAfterMovieEnd(starts, cues.cue_lines, uint64_t(decoded), fps, &after_end);
+  for (const subcheck::EngineFinding& finding : after_end) err(WarningLine(cues.path, finding.line, finding.message));
   return kExitFindings;
 }
 
@@ -213,7 +219,7 @@ int CheckPreviewSubtitles(const PreviewMovie& movie, const PreviewGeometry& geom
   if (status == kExitFailed) return status;
   std::vector<std::string> warnings;
   std::string error;
-  if (!CollectPreviewWarnings(movie, geometry, *cues, &warnings, &error)) {
+  if (!CollectPreviewWarnings(movie, geometry, *cues, input, &warnings, &error)) {
     err("zamopreview: " + error + "\n");
     return kExitFailed;
   }

@@ -10,21 +10,29 @@
 
 #include "geometry.h"
 #include "subtitle_input.h"
+#include "tools/subcheck/subcheck_engine.h"
 
 namespace zamo::zamopreview {
 
-// The warnings, each one line ending in "\n": first those about the
-// movie, named by it (no subtitle file of its own, its rectangle over the
-// subtitle band, text too small to read, frames too unevenly spaced for a
-// converted file's times), then those about cues in line order, named by the
-// subtitle file and the cue's line as subcheck names them (a cue that starts
-// after the movie's last frame, a cue the schedule never shows), the first
-// three of each kind in full and then "FILE: ... and N more like it"
-// after the third, as subcheck lists them. False with
-// `error` set to one line naming the subtitle file when the check couldn't
-// be made (memory).
+// The subtitles as the software shows them at this geometry beside this
+// movie, checked by subcheck's engine on the bytes the preview holds (a
+// converted file's too) under the file's path, with the input's font and
+// code page: every finding, and per cue whether the movie hides its lines
+// (EngineCue::hidden_by_movie). False with `error` set to one line when the
+// check couldn't be made (the font unusable, memory).
+bool CheckWithEngine(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,
+                     const SubtitleInput& input, subcheck::SubtitleCheckResult* result, std::string* error);
+
+// The warnings, each one line ending in "\n": first the preview's own about
+// the movie, named by it (no subtitle file of its own, frames too unevenly
+// spaced for a converted file's times), then the engine's findings as
+// subcheck lists them, those about the geometry and the movie as a whole
+// named by the movie, the rest by the subtitle file and the cue's line, the
+// first three of each kind in full and then "FILE: ... and N more like it"
+// after the third. False with `error` set to one line when the check
+// couldn't be made (the font unusable, memory).
 bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& geometry, const PreviewCues& cues,
-                            std::vector<std::string>* warnings, std::string* error);
+                            const SubtitleInput& input, std::vector<std::string>* warnings, std::string* error);
 
 // For a run whose decoded frames ran out at frame `decoded`, before the
 // `movie.frames` the file holds: one line naming the movie, then a warning

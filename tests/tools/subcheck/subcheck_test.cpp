@@ -19,6 +19,7 @@
 #include "stb_image.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/other_script_dialogue.h"
+#include "tests/support/test_movies.h"
 #include "tests/support/test_support.h"
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/io/file_io.h"
@@ -138,19 +139,19 @@ const std::vector<FindingCase>& FindingCases() {
       {"framerate",
        "{1}{1}23.976\n{10}{50}Hello\n",
        {},
-       "cue 1 (line 1): frame 1: \"23.976\"",
+       "cue 1 (line 1): frame 1 (0:00:00.000): \"23.976\"",
        "framerate.bis:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws "
        "\"23.976\" as a subtitle on frame 1"},
       {"fractionrate",
        "{1}{1}24000/1001\n{10}{50}Hello\n",
        {},
-       "cue 1 (line 1): frame 1: \"24000/1001\"",
+       "cue 1 (line 1): frame 1 (0:00:00.000): \"24000/1001\"",
        "fractionrate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
       // A decimal comma, as subconv reads it.
       {"commarate",
        "{1}{1}29,97\n{10}{50}Hello\n",
        {},
-       "cue 1 (line 1): frame 1: \"29,97\"",
+       "cue 1 (line 1): frame 1 (0:00:00.000): \"29,97\"",
        "commarate.bis:1: warning: cue 1 is the frame-rate line of another player's format"},
       {"endbyte",
        "{10}{50}Kept\n\x1A{60}{70}Lost\n",
@@ -224,23 +225,23 @@ const std::vector<FindingCase>& FindingCases() {
       {"fast",
        "{10}{30}" + Repeat("quick", 10) + "\n",
        {"--fps", "25"},
-       "cue 1 (line 1): frames 10 to 29:",
+       "cue 1 (line 1): frames 10 to 29 (0:00:00.360 to 0:00:01.160):",
        "fast.bis:1: warning: cue 1 shows 59 characters for 0.80 seconds (20 frames at 25 fps): 73.8 characters a "
        "second, more than 25 can read"},
       {"short",
        "{10}{20}Hi\n",
        {"--fps", "25"},
-       "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+       "cue 1 (line 1): frames 10 to 19 (0:00:00.360 to 0:00:00.760): \"Hi\"",
        "short.bis:1: warning: cue 1 is drawn for 0.40 seconds (10 frames at 25 fps), less than 0.7:"},
       {"fpsfraction",
        "{10}{20}Hi\n",
        {"--fps", "24000/1001"},
-       "cue 1 (line 1): frames 10 to 19: \"Hi\"",
+       "cue 1 (line 1): frames 10 to 19 (0:00:00.375 to 0:00:00.792): \"Hi\"",
        "fpsfraction.bis:1: warning: cue 1 is drawn for 0.42 seconds (10 frames at 23.976 fps), less than 0.7:"},
       {"long",
        "{10}{300}Hello\n",
        {"--fps=25", "--max-duration=10"},
-       "cue 1 (line 1): frames 10 to 299: \"Hello\"",
+       "cue 1 (line 1): frames 10 to 299 (0:00:00.360 to 0:00:11.960): \"Hello\"",
        "long.bis:1: warning: cue 1 is drawn for 11.6 seconds (290 frames at 25 fps), more than 10;"},
       {"milliseconds",
        "{1000}{60000}Hello\n",
@@ -279,7 +280,7 @@ const std::vector<FindingCase>& FindingCases() {
        "{10}{20}Hello\n{30}{40}   \n",
        {},
        "cue 2 (line 2): frames 30 to 39: no text",
-       "empty.bis:2: warning: cue 2 has no text: it draws nothing, yet while it lasts (frames 30 to 39)"},
+       "empty.bis:2: warning: cue 2 has no text: it draws nothing, yet while it lasts, frames 30 to 39, no other"},
       {"nocue",
        "",
        {},
@@ -481,6 +482,32 @@ TEST(Subcheck, UnreadableFilesAndWrongOptionsEndWithStatusTwo) {
        {"--font", font, "--min-duration=9", "good.bis"},
        "subcheck: --min-duration 9: more than --max-duration 8"},
       {"no file", {"--font", font}, "subcheck: no subtitle file given"},
+      {"two frame rates",
+       {"--font", font, "--fps", "25", "--fps-of", "movie.avi", "good.bis"},
+       "subcheck: --fps and --fps-of both give the frame rate; give one of them"},
+      {"the rate of one movie and another",
+       {"--font", font, "--fps-of", "movie.avi", "--movie", "movie.avi", "good.bis"},
+       "subcheck: --fps-of and --movie both give the frame rate; give one of them"},
+      {"a buffer and a height",
+       {"--font", font, "--buffer", "640x480", "--height", "480", "good.bis"},
+       "subcheck: --buffer and --height both give the buffer's rows; give one of them"},
+      {"a depth and a pitch",
+       {"--font", font, "--bits", "16", "--pitch", "1280", "good.bis"},
+       "subcheck: --bits and --pitch both give the buffer's depth; give one of them"},
+      {"a movie and a height",
+       {"--font", font, "--movie", "movie.avi", "--height", "480", "good.bis"},
+       "subcheck: --movie and --height both give the buffer"},
+      {"a place without a movie",
+       {"--font", font, "--at", "0,60", "good.bis"},
+       "subcheck: --at 0,60: needs --movie, whose place in the buffer it gives"},
+      {"a depth the overlay never finds",
+       {"--font", font, "--bits", "15", "good.bis"},
+       "subcheck: --bits 15: 16, 24 or 32"},
+      {"a buffer of one side",
+       {"--font", font, "--buffer", "640", "good.bis"},
+       "subcheck: --buffer 640: not a size WxH"},
+      {"a rate of no movie", {"--font", font, "--fps-of", "good.bis", "good.bis"}, "subcheck: --fps-of: good.bis"},
+      {"a movie that isn't there", {"--font", font, "--movie", "gone.avi", "good.bis"}, "subcheck: --movie: gone.avi"},
   };
   const std::string not_regular = " cannot be read: it is not a regular file";
   if (fifo.made()) cases.push_back({"a FIFO", {"--font", font, fifo.path()}, "subcheck: " + fifo.path() + not_regular});
@@ -905,6 +932,163 @@ TEST(Subcheck, TimingIsCheckedAtTheFrameRateGivenOrFound) {
   EXPECT_EQ(1u,
             LinesContaining(overridden.out, "pitch 2560), 85 characters per line, font " + font + ", 10 fps").size())
       << overridden.out;
+}
+
+// --- The geometry's findings, and the movie's ---------------------------
+
+// A line of capitals wider than the 480 pixels a 640x600 buffer shows of the
+// 800 the overlay lays it out on.
+const char kWideLine[] = "{10}{60}THE ROAD ACROSS THE RIVER IS LONG AND WIDE, AND THE FERRY IS GONE\n";
+
+struct GeometryCase {
+  const char* what;
+  std::vector<std::string> options;
+  const char* finding;  // the warning's start, after "wide.bis[:line]: warning: "; null: none of these kinds
+};
+
+TEST(Subcheck, ABufferTheOverlayCantFillIsNamedWithWhatItLoses) {
+  ScopedTempDir dir(true);
+  dir.Write("wide.bis", kWideLine);
+  const GeometryCase cases[] = {
+      {"at 640x600 the lines are laid out on 800 pixels and cut at 640",
+       {"--buffer", "640x600"},
+       "cue 1: the overlay lays its lines out for its display width of 800 pixels and centres them on it, but the "
+       "buffer is 640 pixels wide and cuts them off: line 1 loses \"E\" at the right edge; shorten the text so that "
+       "no line is wider than 480 pixels"},
+      {"at 640x480 the buffer holds the display", {"--buffer", "640x480"}, nullptr},
+      {"a height the overlay's table lacks",
+       {"--buffer", "640x534"},
+       "at 534 rows the overlay has no display width (its table knows only the heights 200, 240, 400, 480, 600, 720, "
+       "768, 864, 960, 1024 or 1200), so no line holds a character; give --buffer one of those heights"},
+      {"a depth the overlay doesn't write",
+       {"--buffer", "640x480", "--bits", "24"},
+       "at 24 bits per pixel the overlay draws no text: only 16- and 32-bit buffers get subtitles; check --bits"},
+      {"a buffer whose pitch the overlay takes for another width",
+       {"--buffer", "640x1200"},
+       "at 1200 rows the overlay takes the 2560 bytes of a row for 1280 pixels of 16 bits, not 640 of 32, and draws "
+       "no readable text; check --buffer"},
+      {"a low buffer's text",
+       {"--buffer", "320x240", "--bits", "16"},
+       "at 240 rows the text is 5 pixels tall: too small to read; the overlay sizes the text by the buffer's height, "
+       "so a buffer this low shows it this small; check --buffer (the text is 8 pixels tall from 356 rows on)"},
+  };
+  for (const GeometryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--font", CommittedFontPath(), "--json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("wide.bis");
+    const RunResult result = RunTool(args);
+    Json document;
+    ASSERT_TRUE(JsonReader(result.out).ReadDocument(&document)) << result.err << result.out;
+    std::vector<std::string> found;
+    for (const Json& warning : document["files"].At(0)["warnings"].array) {
+      const std::string kind = warning["kind"].string;
+      if (kind == "text-cut-off" || kind == "nothing-drawn" || kind == "text-too-small")
+        found.push_back(warning["message"].string);
+    }
+    if (!c.finding) {
+      EXPECT_EQ(found, std::vector<std::string>{}) << result.out;
+    } else {
+      EXPECT_EQ(found, std::vector<std::string>{c.finding}) << result.out;
+    }
+  }
+}
+
+// The closing line's kinds: "1 reading-speed, 1 movie-covers-band".
+std::string ClosingKinds(const std::string& report) {
+  const std::vector<std::string> lines = Lines(report);
+  if (lines.empty()) return "";
+  const std::string& last = lines.back();
+  const size_t open = last.rfind(" (");
+  return open == std::string::npos ? "" : last.substr(open + 2, last.size() - open - 3);
+}
+
+std::string WarningOf(const std::string& report, const std::string& start) {
+  for (const std::string& line : Lines(report))
+    if (line.find(": warning: " + start) != std::string::npos) return line.substr(line.find(": warning: ") + 11);
+  return "";
+}
+
+// The words after "keeps the band free" 's options: "--buffer 640x600 --at 0,0".
+std::vector<std::string> AdvisedOptions(const std::string& warning) {
+  const size_t semicolon = warning.rfind("; "), end = warning.rfind(" keeps the band free");
+  std::vector<std::string> words;
+  if (semicolon == std::string::npos || end == std::string::npos) return words;
+  std::string advice = warning.substr(semicolon + 2, end - semicolon - 2);
+  // The last of the ways offered, "A or B": B.
+  const size_t or_at = advice.rfind(" or ");
+  if (or_at != std::string::npos) advice = advice.substr(or_at + 4);
+  for (size_t at = 0; at < advice.size();) {
+    const size_t space = advice.find(' ', at);
+    words.push_back(advice.substr(at, space == std::string::npos ? std::string::npos : space - at));
+    at = space == std::string::npos ? advice.size() : space + 1;
+  }
+  return words;
+}
+
+TEST(Subcheck, TheMovieGivesTheRateTheLastFrameAndThePlaceInTheBuffer) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  ScopedTempDir dir(true);
+  std::string movie, error;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-24fps-full-frame.avi"), dir.path(), movie, error)) << error;
+  dir.Write("late.bis", "{16}{49}Where did the ferry go?\n{60}{90}Gone at noon.\n");
+  const std::string font = CommittedFontPath();
+
+  // --fps-of: the movie's rate alone, for the timing and the times.
+  RunResult result = RunTool({"--font", font, "--fps-of", movie, "late.bis"});
+  EXPECT_EQ(Lines(result.out).at(1),
+            "cue 1 (line 1): frames 16 to 48 (0:00:00.625 to 0:00:02.000): \"Where did the ferry go?\"")
+      << result.out;
+  EXPECT_EQ(result.status, kExitClean) << result.out;
+
+  // --movie: its last frame and, in the software's default buffer, its place over the band.
+  result = RunTool({"--font", font, "--movie", movie, "late.bis"});
+  EXPECT_EQ(result.status, kExitFindings) << result.err;
+  EXPECT_EQ(ClosingKinds(result.out), "1 movie-covers-band, 1 cue-after-movie-end") << result.out;
+  EXPECT_EQ(WarningOf(result.out, "cue 2"),
+            "cue 2 starts on frame 60 (0:00:02.458), after the movie's last frame 48 (the movie lasts 0:00:02.000), "
+            "so it is never shown; start it on frame 48 at the latest, or check that the subtitles are this movie's")
+      << result.out;
+  EXPECT_EQ(WarningOf(result.out, "the movie's"),
+            "the movie's 640x480 rectangle at 0,0 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
+            "640x480 buffer), and the video library paints over the subtitles there; the software's buffer for this "
+            "640x480 movie is 640x480 as far as this tool knows (the default), so the software shows no subtitles "
+            "for this movie; if the software's buffer is another, give it with --buffer WxH")
+      << result.out;
+  EXPECT_NE(result.out.find("cue 1 (line 1): frames 16 to 48 (0:00:00.625 to 0:00:02.000): hidden by the movie:"),
+            std::string::npos)
+      << result.out;
+
+  // A buffer given: the advice is a geometry the overlay draws at, and following it frees the band.
+  for (const std::vector<std::string>& given : std::vector<std::vector<std::string>>{
+           {"--buffer", "640x480"}, {"--buffer", "640x480", "--at", "0,0"}, {"--buffer", "640x600", "--at", "0,120"}}) {
+    SCOPED_TRACE(given[1] + (given.size() > 2 ? " --at " + given[3] : ""));
+    std::vector<std::string> args = {"--font", font, "--movie", movie};
+    args.insert(args.end(), given.begin(), given.end());
+    args.push_back("late.bis");
+    result = RunTool(args);
+    const std::string covers = WarningOf(result.out, "the movie's");
+    ASSERT_NE(covers, "") << result.out;
+    const std::vector<std::string> advised = AdvisedOptions(covers);
+    ASSERT_FALSE(advised.empty()) << covers;
+    // The options given, each the advice names in its place.
+    std::vector<std::string> options = given;
+    for (size_t i = 0; i + 1 < advised.size(); i += 2) {
+      auto at = std::find(options.begin(), options.end(), advised[i]);
+      if (at == options.end()) {
+        options.insert(options.end(), {advised[i], advised[i + 1]});
+      } else {
+        *(at + 1) = advised[i + 1];
+      }
+    }
+    std::vector<std::string> following = {"--font", font, "--movie", movie};
+    following.insert(following.end(), options.begin(), options.end());
+    following.push_back("late.bis");
+    SCOPED_TRACE(covers);
+    const RunResult followed = RunTool(following);
+    EXPECT_EQ(followed.err, "");
+    EXPECT_EQ(ClosingKinds(followed.out), "1 cue-after-movie-end") << followed.out;
+  }
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(AuthoringWorkflow, SubcheckWarnsOnlyAboutWhatSubconvCannotFix) {
 // Russian text saved in windows-1251, checked without --codepage as the
 // overlay would show it: clean with the font subfont made for the page, which
 // says what page it is for; with the Latin font in its place, each cue names
-// the letters drawn as others. CountSubtitleFindings is zamocheck's check.
+// the letters drawn as others. CheckSubtitleFile is zamocheck's check.
 TEST(AuthoringWorkflow, RussianTextIsCleanWithItsFontAndWarnsWithTheLatinOne) {
   ScopedTempDir dir;
   const std::string cues =
@@ -156,10 +156,15 @@ TEST(AuthoringWorkflow, RussianTextIsCleanWithItsFontAndWarnsWithTheLatinOne) {
     const char* const subcheck[] = {"subcheck", "--font", font.c_str(), "--fps", "25", cues.c_str()};
     EXPECT_EQ(clean ? int(kExitClean) : int(kExitFindings), RunSubcheck(6, subcheck, &out, &err)) << out << err;
     EXPECT_EQ(clean, out.find(": warning: ") == std::string::npos) << out;
-    SubtitleCounts counts = {};
+    SubtitleCheck check = {};
+    check.io = &PlatformFileIo();
+    check.font_path = font;
+    check.path = cues;
+    check.geometry = BufferGeometry(kDefaultBufferWidth, kDefaultBufferHeight, kDefaultBufferBits, false, false);
+    SubtitleCheckResult result;
     std::string error;
-    ASSERT_TRUE(CountSubtitleFindings(PlatformFileIo(), font, cues, nullptr, 0, &counts, &error)) << error;
-    EXPECT_EQ(clean, counts.findings == 0);
+    ASSERT_TRUE(CheckSubtitleFile(check, &result, &error)) << error;
+    EXPECT_EQ(clean, result.findings.empty());
     if (clean) continue;
     // Read as windows-1251, the Latin font draws Ã where the text means Г.
     const char* const as_russian[] = {"subcheck", "--font",     font.c_str(),   "--fps",

@@ -27,7 +27,12 @@
 #include "tools/common/cli/tool_entry.h"
 #include "tools/common/io/file_io.h"
 #include "tools/common/io/read_file.h"
+#include "tools/subcheck/subcheck.h"
+#include "tools/subcheck/subcheck_engine.h"
 #include "tools/zamocheck/zamocheck_internal.h"
+#include "tools/zamopreview/preview_facts.h"
+#include "tools/zamopreview/preview_pipeline.h"
+#include "tools/zamopreview/warnings.h"
 
 using namespace zamo;
 using namespace zamo::zamocheck;
@@ -278,7 +283,8 @@ std::vector<Variant> Variants() {
        [](Folder& f) { f.files["intro.bis"] = "{50}{10}Too late\n"; },
        1,
        "once patched, the software will start, with the warnings above",
-       {"warning: DIR/intro.bis: 1 warning from subcheck"}},
+       {"warning: DIR/intro.bis: 1 warning from subcheck: 1 end-not-after-start (see it with: subcheck --font "
+        "DIR/subfont.ttf DIR/intro.bis)"}},
       {"no subtitle file at all",
        [](Folder& f) { f.files.erase("intro.bis"); },
        1,
@@ -303,8 +309,8 @@ std::vector<Variant> Variants() {
        },
        1,
        "once patched, the software will start, with the warnings above; no movie will show subtitles",
-       {"warning: DIR/intro.bis: no cue the overlay reads (run subcheck on it to see why): its movie will play "
-        "without subtitles",
+       {"warning: DIR/intro.bis: no cue the overlay reads (see why with: subcheck --font DIR/subfont.ttf "
+        "DIR/intro.bis): its movie will play without subtitles",
         "warning: none of the 2 movies"}},
       {"a subtitle file of blank lines",
        [](Folder& f) { f.files["intro.bis"] = "\n\n"; },
@@ -315,7 +321,8 @@ std::vector<Variant> Variants() {
        [](Folder& f) { f.files["intro.bis"] = "{0}{20}Too early\n"; },
        1,
        "once patched, the software will start, with the warnings above; no movie will show subtitles",
-       {"warning: DIR/intro.bis: its one cue is never shown (run subcheck on it to see why)",
+       {"warning: DIR/intro.bis: its one cue is never shown (see why with: subcheck --font DIR/subfont.ttf "
+        "DIR/intro.bis): its movie will play without subtitles",
         "warning: none of the 2 movies"}},
       {"one movie with subtitles, one with an empty file",
        [](Folder& f) { f.empty_files = {"Movies/END.BIs"}; },
@@ -409,10 +416,8 @@ std::vector<Variant> Variants() {
        },
        1,
        "once patched, the software will start, with the warnings above",
-       {"warning: DIR/intro.bis line 2: the cue starts on frame 31, after the movie's last frame (intro.bik has 30 "
-        "frames): it is never shown",
-        "warning: DIR/intro.bis line 3: the cue starts on frame 61, after the movie's last frame (intro.bik has 30 "
-        "frames): it is never shown"}},
+       {"warning: DIR/intro.bis: 2 warnings from subcheck: 2 cue-after-movie-end (see them with: subcheck --movie "
+        "DIR/intro.bik --font DIR/subfont.ttf DIR/intro.bis)"}},
       {"a subtitle file checked at its movie's own frame rate",
        [](Folder& f) {
          f.files.erase("intro.bik");
@@ -870,6 +875,115 @@ TEST(ZamocheckMatchPlaces, SameAsAWalkOfEveryNameAndSectionOnRandomLayouts) {
   EXPECT_GT(in_sections, 1000u);
   EXPECT_GT(elsewhere, 1000u);
   EXPECT_GT(matches_placed, 10000u) << in_names << " " << in_sections << " " << elsewhere;
+}
+
+// --- One file and one movie, the same findings in every tool -------------
+
+// Beside a movie that fills the software's default buffer: a cue the movie
+// paints over, one hidden by it, two too short to read, one saved as UTF-8,
+// one after the movie's 48 frames.
+const char kHarbourCues[] =
+    "{10}{40}Where did the ferry go?\n"
+    "{20}{30}It left at noon.\n"
+    "{41}{44}Swim!\n"
+    "{45}{47}Caf\xC3\xA9\n"
+    "{60}{90}After the end.\n";
+
+// What follows "warning: " on each warning line.
+std::vector<std::string> WarningMessages(const std::string& report) {
+  std::vector<std::string> messages;
+  for (const std::string& line : Lines(report)) {
+    const size_t at = line.find(": warning: ");
+    if (at != std::string::npos) messages.push_back(line.substr(at + strlen(": warning: ")));
+  }
+  std::sort(messages.begin(), messages.end());
+  return messages;
+}
+
+// subcheck's closing line's kinds: "1 movie-covers-band, 2 reading-speed".
+std::string SubcheckKinds(const std::string& report) {
+  const std::vector<std::string> lines = Lines(report);
+  if (lines.empty()) return "";
+  const size_t open = lines.back().rfind(" (");
+  return open == std::string::npos ? "" : lines.back().substr(open + 2, lines.back().size() - open - 3);
+}
+
+// A command line as a shell splits it: words between spaces, "..." one word.
+std::vector<std::string> Words(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+TEST(OneEngine, SubcheckZamocheckAndZamopreviewFindTheSameInOneFileBesideOneMovie) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  ScopedTempDir dir;
+  Folder folder = CompleteFolder();
+  folder.files = {{"intro.bis", kHarbourCues}};
+  folder.movies["intro.bik"] = "mpeg4-24fps-full-frame.avi";
+  Place(dir, folder);
+  const std::string movie = dir.File("intro.bik"), cues = dir.File("intro.bis"), font = dir.File("subfont.ttf");
+
+  // subcheck lists them.
+  const char* const subcheck_args[] = {"subcheck", "--movie", movie.c_str(), "--font", font.c_str(), cues.c_str()};
+  std::string listed, err;
+  ASSERT_EQ(subcheck::RunSubcheck(6, subcheck_args, &listed, &err), kExitFindings) << err;
+  const std::string kinds = SubcheckKinds(listed);
+  EXPECT_EQ(kinds,
+            "1 hidden-by-active-cue, 2 reading-speed, 2 too-short, 1 utf8, 1 movie-covers-band, "
+            "1 cue-after-movie-end")
+      << listed;
+
+  // zamopreview lists the same, at the default geometry it makes for the movie.
+  zamopreview::PipelineOptions options = zamopreview::DefaultPipelineOptions();
+  options.movie = movie;
+  options.font = font;
+  zamopreview::PreviewFacts facts;
+  std::string error, previewed;
+  ASSERT_TRUE(zamopreview::ReadPreviewMovie(options, &facts, error)) << error;
+  EXPECT_EQ(kExitFindings,
+            zamopreview::CheckPreviewSubtitles(facts.movie, facts.geometry, zamopreview::SubtitleInputOf(options),
+                                               &facts.cues, [&](const std::string& lines) { previewed += lines; }));
+  EXPECT_EQ(WarningMessages(previewed), WarningMessages(listed)) << previewed << listed;
+
+  // zamocheck counts them by kind, and names the command that lists them.
+  const RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
+  const std::string counted =
+      "zamocheck: warning: " + dir.path() + "/intro.bis: 8 warnings from subcheck: " + kinds + " (see them with: ";
+  std::string command;
+  for (const std::string& line : Lines(run.out))
+    if (line.rfind(counted, 0) == 0) command = line.substr(counted.size(), line.size() - counted.size() - 1);
+  ASSERT_NE(command, "") << run.out;
+  // The software shows none of them: the movie fills its buffer.
+  EXPECT_NE(run.out.find(dir.path() + "/intro.bis: the software shows none of its cues: the movie paints over the "
+                                      "subtitle band of the software's buffer"),
+            std::string::npos)
+      << run.out;
+
+  // The command, run exactly as printed, gives the findings counted.
+  const std::vector<std::string> words = Words(command);
+  ASSERT_EQ(words.at(0), "subcheck");
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  std::string shown;
+  err.clear();
+  EXPECT_EQ(subcheck::RunSubcheck(int(argv.size()), argv.data(), &shown, &err), kExitFindings) << err;
+  EXPECT_EQ(SubcheckKinds(shown), kinds) << command << "\n" << shown;
 }
 
 }  // namespace

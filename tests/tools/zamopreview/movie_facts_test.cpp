@@ -84,7 +84,7 @@ TEST(MovieFacts, WarningsUseTheSizeTheDecoderGives) {
   for (size_t at : {avih + 8 + 32, avih + 8 + 36, strf + 8 + 4, strf + 8 + 8})
     for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(i < 2 ? 0xFF : 0);
   const std::string movie = dir.Write("claims-65535.avi", bytes);
-  const std::string subtitles = dir.Write("claims-65535.avs", "{3}{9}Where were you last night?\n");
+  const std::string subtitles = dir.Write("claims-65535.avs", "{3}{20}Where were you?\n");
   std::string err;
   EXPECT_EQ(0,
             Preview({"--font", dir.CopyFont(), movie, subtitles, "--stills", dir.File("stills"), "--frames", "1"}, err))
@@ -112,7 +112,7 @@ TEST(MovieFacts, UnevenFrameTimesAreSaidWhereTimesBecomeFrames) {
             err.find(movie + ": " + said + ", so the times become frames only approximately: up to 96 frames"))
       << err;
   // A file in frames has no times to convert.
-  const std::string frames = dir.Write("two-rates.bis", "{3}{9}Where were you last night?\n");
+  const std::string frames = dir.Write("two-rates.bis", "{3}{25}Where were you?\n");
   EXPECT_EQ(0, Preview({"--font", font, movie, frames, "--stills", dir.File("stills"), "--frames", "1"}, err)) << err;
 }
 

@@ -117,7 +117,8 @@ TEST(OverlayBuffer, AReplayLeavesTheBufferAndTheCueAsAStraightRunDoes) {
       dir.Write("movie.bis", "{2}{5}Where are you going?\n{5}{9}Home.|Now.\n{12}{13}A frame\n{20}{31}The last\n");
   PreviewMovie movie = {dir.File("movie.bik"), 320, 160, {15, 1}, 30, 0, 0};
   PreviewCues cues;
-  ASSERT_EQ(0, LoadPreviewCues(movie, {subtitles, nullptr}, &cues, [](const std::string&) {})) << cues.failure;
+  ASSERT_EQ(0, LoadPreviewCues(movie, {subtitles, nullptr, &PlatformFileIo(), ""}, &cues, [](const std::string&) {}))
+      << cues.failure;
   // The movie above the band, so that the overlay's drawing stays in sight.
   PreviewGeometry geometry = {640, 480, 32, 100, 40};
   geometry.movie_width = movie.width;
@@ -156,7 +157,8 @@ TEST(OverlayBuffer, RefusesAFontItCannotOpenNamingIt) {
   const std::string subtitles = dir.Write("movie.bis", "{1}{5}Where are you going?\n");
   PreviewMovie movie = {dir.File("movie.bik"), 320, 240, {15, 1}, 30, 0, 0};
   PreviewCues cues;
-  ASSERT_EQ(0, LoadPreviewCues(movie, {subtitles, nullptr}, &cues, [](const std::string&) {})) << cues.failure;
+  ASSERT_EQ(0, LoadPreviewCues(movie, {subtitles, nullptr, &PlatformFileIo(), ""}, &cues, [](const std::string&) {}))
+      << cues.failure;
   PreviewGeometry geometry = {640, 480, 32, 160, 120};
   geometry.movie_width = movie.width;
   geometry.movie_height = movie.height;

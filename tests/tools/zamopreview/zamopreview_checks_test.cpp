@@ -34,7 +34,7 @@ struct PreviewRun {
 PreviewRun Check(const PreviewMovie& movie, const PreviewGeometry& geometry, const std::string& subtitles,
                  const FileIo& io = PlatformFileIo()) {
   PreviewRun run;
-  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr, &io}, &run.cues,
+  run.status = CheckPreviewSubtitles(movie, geometry, {subtitles, nullptr, &io, CommittedFontPath()}, &run.cues,
                                      [&run](const std::string& lines) { run.err += lines; });
   return run;
 }
@@ -52,38 +52,47 @@ struct GeometryCase {
   const char* warning;  // after "<movie>: warning: "; null: none
 };
 
+// A buffer given with --buffer, the movie placed with --at.
+PreviewGeometry Given(uint32_t width, uint32_t height, uint32_t bits, int32_t x, int32_t y) {
+  PreviewGeometry geometry = {width, height, bits, x, y};
+  geometry.buffer_given = geometry.at_given = true;
+  return geometry;
+}
+
 const GeometryCase kGeometryCases[] = {
-    {"a movie above the band leaves it free", 640, 360, {640, 480, 32, 0, 72}, nullptr},
-    {"a movie down to the bottom covers the band's rows",
-     640,
-     360,
-     {640, 480, 32, 0, 120},
+    {"a movie above the band leaves it free", 640, 360, Given(640, 480, 32, 0, 72), nullptr},
+    {"a movie down to the bottom covers the band's rows", 640, 360, Given(640, 480, 32, 0, 120),
      "the movie's 640x360 rectangle at 0,120 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
-     "640x480 buffer), and the video library paints over the subtitles there; --at 0,72 or --buffer 640x534 keeps "
-     "the band free"},
-    {"one row of the band is one too many",
-     640,
-     313,
-     {640, 480, 32, 0, 120},
+     "640x480 buffer), and the video library paints over the subtitles there, hiding every cue; --at 0,72 or "
+     "--buffer 640x600 --at 0,120 keeps the band free"},
+    {"one row of the band is one too many", 640, 313, Given(640, 480, 32, 0, 120),
      "the movie's 640x313 rectangle at 0,120 covers row 432 of the subtitle band (rows 432 to 479 of the 640x480 "
-     "buffer), and the video library paints over the subtitles there; --at 0,119 or --buffer 640x482 keeps the "
-     "band free"},
-    {"a movie as tall as the buffer can't be moved, only the buffer grown",
+     "buffer), and the video library paints over the subtitles there, hiding every cue; --at 0,119 or --buffer "
+     "640x600 --at 0,120 keeps the band free"},
+    {"a movie as tall as the buffer can't be moved, only the buffer grown to a height the overlay draws at",
+     640,
+     480,
+     {640, 480, 32, 0, 0, 0, 0, 0, true, false},
+     "the movie's 640x480 rectangle at 0,0 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
+     "640x480 buffer), and the video library paints over the subtitles there, hiding every cue; --buffer 640x600 "
+     "keeps the band free"},
+    {"the software's default buffer for a full-frame movie shows no subtitles, and says so",
      640,
      480,
      {640, 480, 32, 0, 0},
      "the movie's 640x480 rectangle at 0,0 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
-     "640x480 buffer), and the video library paints over the subtitles there; --buffer 640x534 keeps the band "
-     "free"},
-    {"a movie beside the buffer covers nothing of it", 320, 240, {640, 480, 32, 640, 300}, nullptr},
-    {"the text at 240 rows is too small to read",
-     320,
-     120,
-     {320, 240, 32, 0, 0},
+     "640x480 buffer), and the video library paints over the subtitles there; the software's buffer for this "
+     "640x480 movie is 640x480 as far as this tool knows (the default), so the software shows no subtitles for "
+     "this movie; if the software's buffer is another, give it with --buffer WxH"},
+    {"a movie beside the buffer covers nothing of it", 320, 240, Given(640, 480, 32, 640, 300), nullptr},
+    {"the text at 240 rows is too small to read", 320, 120, Given(320, 240, 32, 0, 0),
      "at 240 rows the text is 5 pixels tall: too small to read; the overlay sizes the text by the buffer's "
      "height, so a buffer this low shows it this small; check --buffer (the text is 8 pixels tall from 356 rows "
      "on)"},
-    {"at 400 rows the text is readable", 640, 200, {640, 400, 16, 0, 0}, nullptr},
+    {"a height the overlay's table lacks draws nothing", 640, 360, Given(640, 534, 32, 0, 0),
+     "at 534 rows the overlay has no display width (its table knows only the heights 200, 240, 400, 480, 600, "
+     "720, 768, 864, 960, 1024 or 1200), so no line holds a character; give --buffer one of those heights"},
+    {"at 400 rows the text is readable", 640, 200, Given(640, 400, 16, 0, 0), nullptr},
 };
 
 TEST(PreviewWarnings, GeometryCoveringTheBandOrTooLowForTextIsWarnedOf) {
@@ -122,33 +131,42 @@ TEST(PreviewWarnings, CuesNeverShownOrAfterTheMovieNameTheirLines) {
   const std::string at = subtitles + ":";
   EXPECT_EQ(run.err,
             at +
-                "3: warning: cue 2 is never shown: cue 1 (line 2) starts on the same frame 10, and only the first "
+                "3: warning: cue 2 is never shown: cue 1 (line 2) starts on the same frame 10 (0:00:00.375), and "
+                "only the first "
                 "cue of a frame is ever found; give this one a later start frame, or join the two texts in one "
                 "cue\n" +
                 at +
                 "4: warning: cue 3 is never shown: it starts on frame 0, and a movie's first frame is 1; start "
                 "it on frame 1 or later\n" +
                 at +
-                "5: warning: cue 4 is never shown: on its start frame 30 cue 1 (line 2) is showing, until "
-                "frame 59; start this one on frame 60 or later, or end cue 1 on frame 30 at the latest\n" +
+                "5: warning: cue 4 is never shown: on its start frame 30 (0:00:01.210) cue 1 (line 2) is showing, "
+                "until frame 59 (0:00:02.419); start this one on frame 60 or later, or end cue 1 on frame 30 at the "
+                "latest\n" +
                 at +
-                "7: warning: cue 6 starts on frame 5000, after the movie's last frame 240 (10.01 seconds at "
-                "24000/1001 fps), so it is never shown; start it on frame 240 at the latest, or check that "
-                "the subtitles are this movie's\n");
+                "7: warning: cue 6 starts on frame 5000 (0:03:28.500), after the movie's last frame 240 (the movie "
+                "lasts 0:00:10.010), so it is never shown; start it on frame 240 at the latest, or check that the "
+                "subtitles are this movie's\n");
   EXPECT_EQ(run.status, kExitFindings);
 }
 
 TEST(PreviewWarnings, ACueAfterTheMovieHasThatWarningAloneAndAnUnknownLengthNone) {
   ScopedTempDir dir;
-  // Cue 2 would also be hidden by cue 1, which shows until frame 999.
+  // Cue 2 would also be hidden by cue 1, which shows until frame 999 (and
+  // has its own warning: on for too long).
   const std::string subtitles = dir.Write("late.bis", "{1}{1000}Long night.\n{300}{400}Dawn.\n");
   PreviewRun run = Check(Movie(dir, 640, 360, 250), kFreeBand, subtitles);
-  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
-  EXPECT_NE(run.err.find(subtitles + ":2: warning: cue 2 starts on frame 300, after the movie's last frame 250"),
-            std::string::npos)
+  std::vector<std::string> about_cue_2;
+  for (const std::string& line : Lines(run.err))
+    if (line.rfind(subtitles + ":2:", 0) == 0) about_cue_2.push_back(line);
+  ASSERT_EQ(about_cue_2.size(), 1u) << run.err;
+  EXPECT_EQ(about_cue_2[0].rfind(subtitles + ":2: warning: cue 2 starts on frame 300 (0:00:12.471), after the movie's "
+                                             "last frame 250",
+                                 0),
+            0u)
       << run.err;
   run = Check(Movie(dir, 640, 360, 0), kFreeBand, subtitles);
-  EXPECT_NE(run.err.find("cue 2 is never shown: on its start frame 300 cue 1 (line 1) is showing"), std::string::npos)
+  EXPECT_NE(run.err.find("cue 2 is never shown: on its start frame 300 (0:00:12.471) cue 1 (line 1) is showing"),
+            std::string::npos)
       << "without a frame count the schedule's reason stands: " << run.err;
 }
 
@@ -182,7 +200,7 @@ TEST(PreviewWarnings, EachKindIsListedThreeTimesThenCounted) {
       if (i < c.after_end) cues += "{" + std::to_string(1000 + i) + "}{" + std::to_string(1001 + i) + "}Late\n";
     }
     // The first cue of frame 2 is shown, on line 1; its twins after it are not.
-    if (c.same_start) cues = "{2}{3}First\n" + cues;
+    if (c.same_start) cues = "{2}{40}First\n" + cues;
     const std::string subtitles = dir.Write("many.bis", cues);
     const PreviewRun run = Check(Movie(dir, 640, 360, 500), kFreeBand, subtitles);
     const std::vector<std::string> lines = Lines(run.err);
@@ -209,9 +227,9 @@ TEST(PreviewWarnings, DecodedFramesEndingBeforeTheCountWarnOfTheCuesPastThem) {
                 ": warning: 120 of the 250 frames the file holds decode; the cues are checked against frame 120 as "
                 "the last\n" +
                 subtitles +
-                ":3: warning: cue 3 starts on frame 130, after the movie's last frame 120 (5.00 seconds at 24000/1001 "
-                "fps), so it is never shown; start it on frame 120 at the latest, or check that the subtitles are "
-                "this movie's\n",
+                ":3: warning: cue 3 starts on frame 130 (0:00:05.380), after the movie's last frame 120 (the movie "
+                "lasts 0:00:05.005), so it is never shown; start it on frame 120 at the latest, or check that the "
+                "subtitles are this movie's\n",
             err);
   err.clear();
   EXPECT_EQ(kExitClean, WarnOfFramesDecoded(movie, 250, run.cues, sink));
@@ -245,7 +263,8 @@ TEST(PreviewWarnings, AConvertedFileIsNamedByItsOwnLines) {
                                           "1\n00:00:01,000 --> 00:00:02,000\nLook, a gull.\n\n"
                                           "2\n00:00:30,000 --> 00:00:31,000\nIt flew off.\n");
   const PreviewRun run = Check(Movie(dir, 640, 360, 240), kFreeBand, subtitles);
-  EXPECT_NE(run.err.find(subtitles + ":6: warning: cue 2 starts on frame 720, after the movie's last frame 240"),
+  EXPECT_NE(run.err.find(subtitles + ":6: warning: cue 2 starts on frame 720 (0:00:29.988), after the movie's last "
+                                     "frame 240"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.status, kExitFindings);
@@ -291,15 +310,17 @@ const InputCase kInputCases[] = {
      {1},
      "",
      kExitClean},
-    {"frame-based content of another name is read as the overlay reads it",
+    {"frame-based content of another name is read as the overlay reads it, its frame-rate line a cue",
      "scene.sub",
      "{1}{1}25\r\n{24}{48}Ahoy.\r\n",
      "scene.sub",
      false,
      {1, 1, 24, 48},
      {1, 2},
-     "",
-     kExitClean},
+     "@/scene.sub:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws \"25\" as a "
+     "subtitle on frame 1; delete the line (and if the file was timed at another frame rate, convert it with subconv "
+     "--fps)\n",
+     kExitFindings},
     {"SubRip is converted at the movie's rate, each cue named by its timing line, as subconv names it",
      "scene.srt",
      "1\n00:00:01,000 --> 00:00:02,500\nWhere is\nthe ferry?\n\n"

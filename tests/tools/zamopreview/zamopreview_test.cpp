@@ -56,6 +56,21 @@ const char kSubtitles[] =
     "{18}{19}A cue of one frame\n"
     "{4000}{4010}Never shown\n";
 
+// The warnings in `err` but those of reading speed and duration: the
+// fixtures' cues last a few frames, as the test movies last a second or
+// two, and the engine's timing findings have their own tests.
+std::vector<std::string> UntimedWarnings(const std::string& err) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(err)) {
+    if (line.find(" characters a second, more than ") != std::string::npos ||
+        line.find(": it is gone before it is read; ") != std::string::npos ||
+        line.find(": ... and ") != std::string::npos)
+      continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 zamo::ExitStatus RunPreview(const std::vector<std::string>& args, std::string& out, std::string& err,
                             const zamo::FileIo& io = zamo::PlatformFileIo()) {
   std::vector<const char*> argv;
@@ -305,17 +320,17 @@ TEST_P(ZamopreviewPixels, LosslessOutputIsTheOverlaysDrawingUnderEachFrame) {
   // Warned of, each on a line of its own: the cue after every test movie's
   // end, and the geometry's faults; the output is made all the same.
   ASSERT_EQ(RunPreview(args, out, err), 1) << err;
-  const std::vector<std::string> warnings = Lines(err);
+  const std::vector<std::string> warnings = UntimedWarnings(err);
   ASSERT_EQ(warnings.size(), c.covers_band ? 3u : 1u) << err;
   EXPECT_EQ(warnings.back().rfind(subtitles + ":4: warning: cue 4 starts on frame 4000", 0), 0u) << err;
   if (c.covers_band) {
-    EXPECT_EQ(warnings[0].rfind(movie + ": warning: the movie's " + std::to_string(row->width) + "x" +
+    EXPECT_EQ(warnings[1].rfind(movie + ": warning: the movie's " + std::to_string(row->width) + "x" +
                                     std::to_string(row->height) +
                                     " rectangle at 200,150 covers rows 216 to 239 of the subtitle band",
                                 0),
               0u)
         << err;
-    EXPECT_EQ(warnings[1].rfind(movie + ": warning: at 240 rows the text is 5 pixels tall", 0), 0u) << err;
+    EXPECT_EQ(warnings[0].rfind(movie + ": warning: at 240 rows the text is 5 pixels tall", 0), 0u) << err;
   }
 
   const std::vector<std::vector<uint8_t>> expected = ExpectedFrames(movie, subtitles, font, c.bits, g);
@@ -726,7 +741,8 @@ TEST(Zamopreview, SheetComesInPagesOfAHundredTilesOrFewerForALargeBuffer) {
     const std::string buffer = std::to_string(c.width) + "x" + std::to_string(c.height);
     const zamo::ExitStatus status =
         RunPreview({"--font", font, "--buffer", buffer, movie, subtitles, "--sheet", sheet}, out, err);
-    EXPECT_EQ(status, c.never ? 1 : 0) << err;
+    // One-frame cues: each too short to read, warned of as subcheck warns.
+    EXPECT_EQ(status, 1) << err;
     for (size_t page = 0; page < c.tiles.size(); ++page) {
       const std::string name = page == 0 ? sheet : pages.File("sheet-" + std::to_string(page + 1) + ".png");
       EXPECT_EQ(PageTiles(name, c.width, c.height), c.tiles[page]) << name;
@@ -754,7 +770,7 @@ TEST(Zamopreview, ErrorsExitTwoWithOneLineNamingTheOptionOrFile) {
   const std::string font = dir.CopyFont();
   const std::string text = dir.Write("notes.mkv", "not a movie at all\n");
   // Cues without a warning, so that the error is the one line said.
-  const std::string cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
+  const std::string cues = dir.Write("dialogue.sub", "{3}{20}Where were you?\n");
   const std::vector<ErrorCase> cases = {
       {{"--buffer", "640", "MOVIE", "-o", "OUT.mkv"}, "--buffer 640"},
       {{"--buffer", "0x480", "MOVIE", "-o", "OUT.mkv"}, "--buffer 0x480"},
@@ -817,7 +833,7 @@ TEST(Zamopreview, FramesPastTheMoviesEndAreWarnedOfNamingTheLastFrame) {
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-15fps.mkv"), dir.path(), movie, error)) << error;
-  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
+  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{3}{20}Where were you?\n");
   struct Case {
     const char* frames;
     int status;
@@ -984,13 +1000,14 @@ TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
     std::vector<std::string> args = {"--font", font};
     args.insert(args.end(), page.begin(), page.end());
     args.insert(args.end(), {movie, source, "-o", dir.File("from-srt.mkv")});
-    ASSERT_EQ(RunPreview(args, out, err), 0) << err;
+    // The cues last less than a viewer reads: warned of, as subcheck warns.
+    ASSERT_EQ(RunPreview(args, out, err), 1) << err;
     // subconv's report, each line named by the file it is about.
     EXPECT_NE(err.find(source + ": format: SubRip\n" + source + ": times become frames at 24000/1001 fps\n"),
               std::string::npos)
         << err;
-    ASSERT_EQ(RunPreview({"--font", font, movie, converted, "-o", dir.File("from-bis.mkv")}, out, err), 0) << err;
-    EXPECT_EQ(err, "");
+    ASSERT_EQ(RunPreview({"--font", font, movie, converted, "-o", dir.File("from-bis.mkv")}, out, err), 1) << err;
+    EXPECT_EQ(UntimedWarnings(err), std::vector<std::string>{}) << err;
 
     const std::vector<std::vector<uint8_t>> got = DecodedFrames(dir, dir.File("from-srt.mkv"));
     const std::vector<std::vector<uint8_t>> expected = DecodedFrames(dir, dir.File("from-bis.mkv"));
@@ -1019,7 +1036,7 @@ TEST(Zamopreview, AMovieWithoutItsOwnSubtitleFileIsWarnedOfAndShown) {
                      " beside it: the movie plays without subtitles; name one as SUBTITLES\n");
   EXPECT_EQ(DecodedFrames(dir, output).size(), 24u);
   // With the file beside it, its cues are the preview's, unasked.
-  dir.Write("h264-15fps.avs", "{3}{9}Where were you last night?\n");
+  dir.Write("h264-15fps.avs", "{3}{20}Where were you?\n");
   EXPECT_EQ(RunPreview({"--font", font, movie, "--sheet", dir.File("sheet.png")}, out, err), 0) << err;
   EXPECT_EQ(err, "");
 }
@@ -1341,7 +1358,7 @@ TEST_P(ZamopreviewDamagedFrame, RepeatsTheLastGoodOneAndKeepsItsNumber) {
     });
     ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "-o", dir.File("shown.mkv")}, out, err), 1) << err;
     // Our lines alone, FFmpeg's own kept off: the cue after the end, then the frames.
-    const std::vector<std::string> lines = Lines(err);
+    const std::vector<std::string> lines = UntimedWarnings(err);
     ASSERT_EQ(lines.size(), 2u) << err;
     EXPECT_EQ(lines[1], movie + ": warning: " + c.frames_named +
                             " can't be decoded: " + (c.damaged.size() == 1 ? "it" : "each") +
@@ -1424,7 +1441,7 @@ TEST(Zamopreview, AudioThatCantBeDecodedIsLeftOutWithOneWarning) {
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 1, 6, "XXXXXX");
   });
-  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{3}{9}Where were you last night?\n");
+  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{3}{20}Where were you?\n");
   const std::string output = dir.File("shown.mkv");
   ASSERT_EQ(RunPreview({"--font", font, movie, cues, "-o", output}, out, err), 1) << err;
   EXPECT_EQ(err, movie + ": warning: its audio (vorbis) can't be decoded; the preview is made without sound\n");
@@ -1440,7 +1457,7 @@ TEST(Zamopreview, AudioAfterTheLastFrameIsWrittenWhole) {
   ScopedTempDir dir;
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("ffv1-one-frame.mkv"), dir.path(), movie, error)) << error;
-  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{1}{2}One frame\n");
+  const std::string font = dir.CopyFont(), cues = dir.Write("dialogue.sub", "{1}{30}One frame\n");
   const std::string output = dir.File("shown.mkv");
   ASSERT_EQ(RunPreview({"--font", font, movie, cues, "-o", output}, out, err), 0) << err;
   EXPECT_EQ(DecodedAudio(output).size(), size_t(22050) * 20 * 2);
