@@ -40,6 +40,15 @@
 
 namespace zamo::subconv {
 
+// The characters of the text that the output page lacks, for a tool that
+// warns of them in its own words: set where the report's first line names
+// what the page lost.
+struct LostCharacters {
+  bool lacked;              // the output page lacked characters of the text
+  uint64_t characters;      // how many were written otherwise (in a readable form, or "?")
+  const CodePage* keeping;  // the page that holds every character of the text; null: none does
+};
+
 struct ConvertOptions {
   FrameRate fps;                // denominator 0: no --fps given
   const CodePage* output_page;  // --codepage
@@ -50,6 +59,7 @@ struct ConvertOptions {
   // one per output line in order: for a tool that reports on the output in
   // the terms of the file the author edits.
   std::vector<uint32_t>* cue_lines = nullptr;
+  LostCharacters* lost = nullptr;  // when set, gets what the output page lacked
 };
 
 enum ConvertStatus {
