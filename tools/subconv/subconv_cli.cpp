@@ -114,11 +114,8 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--font", line.font, "the overlay's font: a font made by subfont records its code page")
       ->type_name("FILE");
   app.add_option("--input-codepage", input_page, "how IN is read when it is not UTF (default: detected)");
-  // A second --fps-of is counted, so that it is refused by name rather than taken for the last.
-  CLI::Option* fps_of =
-      app.add_option("--fps-of", line.fps_of, "the movie whose frame rate --fps takes, exactly (instead of --fps)")
-          ->type_name("MOVIE")
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--fps-of", line.fps_of, "the movie whose frame rate --fps takes, exactly (instead of --fps)")
+      ->type_name("MOVIE");
   bool all = false;
   app.add_flag("--all", all, "list every change, not the first three of each kind");
   CLI::Option* out_dir =
@@ -137,6 +134,18 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("IN", line.inputs, "the subtitle file to convert; with --out-dir or --beside, every one")->required();
   std::string unused_out;
   app.add_option("OUT", unused_out, "the overlay's subtitle file to write (without --out-dir or --beside)");
+  // A second --fps-of is most often a second movie meant for other files,
+  // which --beside does: said so before the parser's own refusal.
+  int fps_of_given = 0;
+  for (int i = 0; i < argc; ++i)
+    fps_of_given += strcmp(argv[i], "--fps-of") == 0 || strncmp(argv[i], "--fps-of=", strlen("--fps-of=")) == 0;
+  if (fps_of_given > 1) {
+    AddLine(messages, "subconv: --fps-of is given " + std::to_string(fps_of_given) +
+                          " times: it names the one movie whose frame rate every IN takes; to take each IN's rate "
+                          "from its own movie, use --beside DIR; see subconv --help");
+    exit_status = kExitFailed;
+    return false;
+  }
   std::string err;
   const bool go_on = ParseCommandLine(app, argc, argv, out, err, exit_status);
   if (!err.empty()) messages(err);
@@ -144,12 +153,6 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   line.options = {{0, 0}, nullptr, nullptr, {0, 0}, all};
   line.given_page = nullptr;
   exit_status = kExitFailed;
-  if (fps_of->count() > 1) {
-    AddLine(messages, "subconv: --fps-of is given " + std::to_string(fps_of->count()) +
-                          " times: it names the one movie whose frame rate every IN takes; to take each IN's rate "
-                          "from its own movie, use --beside DIR; see subconv --help");
-    return false;
-  }
   if (!fps.empty() && !line.fps_of.empty()) {
     AddLine(messages, "subconv: --fps and --fps-of both give the frame rate; give one of them");
     return false;
