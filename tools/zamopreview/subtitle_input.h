@@ -63,6 +63,7 @@ struct SubtitleInput {
   std::string subtitles;                 // SUBTITLES; empty: the movie's own file, by the overlay's rule
   const CodePage* code_page;             // --codepage, what a conversion writes; null: ISO 8859-1
   const FileIo* io = &PlatformFileIo();  // what the file is read through
+  const CodePage* font_page = nullptr;   // the page the font records, for a warning's remedy; null: none
 };
 
 // The movie's own subtitle file, by the overlay's rule (its name with the

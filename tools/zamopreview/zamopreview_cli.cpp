@@ -126,6 +126,7 @@ void ResolveCodePage(CommandLine& line) {
   if (ReadWholeFile(*p.io, p.font.empty() ? kDefaultFont : p.font, font, unread))
     line.font_page = RecordedCodePageOfFont(font);
   p.code_page = line.given_page ? line.given_page : line.font_page;
+  p.font_page = line.font_page;
 }
 
 bool Refuse(std::string& err, const std::string& line) {

@@ -1019,8 +1019,18 @@ TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
     EXPECT_NE(
         err.find(source + ": warning: the subtitles are written in iso-8859-1, which lacks " + std::string(c.lacked) +
                  " characters of "
-                 "the text, written otherwise (subconv's report above lists them); " +
-                 c.codepage + " holds them: make the font with subfont --codepage " + c.codepage),
+                 "the text, written otherwise (subconv's report above lists them); the font's own " +
+                 c.codepage + " holds them: leave out --codepage\n"),
+        std::string::npos)
+        << err;
+    // A font that records no page takes ISO 8859-1: the warning names the font to make.
+    ASSERT_EQ(RunPreview({"--font", dir.CopyFont(), movie, source, "-o", dir.File("latin.mkv")}, out, err), 1) << err;
+    EXPECT_NE(
+        err.find(source + ": warning: the subtitles are written in iso-8859-1, which lacks " + std::string(c.lacked) +
+                 " characters of the text, written otherwise (subconv's report above "
+                 "lists them); " +
+                 c.codepage + " holds them: make the font with subfont --codepage " + c.codepage +
+                 " and preview with it, and the text is written in the page it records\n"),
         std::string::npos)
         << err;
   }
