@@ -116,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = input.Rest();
   CheckLineEnds(file);
   std::string output, report;
+  LostCharacters lost{};
+  options.lost = &lost;
   const ConvertStatus status = ConvertSubtitles(file, options, output, report);
   FUZZ_CHECK(status == kConverted || status == kConvertedWithLosses || status == kConvertFailed);
   if (status == kConvertFailed) {
@@ -123,5 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckOutput(output, *options.output_page);
+  // What the output page lacked is what the report's first line names: some
+  // character written otherwise, and a page that keeps them other than it.
+  if (lost.lacked) {
+    FUZZ_CHECK(lost.characters > 0 && lost.keeping != options.output_page);
+    FUZZ_CHECK(report.find(lost.keeping ? std::string("--codepage ") + lost.keeping->name : "no code page") <
+               report.find('\n'));
+  }
   return 0;
 }

@@ -46,6 +46,9 @@ const std::vector<TestMovie> kOtherTestMovies = {
     {"mjpeg-15fps.mkv", "matroska", "mjpeg", "mjpeg", nullptr, "15", 15, 1, 30, 160, 120, 0, false, nullptr, 0},
     // As large as the software's default buffer: it covers the subtitle band.
     {"mpeg4-24fps-full-frame.avi", "avi", "mpeg4", "mpeg4", nullptr, "24", 24, 1, 48, 640, 480, 0, true, nullptr, 0},
+    // A fourth rate, beside 15, 23.976 and 25, for conversions beside movies of each.
+    {"ffv1-29.97fps.mkv", "matroska", "ffv1", "ffv1", nullptr, "30000/1001", 30000, 1001, 30, 64, 48, 0, false, nullptr,
+     0},
     // One frame, then 20 s of sound.
     {"ffv1-one-frame.mkv", "matroska", "ffv1", "ffv1", "pcm_s16le", "25", 25, 1, 1, 160, 120, 1, false, nullptr, 20},
     // The walk-through's four movies, of the sizes and rates a translator meets: one that leaves the band of the

@@ -101,15 +101,20 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
   }
 }
 
-void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report) {
+void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report, LostCharacters* lost) {
   if (!seen.replaced) return;
   const CodePage* page = CodePageCovering(seen.beyond_ascii);
+  if (page == &output_page) return;
+  if (lost) {
+    const uint64_t written_otherwise = report.counts[kCharacterTransliterated] + report.counts[kLetterTransliterated] +
+                                       report.counts[kCharacterReplaced];
+    *lost = {true, written_otherwise, page};
+  }
   if (!page) {
     Headline(report, std::string(output_page.name) +
                          " lacks characters of the text, and no code page subconv writes holds them all");
     return;
   }
-  if (page == &output_page) return;
   const std::string keeps = std::string("--codepage ") + page->name + " keeps %s (with a font made by subfont " +
                             "--codepage " + page->name + ")";
   if (seen.other_script || strcmp(page->script, output_page.script) != 0) {

@@ -1,5 +1,5 @@
-// subconv [--fps N] [--input-fps N] [--codepage CP] [--input-codepage CP] IN OUT
-//         or [options] --out-dir DIR IN...
+// subconv [--fps N] [--input-fps N] [--codepage CP] [--font FILE] [--input-codepage CP] IN OUT
+//         or [options] --out-dir DIR IN..., or [options] --beside DIR IN...
 #include <string>
 
 #include "subconv.h"

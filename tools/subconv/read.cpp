@@ -180,7 +180,7 @@ CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const C
   };
   sink.frame_rate = [&r](uint32_t line, FrameRate rate) { SettleRate(r, &rate, line); };
   format.read(decoded.utf8, sink);
-  SuggestCodePage(r.seen, *options.output_page, report);
+  SuggestCodePage(r.seen, *options.output_page, report, options.lost);
   if (r.broken_cues)
     Note(report, 0, "%llu %s line breaks, which became spaces: the overlay wraps each cue to the screen itself",
          static_cast<unsigned long long>(r.broken_cues), r.broken_cues == 1 ? "cue had" : "cues had");

@@ -40,6 +40,15 @@
 
 namespace zamo::subconv {
 
+// The characters of the text that the output page lacks, for a tool that
+// warns of them in its own words: set where the report's first line names
+// what the page lost.
+struct LostCharacters {
+  bool lacked;              // the output page lacked characters of the text
+  uint64_t characters;      // how many were written otherwise (in a readable form, or "?")
+  const CodePage* keeping;  // the page that holds every character of the text; null: none does
+};
+
 struct ConvertOptions {
   FrameRate fps;                // denominator 0: no --fps given
   const CodePage* output_page;  // --codepage
@@ -50,6 +59,7 @@ struct ConvertOptions {
   // one per output line in order: for a tool that reports on the output in
   // the terms of the file the author edits.
   std::vector<uint32_t>* cue_lines = nullptr;
+  LostCharacters* lost = nullptr;  // when set, gets what the output page lacked
 };
 
 enum ConvertStatus {
@@ -71,20 +81,24 @@ ConvertStatus ConvertSubtitles(std::string input, const ConvertOptions& options,
                                std::string& report);
 
 // The command line `subconv [--fps N | --fps-of MOVIE] [--input-fps N]
-// [--codepage CP] [--input-codepage CP] [--all] IN OUT` (--fps-of, which
-// takes --fps exactly from a movie's header, only where the build reads
-// movies), or with `--out-dir DIR IN...` each
-// IN to DIR/<its name, extension replaced by .bis>, without the program
-// name; what goes to standard output (--help, --version) is appended to
-// `out`, the report and any other message handed to `err` (with --out-dir
-// each file's report headed "IN -> OUT:"). Returns the exit status (a
+// [--codepage CP] [--font FILE] [--input-codepage CP] [--all] IN OUT`
+// (--fps-of takes --fps exactly from a movie's header; --font's recorded
+// page is --codepage's default, and a --codepage of another page a
+// finding), or with `--out-dir DIR IN...` each IN to DIR/<its name,
+// extension replaced by .bis>, or with `--beside DIR IN...` each IN to the
+// subtitle file of its movie in DIR (named as IN up to its first dot, letter
+// case aside) at that movie's rate; without the program name. What goes to
+// standard output (--help, --version) is appended to `out`, the report and
+// any other message handed to `err` (with --out-dir and --beside each
+// file's report headed "IN -> OUT:"). Returns the exit status (a
 // ConvertStatus, the worst of the files'; 2 also for a usage fault, an output
 // that cannot be written or memory that runs out). An output is written
-// whole or not at all, and never over an input (the movie of --fps-of is
-// one): every output that can't be written (an input, one of two inputs of
-// one output name, letter case aside in any script, not a regular file) is
-// refused before any input is read. DIR is made when the first output goes
-// into it. Every file is read and written through `io`.
+// whole or not at all, and never over an input (the movie of --fps-of or
+// --beside and the font are ones): every output that can't be written (an
+// input, one of two inputs of one output name or movie, letter case aside in
+// any script, not a regular file), an IN of no movie or of two, and a movie
+// among the INs are refused before any input is read. DIR is made when the
+// first output goes into it. Every file is read and written through `io`.
 ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, const MessageSink& err,
                       const FileIo& io = PlatformFileIo());
 ExitStatus RunSubconv(int argc, const char* const argv[], std::string& out, std::string& err,

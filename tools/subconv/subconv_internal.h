@@ -154,7 +154,8 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
 // Where the output page lacked characters of the text, says so in the
 // report's first line, naming the options that keep them where one page
 // has them all.
-void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report);
+// `lost`, when set, gets the same.
+void SuggestCodePage(const CharactersSeen& seen, const CodePage& output_page, Report& report, LostCharacters* lost);
 
 // Reads the cues of `decoded` in `format`.
 CueList ReadCues(const InputText& decoded, const SubtitleFormat& format, const ConvertOptions& options, Report& report);

@@ -14,9 +14,11 @@
 #include FT_FREETYPE_H
 
 #include "overlay/overlay.h"
+#include "tools/common/font/font_code_page.h"
 #include "tools/common/io/find_file.h"
 #include "tools/common/movie/movie_reader.h"
 #include "tools/common/text/ascii_case.h"
+#include "tools/common/text/case_folding.h"
 #include "tools/common/text/code_pages.h"
 #include "tools/common/text/string_format.h"
 #include "tools/subcheck/subcheck_engine.h"
@@ -111,28 +113,97 @@ std::string CommandWord(const std::string& path) {
 
 std::string Identity(const fs::path& file) { return AsciiLower(file.generic_u8string()); }
 
-// A movie without its subtitle file: the source beside it that subconv
-// makes that file of, else the movie named.
-void ReportMovieWithout(const std::string& directory, const fs::path& folder, const FolderFiles& files,
-                        const fs::path& movie, const SubtitleOptions& options, ReportLines* out) {
-  const std::string stem = AsciiLower(movie.stem().u8string());
+// The name of `file` up to its first dot, letter case folded: the name of
+// the movie a subtitle source is for, as subconv --beside finds it
+// ("intro.pl.srt" is for intro.bik). A dot that begins the name is part of it.
+std::string MovieNameOf(const fs::path& file) {
+  std::string name = file.filename().u8string();
+  const size_t dot = name.find('.', 1);
+  if (dot != std::string::npos) name.resize(dot);
+  return FoldCase(name);
+}
+
+// The sources beside `movie` that are for it, in the list's order.
+std::vector<const fs::path*> SourcesOf(const FolderFiles& files, const fs::path& movie) {
+  std::vector<const fs::path*> sources;
+  const std::string name = FoldCase(movie.stem().u8string());
   for (const fs::path& source : files.sources) {
-    if (source.parent_path() != movie.parent_path() || AsciiLower(source.stem().u8string()) != stem) continue;
-    if (out->Hides(kSubtitleSource)) return;
-    const std::string from = Shown(directory, folder, source);
-    const std::string to = Shown(directory, folder, movie.parent_path() / fs::u8path(SubtitleNameOf(movie)));
-    const std::string page = options.code_page_name.empty() ? "" : " --codepage " + options.code_page_name;
-    // Without --fps, the rate is the movie's own, which subconv reads from it.
-    const std::string fps =
-        options.fps.empty() ? " --fps-of " + CommandWord(Shown(directory, folder, movie)) : " --fps " + options.fps;
-    out->Show(kLevelWarning, kSubtitleSource,
-              from + " is not read by the overlay: make " + EscapeControlBytes(SubtitleNameOf(movie)) +
-                  " with: subconv" + page + fps + " " + CommandWord(from) + " " + CommandWord(to));
-    return;
+    if (source.parent_path() == movie.parent_path() && MovieNameOf(source) == name) sources.push_back(&source);
   }
-  out->Add(kLevelOk, kMovieWithoutSubtitles,
-           Shown(directory, folder, movie) + " has no subtitle file (" + EscapeControlBytes(SubtitleNameOf(movie)) +
-               ") and will play without subtitles");
+  return sources;
+}
+
+// The options every suggested subconv command carries: the page the files
+// are checked in, which the font draws, and the rate. --fps where it was
+// given, as the rate zamocheck checks them at; else --fps-of the movie,
+// unless `beside`, which takes each movie's own.
+std::string SubconvOptions(const std::string& directory, const fs::path& folder, const fs::path* movie,
+                           const SubtitleOptions& options) {
+  std::string words = options.code_page_name.empty() ? "" : " --codepage " + options.code_page_name;
+  if (!options.fps.empty()) return words + " --fps " + options.fps;
+  if (movie) words += " --fps-of " + CommandWord(Shown(directory, folder, *movie));
+  return words;
+}
+
+// A movie without its subtitle file: the sources beside it that subconv
+// makes that file of, with the command that does (of the first, where
+// there are more), else the movie named. Returns the sources.
+std::vector<const fs::path*> ReportMovieWithout(const std::string& directory, const fs::path& folder,
+                                                const FolderFiles& files, const fs::path& movie,
+                                                const SubtitleOptions& options, ReportLines* out) {
+  const std::vector<const fs::path*> sources = SourcesOf(files, movie);
+  if (sources.empty()) {
+    out->Add(kLevelOk, kMovieWithoutSubtitles,
+             Shown(directory, folder, movie) + " has no subtitle file (" + EscapeControlBytes(SubtitleNameOf(movie)) +
+                 ") and will play without subtitles");
+    return sources;
+  }
+  if (out->Hides(kSubtitleSource)) return sources;
+  const std::string from = Shown(directory, folder, *sources[0]);
+  const std::string to = Shown(directory, folder, movie.parent_path() / fs::u8path(SubtitleNameOf(movie)));
+  const std::string others =
+      sources.size() == 1 ? ""
+                          : " (as " + std::to_string(sources.size() - 1) +
+                                (sources.size() == 2 ? " other file beside it is" : " other files beside it are") +
+                                "; convert the one in the font's language)";
+  out->Show(kLevelWarning, kSubtitleSource,
+            from + " is not read by the overlay" + others + ": make " + EscapeControlBytes(SubtitleNameOf(movie)) +
+                " with: subconv" + SubconvOptions(directory, folder, &movie, options) + " " + CommandWord(from) + " " +
+                CommandWord(to));
+  return sources;
+}
+
+// Where a folder holds sources for two movies or more, one for each, the
+// one command that makes all their subtitle files at their movies' rates.
+// A movie with two sources has the choice its own line asks for, and a
+// --fps given is refused beside the movies: neither has it.
+void ReportSourcesBeside(const std::string& directory, const fs::path& folder,
+                         const std::vector<std::pair<fs::path, std::vector<const fs::path*>>>& found,
+                         const SubtitleOptions& options, ReportLines* out) {
+  if (!options.fps.empty()) return;
+  std::vector<fs::path> folders;
+  for (const auto& [movie, sources] : found) {
+    if (std::find(folders.begin(), folders.end(), movie.parent_path()) == folders.end())
+      folders.push_back(movie.parent_path());
+  }
+  for (const fs::path& here : folders) {
+    std::string inputs;
+    size_t count = 0;
+    bool single = true;
+    for (const auto& [movie, sources] : found) {
+      if (movie.parent_path() != here) continue;
+      single = single && sources.size() == 1;
+      inputs += " " + CommandWord(Shown(directory, folder, *sources[0]));
+      ++count;
+    }
+    if (count < 2 || !single) continue;
+    const std::string shown_folder = EscapeControlBytes(
+        directory + (here == folder ? "" : "/" + here.lexically_relative(folder).generic_u8string()));
+    out->Warning("the " + std::to_string(count) + " subtitle sources in " + shown_folder +
+                 " are made into their movies' subtitle files at once, each at its movie's frame rate, with: subconv" +
+                 SubconvOptions(directory, folder, nullptr, options) + " --beside " + CommandWord(shown_folder) +
+                 inputs);
+  }
 }
 
 // A subtitle file that no movie opens, with the subtitle name of the movie
@@ -230,6 +301,15 @@ std::string SubcheckCommand(const std::string& directory, const fs::path& folder
 
 }  // namespace
 
+void ResolveCodePage(const ZamocheckIo& io, const std::string& directory, SubtitleOptions* options) {
+  std::string bytes, why;
+  options->font_page = nullptr;
+  if (ReadInput(io, Joined(directory, kFontFile), &bytes, &why) == kFileRead)
+    options->font_page = RecordedCodePageOfFont(bytes);
+  options->code_page = options->given_page ? options->given_page : options->font_page;
+  options->code_page_name = options->code_page ? options->code_page->name : "";
+}
+
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -265,6 +345,8 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     return 0;
   }
   out->Ok(EscapeControlBytes(font_path) + " opens with FreeType");
+  const std::string disagreement = CodePageDisagreement("the font", options.font_page, options.given_page);
+  if (!disagreement.empty()) out->Warning(EscapeControlBytes(font_path) + ": " + disagreement);
 
   const fs::path folder = fs::u8path(directory);
   const FolderFiles files = ListFolder(folder);
@@ -275,11 +357,13 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
   size_t clean = 0, subtitled = 0;
   std::set<std::string> opened;  // the subtitle files some movie opens
   std::vector<const fs::path*> movies_without;
+  std::vector<std::pair<fs::path, std::vector<const fs::path*>>> with_sources;  // movies without, and their sources
   for (const fs::path& movie : files.movies) {
     fs::path subtitle;
     if (!FindSubtitleFile(movie, &subtitle)) {
       movies_without.push_back(&movie);
-      ReportMovieWithout(directory, folder, files, movie, options, out);
+      std::vector<const fs::path*> sources = ReportMovieWithout(directory, folder, files, movie, options, out);
+      if (!sources.empty()) with_sources.push_back({movie, std::move(sources)});
       continue;
     }
     opened.insert(Identity(subtitle));
@@ -331,6 +415,7 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
       ++clean;
     }
   }
+  ReportSourcesBeside(directory, folder, with_sources, options, out);
   if (clean > 0) {
     out->Ok(std::to_string(clean) + (clean == 1 ? " subtitle file" : " subtitle files") +
             " checked with subcheck, without warnings");

@@ -27,14 +27,15 @@ ExitStatus RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv
   app.add_flag("--json", json, "the report as one JSON document");
   SubtitleOptions subtitles = {};
   app.add_option("--codepage", subtitles.code_page_name,
-                 "the code page of the font made by subfont, which the subtitle files are checked in")
+                 "the code page of the font made by subfont, which the subtitle files are checked in (default: the "
+                 "one the installed subfont.ttf records)")
       ->type_name("CP");
   app.add_option("--fps", subtitles.fps, "the movies' frames a second (default: each file's frame-rate line)")
       ->type_name("N");
   app.add_option("binary", binary, "the software's program, in the directory")->required();
   ExitStatus exit_status = kExitClean;
   if (!ParseCommandLine(app, argc - 1, argv + 1, *out, *err, exit_status)) return exit_status;
-  if (!subtitles.code_page_name.empty() && !(subtitles.code_page = FindCodePage(subtitles.code_page_name.c_str()))) {
+  if (!subtitles.code_page_name.empty() && !(subtitles.given_page = FindCodePage(subtitles.code_page_name.c_str()))) {
     *err += std::string(kTool) + ": --codepage " + subtitles.code_page_name + ": unknown; known are " +
             CodePageNames() + "\n";
     return kExitFailed;
@@ -47,6 +48,7 @@ ExitStatus RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv
     }
     subtitles.frames_per_second = FramesPerSecond(rate);
   }
+  ResolveCodePage(io, directory, &subtitles);
   SoftwareReport report;
   CheckSoftware(io, directory, binary, subtitles, &report);
   *out += json ? FormatReportJson(report) : FormatReportText(report);

@@ -49,11 +49,20 @@ struct SoftwareReport {
 
 // How the subtitle files are checked, as for subcheck and subconv.
 struct SubtitleOptions {
-  const CodePage* code_page;   // null: each byte the character of its code
-  std::string code_page_name;  // as the command line gave it; empty: none given
+  // The page the subtitle files are in, which the commands the report
+  // suggests name: --codepage, else the one the installed font records
+  // (ResolveCodePage); null: neither, each byte the character of its code.
+  const CodePage* code_page;
+  std::string code_page_name;  // code_page's name; empty when it is null
+  const CodePage* given_page;  // --codepage; null: not given
+  const CodePage* font_page;   // what the installed font records; null: nothing (or no font)
   std::string fps;             // the movie's frame rate as given; empty: none given
   double frames_per_second;    // 0: each file's frame-rate line
 };
+
+// The installed font (subfont.ttf in `directory`) read for the page it
+// records, and the page of `options` settled from it and --codepage.
+void ResolveCodePage(const ZamocheckIo& io, const std::string& directory, SubtitleOptions* options);
 
 // Runs every check on `directory`/`binary` and fills `report`.
 void CheckSoftware(const ZamocheckIo& io, const std::string& directory, const std::string& binary,

@@ -7,6 +7,7 @@
 
 #include "outputs.h"
 #include "tools/common/cli/exit_status.h"
+#include "tools/common/font/font_code_page.h"
 #include "tools/common/io/output_file.h"
 #include "warnings.h"
 #include "zamopreview_internal.h"
@@ -55,8 +56,13 @@ int MakeFacts(const CommandLine& line, PreviewFacts* facts, std::string& err) {
   const MovieKind* kind = line.output.empty() ? nullptr : MovieKindOf(line.output);
   if (kind && !CheckMovieSize(line.output, *kind, facts->geometry, facts->movie.rate, error))
     return Refuse(err, error), kExitFailed;
-  return CheckPreviewSubtitles(facts->movie, facts->geometry, SubtitleInputOf(line.pipeline), &facts->cues,
-                               [&err](const std::string& lines) { err += lines; });
+  // Before the conversion's report, which is in the page it names.
+  const std::string disagreement = CodePageDisagreement("the font", line.font_page, line.given_page);
+  if (!disagreement.empty())
+    err += (line.pipeline.font.empty() ? "subfont.ttf" : line.pipeline.font) + ": warning: " + disagreement + "\n";
+  const int checked = CheckPreviewSubtitles(facts->movie, facts->geometry, SubtitleInputOf(line.pipeline), &facts->cues,
+                                            [&err](const std::string& lines) { err += lines; });
+  return disagreement.empty() || checked == kExitFailed ? checked : std::max(checked, int(kExitFindings));
 }
 
 // The audio left out of what the pipeline makes, said once.

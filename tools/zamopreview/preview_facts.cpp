@@ -24,7 +24,7 @@ PreviewMovie PreviewMovieOf(const std::string& path, const MovieInfo& info) {
 }
 
 SubtitleInput SubtitleInputOf(const PipelineOptions& options) {
-  return {options.subtitles, options.code_page, options.io, options.font};
+  return {options.subtitles, options.code_page, options.io, options.font, options.font_page};
 }
 
 bool ReadPreviewMovie(const PipelineOptions& options, PreviewFacts* facts, std::string& error) {

@@ -73,6 +73,7 @@ bool PaintCurrent(PreviewPipeline* p) {
 PipelineOptions DefaultPipelineOptions() {
   PipelineOptions options;
   options.code_page = nullptr;
+  options.font_page = nullptr;
   options.buffer_width = options.buffer_height = 0;
   options.at_given = false;
   options.at_x = options.at_y = 0;

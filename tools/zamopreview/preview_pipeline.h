@@ -61,7 +61,8 @@ struct PipelineOptions {
   // The page the subtitles are written in, which a conversion writes; null:
   // ISO 8859-1. A file in the overlay's form is read as it is.
   const CodePage* code_page;
-  uint32_t buffer_width;  // 0 (with height 0): 640x480 when the movie fits, else the movie's size
+  const CodePage* font_page;  // the page the font records, for the warnings' remedies; null: none
+  uint32_t buffer_width;      // 0 (with height 0): 640x480 when the movie fits, else the movie's size
   uint32_t buffer_height;
   bool at_given;        // false: the movie centred in the buffer
   int32_t at_x, at_y;   // pixels: the movie's top left corner in the buffer

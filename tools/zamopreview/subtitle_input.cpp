@@ -17,6 +17,7 @@
 #include "tools/common/io/read_file.h"
 #include "tools/common/text/ascii_case.h"
 #include "tools/common/text/code_pages.h"
+#include "tools/common/text/string_format.h"
 
 namespace zamo::zamopreview {
 
@@ -92,12 +93,30 @@ void PassReport(const std::string& name, const std::string& lines, const subconv
   if (!prefixed.empty()) err(prefixed);
 }
 
+// The overlay draws each byte as the font's character of that code: only a
+// font made for the page that holds the text shows it all, written in that
+// page, which the font's record makes the default.
+std::string LostCharactersWarning(const subconv::LostCharacters& lost, const CodePage& page,
+                                  const CodePage* font_page) {
+  const std::string lacked = StringFormat(
+      "the subtitles are written in %s, which lacks %llu %s of the text, "
+      "written otherwise (subconv's report above lists them)",
+      page.name, static_cast<unsigned long long>(lost.characters), lost.characters == 1 ? "character" : "characters");
+  if (!lost.keeping) return lacked + "; no code page the overlay can show holds them all";
+  if (lost.keeping == font_page)
+    return lacked + "; the font's own " + font_page->name + " holds them: leave out --codepage";
+  return lacked + "; " + lost.keeping->name + " holds them: make the font with subfont --codepage " +
+         lost.keeping->name + " and preview with it, and the text is written in the page it records";
+}
+
 int Convert(const PreviewMovie& movie, const SubtitleInput& input, std::string source, PreviewCues* cues,
             const subconv::MessageSink& err) {
   subconv::ConvertOptions options{};
   options.fps = movie.rate;
   options.output_page = input.code_page ? input.code_page : FindCodePage(kDefaultOutputPage);
   options.cue_lines = &cues->cue_lines;
+  subconv::LostCharacters lost{};
+  options.lost = &lost;
   const subconv::ConvertStatus status =
       subconv::ConvertSubtitles(std::move(source), options, cues->bytes,
                                 [&cues, &err](const std::string& lines) { PassReport(cues->path, lines, err); });
@@ -105,6 +124,10 @@ int Convert(const PreviewMovie& movie, const SubtitleInput& input, std::string s
     cues->bytes.clear();
     cues->cue_lines.clear();
     return Fail(cues, err, cues->path + ": not converted to the overlay's form (subconv's report above says why)");
+  }
+  if (lost.lacked) {
+    err(cues->path + ": warning: " + LostCharactersWarning(lost, *options.output_page, input.font_page) + "\n");
+    return kExitFindings;
   }
   return status == subconv::kConvertedWithLosses ? kExitFindings : kExitClean;
 }

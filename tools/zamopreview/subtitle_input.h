@@ -64,6 +64,7 @@ struct SubtitleInput {
   const CodePage* code_page;             // --codepage, what a conversion writes; null: ISO 8859-1
   const FileIo* io = &PlatformFileIo();  // what the file is read through
   std::string font;                      // the overlay's font; empty: subfont.ttf in the working directory
+  const CodePage* font_page = nullptr;   // the page the font records, for a warning's remedy; null: none
 };
 
 // The movie's own subtitle file, by the overlay's rule (its name with the

@@ -12,6 +12,8 @@ extern "C" {
 #include <vector>
 
 #include "tools/common/cli/cli.h"
+#include "tools/common/font/font_code_page.h"
+#include "tools/common/io/read_file.h"
 #include "tools/common/movie/movie_reader.h"
 #include "zamopreview.h"
 #include "zamopreview_internal.h"
@@ -20,6 +22,8 @@ namespace zamo::zamopreview {
 namespace {
 
 const char kTool[] = "zamopreview";
+// The overlay's font in the working directory, where the software has it.
+const char kDefaultFont[] = "subfont.ttf";
 const char kDescription[] =
     "Shows MOVIE as the software shows it with its subtitles: each frame decoded by FFmpeg, the overlay's own "
     "drawing of the frame's cue into a buffer of the software's geometry, the frame copied over it. SUBTITLES is "
@@ -42,7 +46,8 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--bits", bits, "the buffer's bits per pixel: 16 or 32 (default 32)");
   app.add_option("--font", line.pipeline.font, "the overlay's font (default subfont.ttf in the working directory)");
   app.add_option("--codepage", codepage,
-                 "the font's code page, which a converted SUBTITLES is written in (default iso-8859-1)");
+                 "the font's code page, which a converted SUBTITLES is written in (default: the one the font "
+                 "records, else iso-8859-1)");
   app.add_option("--frames", frames, "the frames for --stills, e.g. 30,45,100-110 (default all)");
   app.add_option("MOVIE", line.pipeline.movie, "the movie")->required();
   app.add_option("SUBTITLES", line.pipeline.subtitles, "the subtitle file: the overlay's, or one subconv converts");
@@ -62,8 +67,8 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
     p.bits = bits == "16" ? 16 : 32;
   }
   if (!codepage.empty()) {
-    p.code_page = FindCodePage(codepage.c_str());
-    if (!p.code_page) return Refuse(err, "--codepage " + codepage + ": unknown; known are " + CodePageNames());
+    line.given_page = FindCodePage(codepage.c_str());
+    if (!line.given_page) return Refuse(err, "--codepage " + codepage + ": unknown; known are " + CodePageNames());
   }
   line.frames_text = frames;
   if (!frames.empty() && !ParseFrameList(frames, line.frames))
@@ -114,6 +119,16 @@ void DropLibraryLine(void*, int, const char*, va_list) {}
 
 }  // namespace
 
+void ResolveCodePage(CommandLine& line) {
+  PipelineOptions& p = line.pipeline;
+  // A font that can't be read has its refusal where the preview opens it.
+  std::string font, unread;
+  if (ReadWholeFile(*p.io, p.font.empty() ? kDefaultFont : p.font, font, unread))
+    line.font_page = RecordedCodePageOfFont(font);
+  p.code_page = line.given_page ? line.given_page : line.font_page;
+  p.font_page = line.font_page;
+}
+
 bool Refuse(std::string& err, const std::string& line) {
   err += std::string(kTool) + ": " + line + "\n";
   return false;
@@ -129,6 +144,7 @@ ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, 
     if (!ParseOptions(argc, argv, line, out, err, exit_status)) return exit_status;
     line.pipeline.io = &io;
     if (line.info) return static_cast<ExitStatus>(PrintInfo(io, line.pipeline.movie, out, err));
+    ResolveCodePage(line);
     return static_cast<ExitStatus>(Preview(line, err));
   } catch (const std::bad_alloc&) {
     Refuse(err, line.pipeline.movie.empty() ? "not enough memory to read the command line"

@@ -44,7 +44,15 @@ struct CommandLine {
   bool play = false;
   std::vector<FrameRange> frames;
   std::string frames_text;  // --frames as given
+  // The page the font records (null: none, or no font read) and the one
+  // --codepage names (null: not given); the pipeline's page is the second,
+  // else the first (ResolveCodePage).
+  const CodePage* font_page = nullptr;
+  const CodePage* given_page = nullptr;
 };
+
+// The font's page read and made the default of --codepage.
+void ResolveCodePage(CommandLine& line);
 
 // "zamopreview: `line`" and a newline appended to `err`; false.
 bool Refuse(std::string& err, const std::string& line);

@@ -29,6 +29,8 @@
 #include "tools/common/io/read_file.h"
 #include "tools/subcheck/subcheck.h"
 #include "tools/subcheck/subcheck_engine.h"
+#include "tools/subconv/subconv.h"
+#include "tools/subfont/subfont.h"
 #include "tools/zamocheck/zamocheck_internal.h"
 #include "tools/zamopreview/preview_facts.h"
 #include "tools/zamopreview/preview_pipeline.h"
@@ -50,6 +52,7 @@ struct Folder {
   std::string program;  // game.exe
   std::string library, overlay, freetype;
   bool font;
+  const char* font_page;                      // the page subfont makes the font for; null: the committed font
   std::map<std::string, std::string> files;   // further files by relative path
   std::vector<std::string> empty_files;       // files of no bytes, by relative path
   std::map<std::string, std::string> movies;  // movies made by ffmpeg: relative path, row of kTestMovies
@@ -126,6 +129,12 @@ void Place(const ScopedTempDir& dir, const Folder& folder) {
   put("zamow32.dll", folder.overlay);
   put("freetype6.dll", folder.freetype);
   if (folder.font) dir.CopyFont();
+  if (folder.font && folder.font_page) {
+    std::string out, err;
+    const std::string committed = CommittedFontPath(), font = dir.File("subfont.ttf");
+    const char* subfont[] = {"--codepage", folder.font_page, committed.c_str(), font.c_str()};
+    ASSERT_EQ(subfont::RunSubfont(4, subfont, out, err), 0) << err;
+  }
   for (const auto& file : folder.files) put(file.first, file.second);
   for (const std::string& name : folder.empty_files) dir.Write(name, "");
   for (const auto& movie : folder.movies) {
@@ -346,6 +355,52 @@ std::vector<Variant> Variants() {
        {"warning: DIR/Movies/end.vtt is not read by the overlay: make END.BIs with: subconv --codepage "
         "windows-1250 --fps 25 DIR/Movies/end.vtt DIR/Movies/END.BIs"},
        {"--fps", "25", "--codepage", "windows-1250"}},
+      {"the installed font's page carried by the suggested command",
+       [](Folder& f) {
+         f.font_page = "windows-1250";
+         f.files.erase("intro.bis");
+         f.files["intro.pl.srt"] = "1\n00:00:01,000 --> 00:00:02,000\nJu\xC5\xBC?\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intro.pl.srt is not read by the overlay: make intro.bis with: subconv --codepage windows-1250 "
+        "--fps-of DIR/intro.bik DIR/intro.pl.srt DIR/intro.bis",
+        "warning: none of the 2 movies"}},
+      {"a --codepage other than the installed font's",
+       [](Folder& f) { f.font_page = "windows-1250"; },
+       1,
+       "once patched, the software will start, with the warnings above",
+       {"warning: DIR/subfont.ttf: the font was made by subfont for windows-1250, but --codepage iso-8859-2 was "
+        "given: the overlay draws each byte of the text as the windows-1250 character of that code",
+        "warning: DIR/intro.bis: 1 warning from subcheck"},
+       {"--codepage", "iso-8859-2"}},
+      {"two sources for one movie: the command takes one, the line names the other",
+       [](Folder& f) {
+         f.files.erase("intro.bis");
+         f.files["intro.pl.srt"] = "1\n00:00:01,000 --> 00:00:02,000\nJu\xC5\xBC?\n";
+         f.files["INTRO.ru.srt"] = "1\n00:00:01,000 --> 00:00:02,000\n\xD0\x94\xD0\xB0\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/INTRO.ru.srt is not read by the overlay (as 1 other file beside it is; convert the one in the "
+        "font's language): make intro.bis with: subconv --fps-of DIR/intro.bik DIR/INTRO.ru.srt DIR/intro.bis",
+        "warning: none of the 2 movies"}},
+      {"sources for two movies in one folder: each one's command, and the folder's",
+       [](Folder& f) {
+         f.files.erase("intro.bis");
+         f.files["intro.srt"] = "1\n00:00:01,000 --> 00:00:02,000\nHome.\n";
+         f.files["outro.bik"] = "movie";
+         f.files["outro.en.vtt"] = "WEBVTT\n\n00:01.000 --> 00:02.000\nAway.\n";
+       },
+       1,
+       "once patched, the software will start, with the warnings above; no movie will show subtitles",
+       {"warning: DIR/intro.srt is not read by the overlay: make intro.bis with: subconv --fps-of DIR/intro.bik "
+        "DIR/intro.srt DIR/intro.bis",
+        "warning: DIR/outro.en.vtt is not read by the overlay: make outro.bis with: subconv --fps-of DIR/outro.bik "
+        "DIR/outro.en.vtt DIR/outro.bis",
+        "warning: the 2 subtitle sources in DIR are made into their movies' subtitle files at once, each at its "
+        "movie's frame rate, with: subconv --beside DIR DIR/intro.srt DIR/outro.en.vtt",
+        "warning: none of the 3 movies"}},
       {"a readme beside a movie of another name",
        [](Folder& f) { f.files["readme.txt"] = "Install the game first.\n"; },
        0,
@@ -984,6 +1039,94 @@ TEST(OneEngine, SubcheckZamocheckAndZamopreviewFindTheSameInOneFileBesideOneMovi
   err.clear();
   EXPECT_EQ(subcheck::RunSubcheck(int(argv.size()), argv.data(), &shown, &err), kExitFindings) << err;
   EXPECT_EQ(SubcheckKinds(shown), kinds) << command << "\n" << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// The subconv commands the report suggests, each as printed after "with: ".
+std::vector<std::string> SuggestedCommands(const std::string& out) {
+  std::vector<std::string> commands;
+  for (const std::string& line : Lines(out)) {
+    const size_t at = line.find(" with: subconv ");
+    if (at != std::string::npos) commands.push_back(line.substr(at + strlen(" with: ")));
+  }
+  return commands;
+}
+
+// One cue from 0.1 s to 0.95 s, inside the shortest movie: "Już źle." in UTF-8.
+const char kPolishSource[] = "1\n00:00:00,100 --> 00:00:00,950\nJu\xC5\xBC \xC5\xBAle.\n";
+const char kPolishInPage[] = "Ju\xBF \x9Fle.\n";  // the same in windows-1250
+
+// Movies of four rates without their subtitle files, a Polish source beside
+// each and the Polish font installed: zamocheck's suggested commands, run
+// as printed, one by one or the folder's at once, give the files at each
+// movie's rate in the font's page, and the folder then passes.
+TEST(ZamocheckSuggestions, EachCommandRunAsPrintedMendsWhatItWasFor) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  struct FolderMovie {
+    const char* movie;
+    const char* row;
+    const char* source;
+    const char* subtitle;  // the file the overlay opens
+    const char* frames;    // 0.1 s to 0.95 s at its rate
+  };
+  const FolderMovie movies[] = {
+      {"intro.bik", "ffv1-15fps.mkv", "intro.pl.srt", "intro.bis", "{3}{15}"},
+      {"Movies/END.BIK", "ffv1-23.976fps-silent.mkv", "Movies/end.pl.srt", "Movies/END.BIs", "{3}{24}"},
+      {"Movies/credits.bik", "ffv1-25fps.mkv", "Movies/credits.pl.srt", "Movies/credits.bis", "{4}{25}"},
+      {"Movies/logo.bik", "ffv1-29.97fps.mkv", "Movies/logo.pl.srt", "Movies/logo.bis", "{4}{29}"},
+  };
+  const struct {
+    const char* what;
+    bool batch_first;  // the folder's one command before the others
+  } ways[] = {{"each movie's own command", false}, {"the folder's command first", true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    ScopedTempDir dir;
+    Folder folder = CompleteFolder();
+    folder.files.clear();
+    for (const FolderMovie& m : movies) {
+      folder.movies[m.movie] = m.row;
+      folder.files[m.source] = kPolishSource;
+    }
+    Place(dir, folder);
+    std::string out, err;
+    const std::string committed = CommittedFontPath(), font = dir.File("subfont.ttf");
+    const char* subfont[] = {"--codepage", "windows-1250", committed.c_str(), font.c_str()};
+    ASSERT_EQ(subfont::RunSubfont(4, subfont, out, err), 0) << err;
+
+    RunResult run;
+    // Each round runs the commands of one report; a command hidden behind
+    // "... and N more like it" shows in the next.
+    for (int round = 0; round < 3; ++round) {
+      run = RunTool(FileZamocheckIo(PlatformFileIo()), {"-d", dir.path(), "game.exe"});
+      std::vector<std::string> commands = SuggestedCommands(run.out);
+      if (commands.empty()) break;
+      if (way.batch_first) {
+        std::stable_partition(commands.begin(), commands.end(),
+                              [](const std::string& c) { return c.find(" --beside ") != std::string::npos; });
+        commands.resize(1);
+      }
+      for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const std::vector<std::string> words = Words(command);
+        ASSERT_EQ(words[0], "subconv");
+        EXPECT_NE(command.find("--codepage windows-1250"), std::string::npos);
+        std::vector<const char*> argv;
+        for (size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].c_str());
+        std::string report;
+        EXPECT_EQ(subconv::RunSubconv(int(argv.size()), argv.data(), out, report), 0) << report;
+        EXPECT_EQ(report.find("lacks"), std::string::npos) << report;
+      }
+    }
+    SCOPED_TRACE(run.out);
+    EXPECT_EQ(run.status, kExitClean);
+    EXPECT_EQ(Problems(run.out, dir.path()), std::vector<std::string>());
+    for (const FolderMovie& m : movies)
+      EXPECT_EQ(ReadFileBytes(dir.File(m.subtitle)), m.frames + std::string(kPolishInPage)) << m.subtitle;
+  }
 }
 
 }  // namespace

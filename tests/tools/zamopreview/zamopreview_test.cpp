@@ -956,19 +956,24 @@ TEST(Zamopreview, AFailedRunLeavesNoStillsDirectory) {
 struct ConversionCase {
   const char* what;
   const char* srt;       // UTF-8
-  const char* codepage;  // --codepage, and the font subfont makes for it; null: neither
+  const char* codepage;  // the page of the font subfont makes; null: the committed font
+  const char* lacked;    // how many of its characters ISO 8859-1 lacks
 };
 
 const ConversionCase kConversionCases[] = {
     {"SubRip at the movie's 24000/1001 rate",
      "1\n00:00:00,250 --> 00:00:00,900\nWho left the lamp on?\n\n"
      "2\n00:00:01,000 --> 00:00:01,700\n<i>Not me.</i> Ask\nthe keeper.\n",
-     nullptr},
+     nullptr, nullptr},
     {"Russian SubRip in windows-1251 with the font for that page",
      "1\n00:00:00,250 --> 00:00:00,900\n\xD0\x93\xD0\xB4\xD0\xB5 \xD1\x84\xD0\xBE\xD0\xBD\xD0\xB0\xD1\x80\xD1"
      "\x8C?\n\n2\n00:00:01,000 --> 00:00:01,700\n\xD0\xA3 \xD1\x81\xD1\x82\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB6"
      "\xD0\xB0.\n",
-     "windows-1251"},
+     "windows-1251", "17"},
+    {"Polish SubRip with the font for windows-1250",
+     "1\n00:00:00,250 --> 00:00:00,900\nZofia W\xC3\xB3jcik-Ga\xC5\x82\xC4\x85zka?\n\n2\n00:00:01,000 --> "
+     "00:00:01,700\nJu\xC5\xBC \xC5\xBAle.\n",
+     "windows-1250", "4"},
 };
 
 TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
@@ -997,11 +1002,9 @@ TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
               0)
         << report;
 
-    std::vector<std::string> args = {"--font", font};
-    args.insert(args.end(), page.begin(), page.end());
-    args.insert(args.end(), {movie, source, "-o", dir.File("from-srt.mkv")});
+    // The font's own page is the one the text is written in: no --codepage.
     // The cues last less than a viewer reads: warned of, as subcheck warns.
-    ASSERT_EQ(RunPreview(args, out, err), 1) << err;
+    ASSERT_EQ(RunPreview({"--font", font, movie, source, "-o", dir.File("from-srt.mkv")}, out, err), 1) << err;
     // subconv's report, each line named by the file it is about.
     EXPECT_NE(err.find(source + ": format: SubRip\n" + source + ": times become frames at 24000/1001 fps\n"),
               std::string::npos)
@@ -1018,10 +1021,35 @@ TEST(Zamopreview, ConvertedSubtitlesDrawAsSubconvsOutputDoes) {
     EXPECT_EQ(Differences(Band(got[5]), Band(got[0])), "");
     EXPECT_NE(Differences(Band(got[6]), Band(got[0])), "");
     if (!c.codepage) continue;
-    // Without --codepage the text goes into ISO 8859-1, where Russian letters
-    // are lost: another drawing, and a lossy conversion.
-    ASSERT_EQ(RunPreview({"--font", font, movie, source, "-o", dir.File("latin.mkv")}, out, err), 1) << err;
+    // A --codepage other than the font's is warned of, and ISO 8859-1 loses
+    // the Russian letters: another drawing, and a warning naming the page
+    // that keeps them.
+    ASSERT_EQ(
+        RunPreview({"--font", font, "--codepage", "iso-8859-1", movie, source, "-o", dir.File("latin.mkv")}, out, err),
+        1)
+        << err;
     EXPECT_NE(Differences(Band(DecodedFrames(dir, dir.File("latin.mkv"))[6]), Band(got[6])), "");
+    EXPECT_NE(err.find(font + ": warning: the font was made by subfont for " + c.codepage +
+                       ", but --codepage iso-8859-1 was given: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(
+        err.find(source + ": warning: the subtitles are written in iso-8859-1, which lacks " + std::string(c.lacked) +
+                 " characters of "
+                 "the text, written otherwise (subconv's report above lists them); the font's own " +
+                 c.codepage + " holds them: leave out --codepage\n"),
+        std::string::npos)
+        << err;
+    // A font that records no page takes ISO 8859-1: the warning names the font to make.
+    ASSERT_EQ(RunPreview({"--font", dir.CopyFont(), movie, source, "-o", dir.File("latin.mkv")}, out, err), 1) << err;
+    EXPECT_NE(
+        err.find(source + ": warning: the subtitles are written in iso-8859-1, which lacks " + std::string(c.lacked) +
+                 " characters of the text, written otherwise (subconv's report above "
+                 "lists them); " +
+                 c.codepage + " holds them: make the font with subfont --codepage " + c.codepage +
+                 " and preview with it, and the text is written in the page it records\n"),
+        std::string::npos)
+        << err;
   }
 }
 

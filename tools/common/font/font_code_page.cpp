@@ -9,6 +9,7 @@
 namespace zamo {
 
 const char kCodePageRecordPrefix[] = "zamo codepage ";
+const char kUnrecordedFontCodePage[] = "iso-8859-1";
 
 namespace {
 
@@ -54,18 +55,38 @@ const CodePage* RecordedCodePage(FT_Face face) {
   return nullptr;
 }
 
-const CodePage* RecordedCodePageOfFont(const std::string& font) {
+bool RecordedCodePageOfFontFile(const std::string& font, const CodePage*& page) {
+  page = nullptr;
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
   FT_Face face = nullptr;
-  const CodePage* page = nullptr;
-  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), static_cast<FT_Long>(font.size()), 0,
-                         &face) == 0) {
+  const bool opened = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()),
+                                         static_cast<FT_Long>(font.size()), 0, &face) == 0;
+  if (opened) {
     page = RecordedCodePage(face);
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+  return opened;
+}
+
+const CodePage* RecordedCodePageOfFont(const std::string& font) {
+  const CodePage* page = nullptr;
+  RecordedCodePageOfFontFile(font, page);
   return page;
+}
+
+const CodePage* ChosenCodePage(const CodePage* given, const CodePage* font_page) {
+  if (given) return given;
+  return font_page ? font_page : FindCodePage(kUnrecordedFontCodePage);
+}
+
+std::string CodePageDisagreement(const std::string& font, const CodePage* font_page, const CodePage* given) {
+  if (!font_page || !given || font_page == given) return std::string();
+  return font + " was made by subfont for " + font_page->name + ", but --codepage " + given->name +
+         " was given: the overlay draws each byte of the text as the " + font_page->name +
+         " character of that code, so text in " + given->name + " shows other letters; leave out --codepage (" +
+         font_page->name + " is then taken from the font), or make the font with subfont --codepage " + given->name;
 }
 
 }  // namespace zamo

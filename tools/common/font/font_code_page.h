@@ -36,5 +36,23 @@ const CodePage* RecordedCodePage(FT_Face face);
 
 // The same for a font file's bytes; null also when they are no font.
 const CodePage* RecordedCodePageOfFont(const std::string& font);
+// The same, false when the bytes are no font FreeType opens.
+bool RecordedCodePageOfFontFile(const std::string& font, const CodePage*& page);
+
+// What the tools write and check text in when neither --codepage nor the
+// font names a page: the shipped font's, whose bytes are their own
+// characters.
+extern const char kUnrecordedFontCodePage[];
+
+// The page a tool takes for the text: `given` (--codepage), else the one
+// `font_page` records, else kUnrecordedFontCodePage.
+const CodePage* ChosenCodePage(const CodePage* given, const CodePage* font_page);
+
+// The warning of a --codepage `given` that is not the page `font_page` of
+// the font `font` (as the message names it) records, in every tool's words
+// alike; empty when they agree or either is missing. The overlay draws each
+// byte as the font's character of that code, so text in another page shows
+// as other letters.
+std::string CodePageDisagreement(const std::string& font, const CodePage* font_page, const CodePage* given);
 
 }  // namespace zamo

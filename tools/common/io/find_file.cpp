@@ -2,6 +2,7 @@
 // name would find the file but not tell its name as the directory has it.
 #include "find_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -40,6 +41,23 @@ bool FindFileIgnoringCase(const std::string& path, std::string& found) {
   }
   found = directory + best;
   return true;
+}
+
+std::vector<std::string> FindFilesIgnoringCase(const std::string& path) {
+  const size_t name_start = path.find_last_of(kPathSeparators);
+  const std::string directory = name_start == std::string::npos ? std::string() : path.substr(0, name_start + 1);
+  const std::string folded = FoldCase(path.substr(directory.size()));
+  std::vector<std::string> found;
+  if (folded.empty()) return found;
+  std::error_code failed;
+  for (fs::directory_iterator it(fs::u8path(directory.empty() ? "." : directory), failed), end; !failed && it != end;
+       it.increment(failed)) {
+    const std::string entry = it->path().filename().u8string();
+    std::error_code type_failed;
+    if (FoldCase(entry) == folded && it->is_regular_file(type_failed)) found.push_back(directory + entry);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zamo {
 
@@ -15,5 +16,11 @@ namespace zamo {
 // False when there is none (or the directory can't be listed and no file
 // has the name itself).
 bool FindFileIgnoringCase(const std::string& path, std::string& found);
+
+// Every regular file that `path` names letter case aside, each as the
+// directory names it after the directory part of `path` as given, in byte
+// order: two where a case-sensitive directory holds "intro.bik" and
+// "INTRO.BIK". Empty when there is none or the directory can't be listed.
+std::vector<std::string> FindFilesIgnoringCase(const std::string& path);
 
 }  // namespace zamo
