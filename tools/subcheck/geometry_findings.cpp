@@ -60,10 +60,15 @@ bool MovieCoversRows(const MovieFacts& movie, uint32_t width, int64_t first, int
   return std::max(top, first) < std::min(bottom, end) && right > 0 && left < int64_t(width);
 }
 
-// The rows a cue of `lines` lines is drawn on, from the band's first row.
+// The end (exclusive) of the rows a cue of `lines` lines is drawn on, from
+// the band's first row, at a layout of `font_pixel_size` and `line_gap`.
+int64_t LinesEndAt(uint32_t height, uint32_t font_pixel_size, uint32_t line_gap, size_t lines) {
+  const int64_t end = BandFirstRow(height) + int64_t(lines) * (font_pixel_size + line_gap);
+  return std::min<int64_t>(end, height);
+}
+
 int64_t LinesEnd(const FileReport& report, size_t lines) {
-  const int64_t end = BandFirstRow(report.height) + int64_t(lines) * (report.font_pixel_size + report.line_gap);
-  return std::min<int64_t>(end, report.height);
+  return LinesEndAt(report.height, report.font_pixel_size, report.line_gap, lines);
 }
 
 bool DefaultBufferOfMovie(const SubcheckOptions& options) {
@@ -211,6 +216,13 @@ void CentredPosition(BufferSize buffer, uint32_t movie_width, uint32_t movie_hei
   *y = (int32_t(buffer.height) - int32_t(movie_height)) / 2;
 }
 
+bool MovieHidesLines(const CheckGeometry& geometry, const MovieFacts& movie, uint32_t lines) {
+  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(geometry.pitch, geometry.height);
+  if (geometry.width == 0 || lines == 0 || !DrawsText(layout)) return false;
+  const int64_t end = LinesEndAt(geometry.height, layout.font_pixel_size, layout.line_gap, lines);
+  return MovieCoversRows(movie, geometry.width, BandFirstRow(geometry.height), end);
+}
+
 CheckGeometry BufferGeometry(uint32_t width, uint32_t height, uint32_t bits, bool buffer_given, bool at_given) {
   return {width, height, bits, width * bits / 8, buffer_given, at_given};
 }
@@ -228,11 +240,12 @@ void CheckMovieBand(const SubcheckOptions& options, FileReport* report, std::vec
   for (const Finding& finding : *findings)
     if (finding.kind == kFindingNothingDrawn) return;
   const int64_t band_first = BandFirstRow(report->height);
+  const CheckGeometry geometry = {options.width, options.height,       options.bits,
+                                  options.pitch, options.buffer_given, options.at_given};
   size_t shown = 0, hidden = 0;
   for (CueReport& cue : report->cues) {
     const size_t lines = WrappedLines(*report, cue).size();
-    cue.hidden_by_movie =
-        lines > 0 && MovieCoversRows(options.movie, options.width, band_first, LinesEnd(*report, lines));
+    cue.hidden_by_movie = MovieHidesLines(geometry, options.movie, uint32_t(lines));
     shown += cue.shown;
     hidden += cue.shown && cue.hidden_by_movie;
   }

@@ -113,6 +113,12 @@ std::string DefaultFontPath();
 // The geometry of a buffer of `width` x `height` pixels at `bits` per pixel.
 CheckGeometry BufferGeometry(uint32_t width, uint32_t height, uint32_t bits, bool buffer_given, bool at_given);
 
+// Whether the movie paints over the rows on which a cue of `lines` wrapped
+// lines is drawn in the buffer of `geometry`: the rule of
+// EngineCue::hidden_by_movie, for a tool that learns a cue's lines as the
+// overlay draws them. False where the overlay draws nothing.
+bool MovieHidesLines(const CheckGeometry& geometry, const MovieFacts& movie, uint32_t lines);
+
 // The findings about cues that start after the movie's last frame `frames`,
 // which the software never reaches, at `fps` (0: not known); `starts` and
 // `lines` are each cue's start frame and source line, in table order. For

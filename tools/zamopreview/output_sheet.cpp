@@ -1,36 +1,18 @@
 // --sheet FILE: a tile for each cue, its first shown frame labelled with the
 // frames it is drawn on, the pages written as they fill (sheet_pages.h),
 // then the cues never shown.
-#include <algorithm>
 #include <utility>
 
 #include "outputs.h"
-#include "overlay/overlay.h"
 #include "preview_pipeline.h"
 #include "sheet_pages.h"
 #include "tools/common/png/destination_png.h"
+#include "tools/subcheck/subcheck_engine.h"
 #include "zamopreview_internal.h"
 
 namespace zamo::zamopreview {
 
 namespace {
-
-// Whether the movie's rectangle, clipped to the buffer, takes a row of the
-// line heights that `lines` wrapped lines fill from the band's first row: the
-// video library paints the frame after the overlay drew them, over them.
-// Judged here from the geometry alone, the one place the sheet learns it,
-// until the checks' engine gives it for each cue.
-bool MovieCoversCueLines(const PreviewGeometry& g, uint32_t lines) {
-  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(g.pitch, g.height);
-  if (!layout.ready || lines == 0) return false;
-  const int64_t first = int64_t(g.height) * overlay::kBandRowNumerator / overlay::kBandRowDenominator;
-  const int64_t end = std::min<int64_t>(g.height, first + int64_t(lines) * (layout.font_pixel_size + layout.line_gap));
-  const int64_t top = std::max<int64_t>(0, g.movie_y),
-                bottom = std::min<int64_t>(g.height, int64_t(g.movie_y) + g.movie_height);
-  const int64_t left = std::max<int64_t>(0, g.movie_x),
-                right = std::min<int64_t>(g.width, int64_t(g.movie_x) + g.movie_width);
-  return left < right && std::max(top, first) < std::min(bottom, end);
-}
 
 uint32_t LineCount(const std::string& joined) {
   if (joined.empty()) return 0;
@@ -66,7 +48,9 @@ class SheetOutput : public PreviewOutput {
     const PreviewGeometry g = PipelineGeometryOf(p);
     SheetTile tile = TileOf(p, cue);
     tile.first_shown = tile.last_shown = PipelineFrame(p);
-    tile.hidden_by_movie = MovieCoversCueLines(g, LineCount(PipelineCueLines(p)));
+    tile.hidden_by_movie = subcheck::MovieHidesLines(
+        subcheck::BufferGeometry(g.width, g.height, g.bits, g.buffer_given, g.at_given),
+        {std::string(), g.movie_width, g.movie_height, g.movie_x, g.movie_y, 0, 0}, LineCount(PipelineCueLines(p)));
     tile.thumbnail = MakeThumbnail(g, PipelineBuffer(p));
     tile.strip = MakeSheetStrip(g, PipelineBuffer(p));
     tiles_.push_back(std::move(tile));
