@@ -1,5 +1,6 @@
 # What dist/ ships of the Windows build, listed once. Each program's row
-# gives its file in dist/, the target that builds it (none for freetype6.dll,
+# gives its file in dist/ (in a folder of its own for the probe's DLL,
+# which has the product's name), the target that builds it (none for freetype6.dll,
 # which FreeType's build makes) and the FileDescription of its version
 # resource. The list drives the version resources, what the dist target
 # builds and strips into dist/ (packaging/CMakeLists.txt), and the test that
@@ -24,6 +25,7 @@ include_guard(GLOBAL)
 
 set(ZAMO_DIST_PROGRAMS
   "zamow32.dll|zamow32|Zamo subtitle overlay for movies played through binkw32.dll"
+  "probe/zamow32.dll|zamow32_probe|Zamo subtitle overlay, probe build: records how the software plays its movies"
   "freetype6.dll||FreeType font renderer"
   "patcher.exe|patcher|Zamo patcher: makes a program load zamow32.dll"
   "subcheck.exe|subcheck|Zamo subtitle file checker"
@@ -72,7 +74,8 @@ endfunction()
 function(zamo_version_resource rc file)
   cmake_parse_arguments(ARG "" "FILE_VERSION;COPYRIGHT" "" ${ARGN})
   zamo_dist_program(${file} target rc_description)
-  set(rc_file ${file})
+  # The file's own name, without the folder it has in dist/.
+  get_filename_component(rc_file ${file} NAME)
   set(rc_file_version ${PROJECT_VERSION})
   if(ARG_FILE_VERSION)
     set(rc_file_version ${ARG_FILE_VERSION})

@@ -50,10 +50,14 @@ while IFS= read -r line; do
       name=$(field "$line" 2)
       source=$(field "$line" 3)
       [ -f "$source" ] || { echo "assemble-dist: $source was not built" >&2; exit 1; }
+      mkdir -p "$(dirname "$dist/$name")"
       "$strip" --strip-all -o "$dist/$name" "$source"
       printf '%s\t%s\n' "$name" "$source" >> "$programs"
       ;;
-    text) to_crlf "$(field "$line" 3)" "$dist/$(field "$line" 2)" ;;
+    text)
+      mkdir -p "$(dirname "$dist/$(field "$line" 2)")"
+      to_crlf "$(field "$line" 3)" "$dist/$(field "$line" 2)"
+      ;;
     file) cp "$(field "$line" 3)" "$dist/$(field "$line" 2)" ;;
     component)
       in=$(field "$line" 4)
@@ -115,14 +119,14 @@ rm "$third_party" "$programs"
 # so that an installed copy can be checked after the download is gone;
 # SHA256SUMS beside the archive checks the download itself. Both are in
 # sha256sum's form, so "sha256sum -c" reads them.
-files=$(cd "$dist" && ls | sort)
+files=$(cd "$dist" && find . -type f | sed 's|^\./||' | sort)
 # shellcheck disable=SC2086  # the names hold no spaces
 (cd "$dist" && sha256sum $files) > "$dist/CHECKSUMS.txt.lf"
 to_crlf "$dist/CHECKSUMS.txt.lf" "$dist/CHECKSUMS.txt"
 rm "$dist/CHECKSUMS.txt.lf"
 # The files' own times, for whoever copies dist/ as it is.
 find "$dist" -type f -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
-files=$(cd "$dist" && ls | sort)
+files=$(cd "$dist" && find . -type f | sed 's|^\./||' | sort)
 # shellcheck disable=SC2086  # the names hold no spaces
 (cd "$dist" && "${ZAMO_PYTHON:-python3}" "$here/make-zip.py" "$archive" "$archive_folder" "$SOURCE_DATE_EPOCH" $files)
 (cd "$dist" && sha256sum "$archive") > "$dist/SHA256SUMS"

@@ -1,11 +1,14 @@
 // The export surface: the three intercepting exports, which do the subtitle
 // work around their one call of the video library, and the 38 forwarders,
 // generated from the one list of functions in overlay.h. The process-wide
-// record they work on is private to this file.
+// record they work on is private to this file. The intercepting exports also
+// tell the recording (recording.h) what they saw, which in the product's
+// DLL does nothing.
 #include "exports.h"
 
 #include "overlay/overlay.h"
 #include "platform.h"
+#include "recording.h"
 #include "video_library.h"
 
 using namespace zamo::overlay;
@@ -33,6 +36,7 @@ VideoWord VIDEO_CALL ZamoOpen(VideoWord path, VideoWord flags) {
   VideoWord movie = BinkOpen(path, flags);
   // The subtitle work runs whatever the open returned.
   OverlayOpen(g_overlay, reinterpret_cast<const char*>(path));
+  RecordOpen(g_overlay, reinterpret_cast<const char*>(path), movie != 0);
   return movie;
 }
 
@@ -41,10 +45,15 @@ VideoWord VIDEO_CALL ZamoCopyToBuffer(VideoWord handle, VideoWord destination, V
   // The band is drawn first; the video library then paints its own rectangle.
   OverlayCopy(g_overlay, reinterpret_cast<MovieHandle>(handle), reinterpret_cast<uint8_t*>(destination),
               static_cast<uint32_t>(pitch), static_cast<uint32_t>(height));
-  return BinkCopyToBuffer(handle, destination, pitch, height, x, y, flags);
+  VideoWord result = BinkCopyToBuffer(handle, destination, pitch, height, x, y, flags);
+  RecordCopy(g_overlay, reinterpret_cast<MovieHandle>(handle), reinterpret_cast<const void*>(destination),
+             static_cast<uint32_t>(pitch), static_cast<uint32_t>(height), static_cast<uint32_t>(x),
+             static_cast<uint32_t>(y), static_cast<uint32_t>(flags));
+  return result;
 }
 
 VideoWord VIDEO_CALL ZamoClose(VideoWord handle) {
+  RecordClose();
   OverlayClose(g_overlay);
   return BinkClose(handle);
 }

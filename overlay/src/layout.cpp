@@ -101,23 +101,28 @@ uint8_t CharsPerLine(uint16_t display_width, uint8_t font_pixel_size) {
   return static_cast<uint8_t>(kCharsNumerator * display_width / (kCharsDenominator * font_pixel_size));
 }
 
-void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32_t height) {
-  OverlayLayout& layout = s.layout;
-  layout.width = 0;
-  layout.height = static_cast<uint16_t>(height);
-  layout.display_width = DisplayWidthForHeight(height, layout.display_width);
-
+uint16_t WidthForPitch(uint32_t pitch, uint16_t display_width) {
+  uint16_t width = 0;
   int64_t best = kNoDistance;
   for (uint32_t divisor : kBytesPerPixelCandidates) {
     if (pitch % divisor != 0) continue;
     uint32_t candidate = pitch / divisor;
-    int64_t difference = static_cast<int32_t>(candidate - layout.display_width);
+    int64_t difference = static_cast<int32_t>(candidate - display_width);
     int64_t distance = difference < 0 ? -difference : difference;
     if (distance < best) {
-      layout.width = static_cast<uint16_t>(candidate);
+      width = static_cast<uint16_t>(candidate);
       best = distance;
     }
   }
+  return width;
+}
+
+void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32_t height) {
+  OverlayLayout& layout = s.layout;
+  layout.height = static_cast<uint16_t>(height);
+  layout.display_width = DisplayWidthForHeight(height, layout.display_width);
+
+  layout.width = WidthForPitch(pitch, layout.display_width);
 
   // A width of 0 (no divisor fits, pitch 0, or a candidate whose low 16 bits
   // are 0) leaves no depth: nothing is blanked or drawn for this layout.

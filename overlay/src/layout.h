@@ -16,6 +16,12 @@ namespace zamo::overlay {
 // found a width, a height and a depth and the line set was made.
 void ComputeLayout(OverlayState& s, uint8_t* destination, uint32_t pitch, uint32_t height);
 
+// The width search: the pixels per row that the pitch gives with 4, 3 or 2
+// bytes per pixel, whichever lies closest to the display width (a tie to the
+// larger pixel); 0 when none divides the pitch or the winner's low 16 bits
+// are 0.
+uint16_t WidthForPitch(uint32_t pitch, uint16_t display_width);
+
 // Releases the line set and forgets the layout: not ready, no geometry, no
 // writer, no band pointer and no destination, so that nothing is written
 // until a copy lays out anew. Keeps the display width, which carries over

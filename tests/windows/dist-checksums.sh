@@ -23,7 +23,7 @@ listed=$(wc -l < "$dist/SHA256SUMS")
 python3 -m zipfile -e "$dist/$archive" "$work/unpacked"
 cd "$work/unpacked/$folder"
 sha256sum -c --strict CHECKSUMS.txt || { echo "FAIL: CHECKSUMS.txt doesn't check the unpacked files"; exit 1; }
-ls | grep -vx CHECKSUMS.txt > "$work/present"
+find . -type f | sed 's|^\./||' | grep -vx CHECKSUMS.txt | sort > "$work/present"
 tr -d '\r' < CHECKSUMS.txt | sed 's/^[0-9a-f]*  //' | sort > "$work/listed"
 if ! cmp -s "$work/present" "$work/listed"; then
   echo "FAIL: CHECKSUMS.txt lists other files than the archive holds:"
