@@ -1,5 +1,6 @@
 // The probe's recording through the probe's exports, against the stand-in
-// video library: the lines it writes for each way of playing, that a record
+// video library: the lines it writes for each way of playing (and that the
+// tools' reader reads them all), that a record
 // that can't be written changes no call and no pixel, and that the real file
 // is appended to, movie after movie.
 #include "overlay/src/probe.h"
@@ -15,6 +16,7 @@
 #include "overlay/src/video_library.h"
 #include "tests/standin/standin.h"
 #include "tests/support/test_support.h"
+#include "tools/common/probe/probe_record.h"
 
 using namespace zamo::overlay;
 
@@ -214,6 +216,15 @@ TEST_F(Probe, RecordsEachWayOfPlaying) {
     memory_ = MemoryRecord{};
     PlayAll(dir_, c.plays);
     EXPECT_EQ(memory_.text, c.lines);
+    // The tools read every line of it back.
+    const zamo::ProbeRecord record = zamo::ReadProbeRecord(memory_.text);
+    EXPECT_TRUE(record.warnings.empty()) << record.warnings.front();
+    ASSERT_EQ(record.plays.size(), c.plays.size());
+    for (size_t i = 0; i < c.plays.size(); ++i) {
+      EXPECT_EQ(record.plays[i].movie, c.plays[i].movie);
+      EXPECT_TRUE(record.plays[i].closed);
+      EXPECT_EQ(record.plays[i].copies, c.plays[i].frames.size());
+    }
     EXPECT_EQ(memory_.opens, int(c.plays.size())) << "the file is opened once per movie";
     EXPECT_EQ(memory_.closes, memory_.opens);
   }
