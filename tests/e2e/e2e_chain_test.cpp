@@ -9,6 +9,7 @@
 //   ZAMO_E2E_WIN32_BIN    folder of standin_software.exe, the stand-in
 //                         binkw32.dll, overlay_direct.exe and freetype6.dll
 //   ZAMO_E2E_ZAMOW32      the built zamow32.dll
+//   ZAMO_E2E_ZAMOW32_PROBE  the probe's zamow32.dll
 //   ZAMO_E2E_PATCHER      the built patcher.exe
 //   ZAMO_E2E_OBJDUMP      the toolchain's objdump
 //   ZAMO_E2E_WINE_TEST, ZAMO_E2E_WINE_STATE   the Wine runner and its state
@@ -50,12 +51,13 @@ const uint32_t kStandinMovieWidth = 320, kStandinMovieRows = 200;  // the stand-
 // The Windows build and running programs
 
 struct WindowsBuild {
-  std::string bin, zamow32, patcher, objdump, wine_test, wine_state;
+  std::string bin, zamow32, zamow32_probe, patcher, objdump, wine_test, wine_state;
   std::string missing;  // names of the variables that are not set
   std::string Software() const { return bin + "/standin_software.exe"; }
   std::string StandinDll() const { return bin + "/" + kVideoLibraryDll; }
   std::string FreetypeDll() const { return bin + "/" + kFreetypeDll; }
   std::string Direct() const { return bin + "/overlay_direct.exe"; }
+  std::string ProbeDirect() const { return bin + "/probe_direct.exe"; }
 };
 
 const WindowsBuild& Build() {
@@ -71,6 +73,7 @@ const WindowsBuild& Build() {
     };
     take("ZAMO_E2E_WIN32_BIN", &b.bin);
     take("ZAMO_E2E_ZAMOW32", &b.zamow32);
+    take("ZAMO_E2E_ZAMOW32_PROBE", &b.zamow32_probe);
     take("ZAMO_E2E_PATCHER", &b.patcher);
     take("ZAMO_E2E_OBJDUMP", &b.objdump);
     take("ZAMO_E2E_WINE_TEST", &b.wine_test);
@@ -671,5 +674,209 @@ TEST(PatchedChainScreen, ShowsTheActiveCueAloneAfterEveryCopy) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------
+// 6. The probe's DLL in the patched chain: the product's pixels, and a record
+//    of what the software did
+
+const char kProbeRecordFile[] = "zamo-probe.txt";
+
+// One run of the stand-in software: its movies one after another, each with
+// its own options (standin_software's --then), and the lines the probe must
+// record for what it did.
+struct ProbeCase {
+  const char* name;
+  std::vector<std::vector<std::string>> movies;            // scenario options, the movie's name last
+  std::vector<std::pair<std::string, std::string>> files;  // written into the directory first
+  std::string lines;
+};
+
+const char kProbeFourCues[] =
+    "{100}{150}Where are you going?\n"
+    "{150}{200}Wherever the road takes me\n"
+    "{170}{180}This cue is never shown\n"
+    "{300}{300}Goodbye\n";
+
+const ProbeCase kProbeCases[] = {
+    {"SkippedCopies",
+     {{"--pitch", "2560", "--height", "480", "--flags", "4", "--at", "160,100", "--frames",
+       "1-99,101-149,151-169,171-300", "skips.bik"}},
+     {{"skips.bik", "stand-in movie\n"}, {"skips.bis", kProbeFourCues}},
+     "open skips.bik: subtitles skips.bis (4 cues)\n"
+     "copy skips.bik: buffer pitch 2560, height 480, 32 bits (640x480); movie at 160,100; flags 0x00000004\n"
+     "close skips.bik: 297 copies, first frame 1, last frame 300; 3 frames skipped in 3 gaps: 100, 150, 170; "
+     "0 backwards; 0 repeated; 1 destination\n"
+     "missed skips.bik: cue 1 (line 1) starts on frame 100, which was never copied: it was not shown\n"
+     "missed skips.bik: cue 2 (line 2) starts on frame 150, which was never copied: it was not shown\n"
+     "missed skips.bik: cue 3 (line 3) starts on frame 170, which was never copied: it was not shown\n"},
+    {"BackwardsFramesAtSixteenBits",
+     {{"--pitch", "2048", "--height", "768", "--flags", "2", "--at", "352,200", "--frames",
+       "1,50-60,55,56,90,91,120,100", "back.bik"}},
+     {{"back.bik", "stand-in movie\n"}, {"back.bis", kLatinCues}},
+     "open back.bik: subtitles back.bis (2 cues)\n"
+     "copy back.bik: buffer pitch 2048, height 768, 16 bits (1024x768); movie at 352,200; flags 0x00000002\n"
+     "close back.bik: 18 copies, first frame 1, last frame 100; 109 frames skipped in 3 gaps: 2-49, 57-89, 92-119; "
+     "2 backwards: 60 to 55, 120 to 100; 0 repeated; 1 destination\n"},
+    {"TwoDestinationsInTurn",
+     {{"--pitch", "2560", "--height", "480", "--flags", "4", "--at", "160,100", "--buffers", "2", "--frames",
+       "1-12,12,12,13", "flip.bik"}},
+     {{"flip.bik", "stand-in movie\n"}, {"flip.bis", "{5}{9}One buffer, then the other\n"}},
+     "open flip.bik: subtitles flip.bis (1 cue)\n"
+     "copy flip.bik: buffer pitch 2560, height 480, 32 bits (640x480); movie at 160,100; flags 0x00000004\n"
+     "close flip.bik: 15 copies, first frame 1, last frame 13; 0 frames skipped in 0 gaps; 0 backwards; "
+     "2 repeated; 2 destinations\n"},
+    {"GeometryChangesBetweenMovies",
+     {{"--pitch", "2560", "--height", "480", "--flags", "4", "--at", "160,100", "--frames", "1-3", "first.bik"},
+      {"--pitch", "6400", "--height", "1200", "--flags", "4", "--at", "640,400", "--frames", "1,10,11,40",
+       "second.bik"}},
+     {{"first.bik", "stand-in movie\n"}, {"second.bik", "stand-in movie\n"}, {"second.bis", kThreeLineCue}},
+     "open first.bik: subtitles first.bis (no subtitle file)\n"
+     "copy first.bik: buffer pitch 2560, height 480, 32 bits (640x480); movie at 160,100; flags 0x00000004\n"
+     "close first.bik: 3 copies, first frame 1, last frame 3; 0 frames skipped in 0 gaps; 0 backwards; "
+     "0 repeated; 1 destination\n"
+     "open second.bik: subtitles second.bis (1 cue)\n"
+     "copy second.bik: buffer pitch 6400, height 1200, 32 bits (1600x1200); movie at 640,400; flags 0x00000004\n"
+     "close second.bik: 4 copies, first frame 1, last frame 40; 36 frames skipped in 2 gaps: 2-9, 12-39; "
+     "0 backwards; 0 repeated; 1 destination\n"},
+    {"MovieTheLibraryCantOpen",
+     {{"--frames", "1,2,3", "gone.bik"}},
+     {{"gone.bis", "{2}{3}Never seen\n"}},
+     "open gone.bik: subtitles gone.bis (1 cue); the video library opened no movie\n"
+     "copy gone.bik: buffer pitch 2560, height 480, 32 bits (640x480); movie at 0,0; flags 0x00000004\n"
+     "close gone.bik: 3 copies; 1 destination\n"
+     "missed gone.bik: cue 1 (line 1) starts on frame 2, which was never copied: it was not shown\n"},
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
+
+// The software's arguments: each movie's options with its own dump folder.
+std::vector<std::string> ProbeRunArgs(const ProbeCase& c, const std::string& run) {
+  std::vector<std::string> args;
+  for (size_t m = 0; m < c.movies.size(); ++m) {
+    if (m) args.push_back("--then");
+    std::vector<std::string> movie = c.movies[m];
+    movie.insert(movie.end() - 1, {"--raw", run + "-" + std::to_string(m)});
+    if (m == 0) movie.insert(movie.begin(), "--forwarding");
+    args.insert(args.end(), movie.begin(), movie.end());
+  }
+  return args;
+}
+
+// Every destination of a run against those of the run `want`, byte for byte.
+void ExpectSameDestinations(const ScopedTempDir& dir, const ProbeCase& c, const std::string& got,
+                            const std::string& want) {
+  for (size_t m = 0; m < c.movies.size(); ++m) {
+    SCOPED_TRACE("movie " + std::to_string(m + 1));
+    const std::string got_dir = got + "-" + std::to_string(m), want_dir = want + "-" + std::to_string(m);
+    const std::vector<std::string> names = DumpNames(dir.File(want_dir));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(DumpNames(dir.File(got_dir)), names);
+    const std::vector<std::string>& options = c.movies[m];
+    const auto pitch = std::find(options.begin(), options.end(), "--pitch");
+    const uint32_t row_bytes = pitch == options.end() ? 2560 : uint32_t(std::stoul(*(pitch + 1)));
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(DescribeByteDifference(ReadFileBytes(dir.File(got_dir + "/" + name)),
+                                       ReadFileBytes(dir.File(want_dir + "/" + name)), row_bytes),
+                "");
+    }
+  }
+}
+
+class ProbeChain : public testing::TestWithParam<ProbeCase> {
+ protected:
+  // The bundle with the product's DLL, patched; each case swaps the probe's in.
+  static void SetUpTestSuite() {
+    if (!Build().missing.empty()) return;
+    software_dir_ = new ScopedTempDir;
+    InstallBundle(*software_dir_);
+    patched_ = RunWindows(software_dir_->path(), Build().patcher, {kSoftwareName}).status == 0;
+  }
+  static void TearDownTestSuite() {
+    delete software_dir_;
+    software_dir_ = nullptr;
+  }
+
+  // Plays the case with `dll` as zamow32.dll; the dumps in <run>-<movie>.
+  RunResult PlayWith(const ProbeCase& c, const std::string& dll, const std::string& run) {
+    const ScopedTempDir& dir = *software_dir_;
+    EXPECT_TRUE(CopyTo(dll, dir.File(kOverlayDll)));
+    for (size_t m = 0; m < c.movies.size(); ++m) fs::create_directories(dir.File(run + "-" + std::to_string(m)));
+    return RunWindows(dir.path(), dir.File(kSoftwareName), ProbeRunArgs(c, run));
+  }
+
+  static ScopedTempDir* software_dir_;
+  static bool patched_;
+};
+
+ScopedTempDir* ProbeChain::software_dir_ = nullptr;
+bool ProbeChain::patched_ = false;
+
+TEST_P(ProbeChain, DrawsAsTheProductAndRecordsWhatTheSoftwareDid) {
+  REQUIRE_WINDOWS_BUILD();
+  ASSERT_TRUE(patched_);
+  const ProbeCase& c = GetParam();
+  const ScopedTempDir& dir = *software_dir_;
+  for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+  std::error_code error;
+  fs::remove(dir.File(kProbeRecordFile), error);
+
+  const RunResult product = PlayWith(c, Build().zamow32, std::string(c.name) + "-product");
+  ExpectForwardingPassed(product);
+  EXPECT_FALSE(fs::exists(dir.File(kProbeRecordFile))) << "the product writes no record";
+
+  const RunResult probe = PlayWith(c, Build().zamow32_probe, std::string(c.name) + "-probe");
+  ExpectForwardingPassed(probe);
+  ExpectSameDestinations(dir, c, std::string(c.name) + "-probe", std::string(c.name) + "-product");
+  // The platform's text mode: CR LF line ends, which the tools read alike.
+  const std::string record = ReadFileBytes(dir.File(kProbeRecordFile));
+  EXPECT_EQ(record, WithLineEnds(c.lines, "\r\n"));
+  printf("%s's record:\n%s", c.name, FoldLineEnds(record).c_str());
+  fs::rename(dir.File(kProbeRecordFile), dir.File(std::string(c.name) + "-" + kProbeRecordFile), error);
+}
+
+// A working directory where the record can't be written: the software plays
+// and every destination byte is the product's. The shipped probe meets a
+// folder where its file would be; the probe's exports in a program of their
+// own have their file operations fail, at the open and at every write.
+TEST_P(ProbeChain, UnwritableRecordChangesNothingTheSoftwareSees) {
+  REQUIRE_WINDOWS_BUILD();
+  ASSERT_TRUE(patched_);
+  const ProbeCase& c = GetParam();
+  const ScopedTempDir& dir = *software_dir_;
+  for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+  const std::string base = std::string(c.name) + "-unwritable";
+  const RunResult product = PlayWith(c, Build().zamow32, base + "-product");
+  ExpectForwardingPassed(product);
+
+  std::error_code error;
+  fs::remove_all(dir.File(kProbeRecordFile), error);
+  fs::create_directory(dir.File(kProbeRecordFile));
+  const RunResult probe = PlayWith(c, Build().zamow32_probe, base + "-probe");
+  ExpectForwardingPassed(probe);
+  ExpectSameDestinations(dir, c, base + "-probe", base + "-product");
+  EXPECT_TRUE(fs::is_directory(dir.File(kProbeRecordFile)) && fs::is_empty(dir.File(kProbeRecordFile)));
+  fs::remove_all(dir.File(kProbeRecordFile), error);
+
+  // The seam, on the first movie alone (probe_direct plays one).
+  std::vector<std::string> first = c.movies[0];
+  for (const char* how : {"open", "write"}) {
+    SCOPED_TRACE(std::string("the record's ") + how + " fails");
+    const std::string run = base + "-" + how;
+    fs::create_directories(dir.File(run + "-0"));
+    std::vector<std::string> args = {"--record-fails", how};
+    args.insert(args.end(), first.begin(), first.end() - 1);
+    args.insert(args.end(), {"--raw", run + "-0", first.back()});
+    const RunResult direct = RunWindows(dir.path(), Build().ProbeDirect(), args);
+    EXPECT_EQ(direct.status, 0) << direct.output;
+    ProbeCase one = c;
+    one.movies.resize(1);
+    ExpectSameDestinations(dir, one, run, base + "-product");
+    EXPECT_FALSE(fs::exists(dir.File(kProbeRecordFile)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, ProbeChain, testing::ValuesIn(kProbeCases),
+                         [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

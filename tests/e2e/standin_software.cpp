@@ -3,7 +3,8 @@
 // the software the overlay is made for does. Patched, the same imports lead
 // to zamow32.dll.
 //
-//   standin_software [options] <movie path>     (options in scenario.h)
+//   standin_software [options] <movie path> [--then [options] <movie path>]...
+//                                               (options in scenario.h)
 //
 // Every call it makes goes through StackCheckedCall, which checks that the
 // callee removed exactly its argument words from the stack, and every result
@@ -17,13 +18,19 @@
 // patcher replaces it wherever it stands in the file, and the tests check
 // that only the import table changes.
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "overlay/overlay.h"
 #include "scenario.h"
 #include "tests/standin/standin.h"
 
 namespace {
+
+const char kThen[] = "--then";
 
 // Calls `function` as a standard-call function with `words` argument words
 // taken from `args`, and stores in `stack_moved` how many bytes the stack
@@ -150,12 +157,26 @@ double PerformanceCounterSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Scenario scenario;
-  if (!ParseScenario(argc, argv, &scenario)) return 2;
-  scenario.clock_seconds = PerformanceCounterSeconds;
+  // "--then" plays another movie after the first, with options of its own:
+  // a software that plays its movies one after another in one run.
+  std::vector<Scenario> scenarios(1);
+  int first = 0;
+  for (int i = 1; i <= argc; ++i) {
+    if (i < argc && strcmp(argv[i], kThen) != 0) continue;
+    // The segment's own argv, with the program's name in front.
+    std::vector<char*> segment = {argv[0]};
+    segment.insert(segment.end(), argv + first + 1, argv + i);
+    if (!ParseScenario(int(segment.size()), segment.data(), &scenarios.back())) return 2;
+    scenarios.back().clock_seconds = PerformanceCounterSeconds;
+    if (i < argc) scenarios.emplace_back();
+    first = i;
+  }
   if (!StackCheckTellsConventionsApart()) ++g_checked.failures;
-  const MovieCalls calls = {Open, Copy, Close, scenario.forwarding ? CheckForwarding : nullptr};
-  int status = RunScenario(scenario, calls);
+  int status = 0;
+  for (const Scenario& scenario : scenarios) {
+    const MovieCalls calls = {Open, Copy, Close, scenario.forwarding ? CheckForwarding : nullptr};
+    status = std::max(status, RunScenario(scenario, calls));
+  }
   printf("calls checked: %u, failed: %u\n", g_checked.calls, g_checked.failures);
   if (g_checked.failures) status = 1;
   return status;
