@@ -7,6 +7,7 @@ extern "C" {
 #include <stdarg.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   app.add_option("--buffer", buffer, "the software's buffer, WxH (default 640x480 when the movie fits, else its size)");
   app.add_option("--at", at, "the movie's top left corner in the buffer, X,Y (default centred)");
   app.add_option("--bits", bits, "the buffer's bits per pixel: 16 or 32 (default 32)");
+  app.add_option("--probe", line.probe,
+                 "the probe's record (zamo-probe.txt): --buffer, --at and --bits of MOVIE as the software played it, "
+                 "each unless given, and the cues it never had a copy call for");
   app.add_option("--font", line.pipeline.font, "the overlay's font (default subfont.ttf in the working directory)");
   app.add_option("--codepage", codepage,
                  "the font's code page, which a converted SUBTITLES is written in (default: the one the font "
@@ -54,6 +58,8 @@ bool ParseOptions(int argc, const char* const argv[], CommandLine& line, std::st
   if (!ParseCommandLine(app, argc, argv, out, err, exit_status)) return false;
   exit_status = kExitFailed;
   PipelineOptions& p = line.pipeline;
+  line.buffer_given = !buffer.empty();
+  line.bits_given = !bits.empty();
   if (!buffer.empty() && !ParseSize(buffer, p.buffer_width, p.buffer_height))
     return Refuse(err, "--buffer " + buffer + ": not a size WxH such as 640x480");
   if (!at.empty()) {
@@ -145,7 +151,11 @@ ExitStatus RunZamopreview(int argc, const char* const argv[], std::string& out, 
     line.pipeline.io = &io;
     if (line.info) return static_cast<ExitStatus>(PrintInfo(io, line.pipeline.movie, out, err));
     ResolveCodePage(line);
-    return static_cast<ExitStatus>(Preview(line, err));
+    int probed = kExitClean;
+    if (!line.probe.empty() && (probed = TakeProbeGeometry(line, io, err)) == kExitFailed)
+      return static_cast<ExitStatus>(probed);
+    const int status = Preview(line, err);
+    return static_cast<ExitStatus>(status == kExitFailed ? status : std::max(status, probed));
   } catch (const std::bad_alloc&) {
     Refuse(err, line.pipeline.movie.empty() ? "not enough memory to read the command line"
                                             : line.pipeline.movie + ": not enough memory to preview it");

@@ -49,10 +49,19 @@ struct CommandLine {
   // else the first (ResolveCodePage).
   const CodePage* font_page = nullptr;
   const CodePage* given_page = nullptr;
+  std::string probe;                              // --probe: the probe's record; empty: none
+  bool buffer_given = false, bits_given = false;  // --buffer and --bits, which win over --probe's
 };
 
 // The font's page read and made the default of --codepage.
 void ResolveCodePage(CommandLine& line);
+
+// --probe (probe_geometry.cpp): the buffer, the position and the bits of the
+// movie as the record says the software copied it, each unless its option
+// was given, and the warnings of what the software did (the cues it never
+// had a copy call for) appended to `err`. Returns the exit status so far:
+// kExitFailed with one line in `err` when the record can't be read.
+int TakeProbeGeometry(CommandLine& line, const FileIo& io, std::string& err);
 
 // "zamopreview: `line`" and a newline appended to `err`; false.
 bool Refuse(std::string& err, const std::string& line);

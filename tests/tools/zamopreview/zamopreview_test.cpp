@@ -466,6 +466,88 @@ TEST(Zamopreview, AnEndedCueLeavesTheBandOnItsEndFrame) {
   }
 }
 
+// --probe takes the movie's buffer, position and bits from the probe's
+// record (the last play of the movie, found by its file name), and an
+// option given by hand still wins: the stills are those of the same options
+// given by hand, pixel for pixel; and the cue the software never had a copy
+// call for is warned of, naming its line and the record's.
+TEST(Zamopreview, ProbeGivesTheFramesOfTheRecordedGeometry) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  ScopedTempDir dir;
+  std::string movie, error, out, err;
+  ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
+  const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
+  const std::string record = dir.Write(
+      "zamo-probe.txt",
+      "open MOVIES\\H264-15FPS.AVI: subtitles MOVIES\\H264-15FPS.AVs (4 cues)\r\n"
+      "copy MOVIES\\H264-15FPS.AVI: buffer pitch 2048, height 768, 32 bits (512x768); movie at 0,0; flags 0x4\r\n"
+      "close MOVIES\\H264-15FPS.AVI: 2 copies, first frame 1, last frame 2; 0 frames skipped in 0 gaps; 0 backwards; "
+      "0 repeated; 1 destination\r\n"
+      "open MOVIES\\H264-15FPS.AVI: subtitles MOVIES\\H264-15FPS.AVs (4 cues)\r\n"
+      "copy MOVIES\\H264-15FPS.AVI: buffer pitch 1600, height 600, 16 bits (800x600); movie at 40,50; "
+      "flags 0x00000002\r\n"
+      "close MOVIES\\H264-15FPS.AVI: 21 copies, first frame 1, last frame 24; 3 frames skipped in 1 gaps: 3-5; "
+      "0 backwards; 0 repeated; 1 destination\r\n"
+      "missed MOVIES\\H264-15FPS.AVI: cue 1 (line 1) starts on frame 3, which was never copied: it was not shown\r\n");
+  const std::string frames = "3,12,18";
+  struct Run {
+    const char* name;
+    std::vector<std::string> probed, by_hand;
+  };
+  const Run runs[] = {
+      {"the record's geometry", {"--probe", record}, {"--buffer", "800x600", "--at", "40,50", "--bits", "16"}},
+      {"--bits and --at given win",
+       {"--probe", record, "--bits", "32", "--at", "0,0"},
+       {"--buffer", "800x600", "--at", "0,0", "--bits", "32"}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::vector<std::string> args = {"--font", font, movie, subtitles, "--frames", frames, "--stills"};
+    std::vector<std::string> probed = args, by_hand = args;
+    probed.push_back(dir.File("probed"));
+    probed.insert(probed.end(), run.probed.begin(), run.probed.end());
+    by_hand.push_back(dir.File("by-hand"));
+    by_hand.insert(by_hand.end(), run.by_hand.begin(), run.by_hand.end());
+    std::filesystem::remove_all(dir.File("probed"));
+    std::filesystem::remove_all(dir.File("by-hand"));
+    err.clear();
+    ASSERT_EQ(RunPreview(probed, out, err), 1) << err;
+    EXPECT_NE(err.find("MOVIES\\H264-15FPS.AVs:1: warning: cue 1 starts on frame 3, for which the software never "
+                       "made a copy call (" +
+                       record + ":7): it is not shown\n"),
+              std::string::npos)
+        << err;
+    std::string by_hand_err;
+    ASSERT_EQ(RunPreview(by_hand, out, by_hand_err), 1) << "the cue after the movie's end: " << by_hand_err;
+    for (const char* still : {"frame-000003.png", "frame-000012.png", "frame-000018.png"}) {
+      SCOPED_TRACE(still);
+      int width = 0, height = 0, hand_width = 0, hand_height = 0;
+      const std::vector<uint8_t> got = LoadPngAsBgr0(dir.File(std::string("probed/") + still), width, height);
+      const std::vector<uint8_t> want =
+          LoadPngAsBgr0(dir.File(std::string("by-hand/") + still), hand_width, hand_height);
+      ASSERT_EQ(width, 800);
+      ASSERT_EQ(height, 600);
+      EXPECT_EQ(Differences(got, want, 800), "");
+    }
+  }
+
+  // A record without the movie, or with damage, is a warning, never a refusal.
+  dir.Write("other.txt", "open outro.bik: subtitles outro.bis (no subtitle file)\nnot a record's line\n");
+  err.clear();
+  EXPECT_EQ(RunPreview({"--font", font, movie, subtitles, "--frames", "3", "--stills", dir.File("other"), "--probe",
+                        dir.File("other.txt")},
+                       out, err),
+            1);
+  EXPECT_NE(err.find(dir.File("other.txt") + ": warning: line 2: not a line of the probe's record: \"not a "
+                                             "record's line\"\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(dir.File("other.txt") +
+                     ": warning: no play of h264-15fps.avi in the record: the preview takes the options' geometry\n"),
+            std::string::npos)
+      << err;
+}
+
 // --- the sheet
 
 // A sheet's page as the tool wrote it, 8-bit RGB.
