@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,7 +287,10 @@ TEST_F(Probe, AppendsToTheFileInTheCurrentDirectory) {
   dir_.Write("zamo-probe.txt", "a line of an earlier run\n");
   PlayAll(dir_, {{"m.bik", nullptr, true, {1}, 1, kPitch, kRows, 0, 0, 0, 60},
                  {"n.bik", nullptr, true, {1}, 1, 1280, kRows, 0, 0, 0, 60}});
-  const std::vector<std::string> lines = Lines(ReadFileBytes(dir_.File("zamo-probe.txt")));
+  // Written in text mode: the shipping platform ends each line with CR LF.
+  std::string text = ReadFileBytes(dir_.File("zamo-probe.txt"));
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  const std::vector<std::string> lines = Lines(text);
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "a line of an earlier run");
   EXPECT_EQ(lines[1], "open m.bik: subtitles m.bis (no subtitle file)");
