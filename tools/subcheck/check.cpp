@@ -349,6 +349,7 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
     CheckCueText(options, *report, measure, cue, &findings);
   }
   CheckTimings(options, report, &findings);
+  CheckProbePlay(options, activations, report, &findings);
   // The table stays with the report, whose cues point at its texts.
   report->table.reset(overlay::OverlayTakeCues(s));
   overlay::OverlayClose(s);

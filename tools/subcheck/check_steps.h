@@ -78,6 +78,13 @@ void CheckGeometryFindings(const SubcheckOptions& options, const FileReport& rep
 // movie over the band's rows, with a geometry that frees them; nothing
 // without a movie, or where nothing is drawn.
 void CheckMovieBand(const SubcheckOptions& options, FileReport* report, std::vector<Finding>* findings);
+
+// The findings of the probe's record of the file's movie (options.probe):
+// the cues whose start frame the software never copied (no longer shown in
+// the report), and, when it copies into two buffers in turn, the clears
+// that reach one of them only (probe_findings.cpp).
+void CheckProbePlay(const SubcheckOptions& options, const std::vector<Activation>& activations, FileReport* report,
+                    std::vector<Finding>* findings);
 // A cue's lines laid out wider than the buffer, and what the buffer cuts off.
 void CheckCutOff(const FileReport& report, const LineMeasure& measure, const CueReport& cue, const CodePage* page,
                  std::vector<Finding>* findings);

@@ -16,7 +16,10 @@
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/formats/frame_rate.h"
 #include "tools/common/io/file_platform.h"
+#include "tools/common/io/read_file.h"
 #include "tools/common/movie/movie_reader.h"
+#include "tools/common/probe/probe_record.h"
+#include "tools/common/text/ascii_case.h"
 #include "tools/common/text/code_pages.h"
 #include "tools/common/text/string_format.h"
 
@@ -40,7 +43,7 @@ const char kDescription[] =
 // The options as given, before their checks.
 struct RawOptions {
   std::string height, pitch, codepage, fps, max_cps, min_duration, max_duration;
-  std::string buffer, at, bits, fps_of, movie;
+  std::string buffer, at, bits, fps_of, movie, probe;
   CLI::Option* font;  // given, if only as an empty value
   CLI::Option* png;
 };
@@ -250,6 +253,10 @@ void DeclareOptions(CLI::App& app, RawOptions& raw, SubcheckOptions* options) {
       ->type_name("SECONDS");
   app.add_option("--max-duration", raw.max_duration, "most seconds a cue is drawn for (default 8)")
       ->type_name("SECONDS");
+  app.add_option("--probe", raw.probe,
+                 "the probe's record (zamo-probe.txt): each file checked at the buffer, place and bits the software "
+                 "played its movie at, with the cues it never copied and the clears of two buffers in turn")
+      ->type_name("FILE");
   app.add_option("files", options->files, "subtitle files")->type_name("FILE");
 }
 
@@ -337,6 +344,62 @@ bool MakePngDirectory(const SubcheckOptions& options, std::string* err) {
   return false;
 }
 
+// --probe's record read whole; its warnings, each naming its line, on `err`.
+bool ReadProbe(const SubcheckOptions& options, ProbeRecord* record, std::string* err) {
+  std::string bytes, error;
+  if (!ReadWholeFile(*options.io, options.probe_path, bytes, error)) {
+    *err += "subcheck: --probe " + error + "\n";
+    return false;
+  }
+  *record = ReadProbeRecord(bytes);
+  for (const std::string& warning : record->warnings)
+    *err += "subcheck: " + options.probe_path + ": warning: " + warning + "\n";
+  return true;
+}
+
+// The geometry of the subtitle file `path`'s movie as the software copied
+// it, from the last play in the record that looked for a file of that name,
+// unless the buffer's options were given; then the movie of --movie read
+// into it. Returns the exit status so far: kExitFindings with a warning on
+// `err` when the record has no play of it, kExitFailed when the movie can't
+// be read or placed.
+int TakeProbeGeometry(const ProbeRecord& record, const std::string& path, SubcheckOptions* options, std::string* err) {
+  int status = kExitClean;
+  const ProbePlay* play = nullptr;
+  const std::string name = ProbeFileName(path);
+  for (const ProbePlay& p : record.plays)
+    if (EqualsNoCase(ProbeFileName(p.subtitles), name)) play = &p;
+  if (!play) {
+    *err += "subcheck: " + options->probe_path + ": warning: no play of a movie whose subtitle file is " + name + ": " +
+            path + " is checked at the options' geometry\n";
+    status = kExitFindings;
+  } else {
+    options->probe = play;
+    if (!options->geometry_given && !play->geometries.empty()) {
+      // The overlay lays out on the movie's first copy and keeps that layout.
+      const ProbeGeometry& g = play->geometries.front();
+      // Without the movie, or a depth, the destination alone, as --pitch and --height give it.
+      if (options->movie.path.empty() || g.width == 0) {
+        options->width = 0;
+        options->pitch = g.pitch;
+        options->height = g.height;
+      } else {
+        options->width = g.width;
+        options->height = g.height;
+        options->bits = g.bits;
+        options->buffer_given = true;
+        if (!options->at_given) {
+          options->at_given = true;
+          options->movie.x = int32_t(g.x);
+          options->movie.y = int32_t(g.y);
+        }
+      }
+    }
+  }
+  if (!ReadMovies(*options, err) || !SetBufferPitch(*options, err)) return kExitFailed;
+  return status;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, std::string& out, std::string& err,
@@ -349,6 +412,8 @@ bool ParseOptions(int argc, const char* const* argv, SubcheckOptions* options, s
   std::string error;
   options->movie.path = raw.movie;
   options->fps_of = raw.fps_of;
+  options->probe_path = raw.probe;
+  options->geometry_given = !raw.height.empty() || !raw.pitch.empty() || !raw.buffer.empty() || !raw.bits.empty();
   if (CheckGeometryOptions(raw, options, &error) && CheckTimingOptions(raw, &options->timing, &error) &&
       CheckOtherOptions(raw, options, &error))
     return true;
@@ -367,17 +432,31 @@ ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink
     return FlushReport(&out) ? ended : kExitFailed;
   }
   options.io = &io;
-  if (!ReadMovies(options, err) || !SetBufferPitch(options, err) || !SetFontPath(options, err) ||
-      !MakePngDirectory(options, err))
-    return kExitFailed;
-
+  ProbeRecord record;
   ExitStatus status = kExitClean;
+  if (!options.probe_path.empty()) {
+    if (!ReadProbe(options, &record, err)) return kExitFailed;
+    if (!record.warnings.empty()) status = kExitFindings;
+  } else if (!ReadMovies(options, err) || !SetBufferPitch(options, err)) {
+    return kExitFailed;
+  }
+  if (!SetFontPath(options, err) || !MakePngDirectory(options, err)) return kExitFailed;
+
   bool text_written = false;
   if (options.json) Emit(&out, kJsonHead);
   for (size_t f = 0; f < options.files.size(); ++f) {
     const std::string& path = options.files[f];
     FileReport report;
-    CheckResult result = CheckFileAsAtLoad(options, path, &report);
+    SubcheckOptions probed = options;
+    if (!options.probe_path.empty()) {
+      const int taken = TakeProbeGeometry(record, path, &probed, err);
+      if (taken == kExitFailed) {
+        status = kExitFailed;
+        continue;
+      }
+      if (taken == kExitFindings && status == kExitClean) status = kExitFindings;
+    }
+    CheckResult result = CheckFileAsAtLoad(probed, path, &report);
     if (result != kChecked) {
       *err += "subcheck: " + report.error + "\n";
       status = kExitFailed;
@@ -386,10 +465,10 @@ ExitStatus RunSubcheck(int argc, const char* const* argv, const ReportSink& sink
     }
     if (options.json) {
       if (f) Emit(&out, kJsonSeparator);
-      FormatJsonFile(options, report, &out);
+      FormatJsonFile(probed, report, &out);
     } else if (result == kChecked) {
       if (text_written) Emit(&out, "\n");
-      FormatText(options, report, &out);
+      FormatText(probed, report, &out);
       text_written = true;
     }
     // No file can be checked without the font.

@@ -26,6 +26,10 @@ namespace zamo {
 struct CodePage;
 }  // namespace zamo
 
+namespace zamo {
+struct ProbePlay;
+}  // namespace zamo
+
 namespace zamo::subcheck {
 
 // --- The engine ----------------------------------------------------------
@@ -72,6 +76,13 @@ struct SubcheckOptions {
   // lines; null, or of another count than the cues: the file's own.
   const std::vector<uint32_t>* cue_lines;
   std::vector<std::string> files;
+  // --probe: the probe's record of how the software played the file's
+  // movie, and the record's path; null: none.
+  const ProbePlay* probe;
+  std::string probe_path;
+  // An option of the buffer given (--height, --pitch, --buffer, --bits),
+  // which wins over --probe's geometry.
+  bool geometry_given;
   // What every file is read and written through (the font, the subtitle
   // files, the PNGs): the platform's by default, the entry's own else. It
   // must outlive every check made with these options.
@@ -112,7 +123,9 @@ struct SubcheckOptions {
   X(TextTooSmall, "text-too-small")            /* the font pixel size is below readable */ \
   X(TextCutOff, "text-cut-off")                /* laid out wider than the buffer */ \
   X(MovieCoversBand, "movie-covers-band")      /* the movie paints over the subtitles */ \
-  X(CueAfterMovieEnd, "cue-after-movie-end")   /* starts after the movie's last frame */
+  X(CueAfterMovieEnd, "cue-after-movie-end")   /* starts after the movie's last frame */ \
+  X(NeverCopied, "never-copied")               /* the software skipped its start frame */ \
+  X(TwoBuffers, "two-buffers")                 /* a clear reaches one of two buffers */
 
 #define SUBCHECK_FINDING_KIND(kind, name) kFinding##kind,
 enum FindingKind { SUBCHECK_FINDINGS(SUBCHECK_FINDING_KIND) kFindingKindCount };

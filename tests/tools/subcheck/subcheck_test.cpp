@@ -1026,6 +1026,73 @@ std::vector<std::string> AdvisedOptions(const std::string& warning) {
   return words;
 }
 
+// --probe: each file at the geometry its movie was copied at, found by the
+// subtitle file's name in the record; the cues whose start frame the
+// software never copied; and with two buffers in turn, the clears that
+// reach one of them only. A buffer's option given wins.
+TEST(Subcheck, ProbeChecksAtTheRecordedGeometryWithWhatTheSoftwareDid) {
+  ScopedTempDir dir(true);
+  const std::string font = CommittedFontPath();
+  dir.Write("flip.bis",
+            "{5}{20}Where are you going?\n{20}{30}Home, before the rain\n{34}{40}It never stops here\n"
+            "{43}{50}Then stay\n{55}{58}Skipped\n");
+  dir.Write("other.bis", "{5}{20}Where are you going?\n");
+  dir.Write("zamo-probe.txt",
+            "open MOVIES\\FLIP.BIK: subtitles MOVIES\\FLIP.BIs (5 cues)\r\n"
+            "copy MOVIES\\FLIP.BIK: buffer pitch 1280, height 480, 16 bits (640x480); movie at 160,40; "
+            "flags 0x00000002\r\n"
+            "close MOVIES\\FLIP.BIK: 59 copies, first frame 1, last frame 60; 1 frames skipped in 1 gaps: 55; "
+            "0 backwards; 0 repeated; 2 destinations\r\n"
+            "missed MOVIES\\FLIP.BIK: cue 5 (line 5) starts on frame 55, which was never copied: it was not "
+            "shown\r\n");
+  RunResult result = RunTool({"--font", font, "--probe", "zamo-probe.txt", "flip.bis", "other.bis"});
+  EXPECT_EQ(result.status, kExitFindings);
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "flip.bis: 5 cues at 480 rows (640 x 480 pixels, 16 bits, pitch 1280), 85 characters per line, "
+            "font " +
+                font);
+  EXPECT_EQ(LinesContaining(result.out, ": warning: cue"),
+            (std::vector<std::string>{
+                "flip.bis:2: warning: cue 2 starts 0 frames after cue 1 ends (frame 20), but the software copies into "
+                "two buffers in turn (zamo-probe.txt:2): both clears of cue 1's text reach the same buffer, and in the "
+                "other cue 2 is drawn over what is left of it, on every other frame; start cue 2 a frame earlier or "
+                "later",
+                "flip.bis:3: warning: cue 3 starts 4 frames after cue 2 ends (frame 30), but the software copies into "
+                "two buffers in turn (zamo-probe.txt:2): both clears of cue 2's text reach the same buffer, and in the "
+                "other cue 3 is drawn over what is left of it, on every other frame; start cue 3 a frame earlier or "
+                "later",
+                "flip.bis:4: warning: cue 4 ends on frame 50, but the software copies into two buffers in turn "
+                "(zamo-probe.txt:2) and no cue starts after it: its text is cleared from one of them only, and the "
+                "other shows it on every other frame to the movie's end; start a cue after it, an odd number of "
+                "frames after its end",
+                "flip.bis:5: warning: cue 5 starts on frame 55, for which the software never made a copy call "
+                "(zamo-probe.txt:4), so it is never shown; start it on a frame the software copies",
+            }))
+      << result.out;
+  EXPECT_NE(result.out.find("cue 5 (line 5): never shown: \"Skipped\""), std::string::npos) << result.out;
+  // The file whose movie the record doesn't name: the options' geometry, and a warning.
+  EXPECT_NE(result.out.find("other.bis: 1 cues at 480 rows (640 x 480 pixels, 32 bits, pitch 2560)"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err,
+            "subcheck: zamo-probe.txt: warning: no play of a movie whose subtitle file is other.bis: other.bis is "
+            "checked at the options' geometry\n");
+
+  // A buffer's option given wins over the record's.
+  result = RunTool({"--font", font, "--probe", "zamo-probe.txt", "--pitch", "2560", "flip.bis"});
+  EXPECT_EQ(Lines(result.out).at(0),
+            "flip.bis: 5 cues at 480 rows (640 x 480 pixels, 32 bits, pitch 2560), 85 "
+            "characters per line, font " +
+                font);
+  EXPECT_EQ(ClosingKinds(result.out), "1 never-copied, 3 two-buffers") << result.out;
+
+  // A record that can't be read is the run's failure, as any unreadable input.
+  result = RunTool({"--font", font, "--probe", "gone.txt", "flip.bis"});
+  EXPECT_EQ(result.status, kExitFailed);
+  EXPECT_EQ(result.out, "");
+}
+
 TEST(Subcheck, TheMovieGivesTheRateTheLastFrameAndThePlaceInTheBuffer) {
   ZAMO_SKIP_WITHOUT_TEST_MOVIES();
   ScopedTempDir dir(true);
