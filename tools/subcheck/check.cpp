@@ -423,6 +423,8 @@ bool CheckSubtitleFile(const SubtitleCheck& check, SubtitleCheckResult* result, 
   options.at_given = check.geometry.at_given;
   options.movie = check.movie;
   options.cue_lines = &check.cue_lines;
+  options.probe = check.probe;
+  options.probe_path = check.probe_path;
   FileReport report;
   if (CheckFileAsAtLoad(options, check.path, &report) != kChecked) {
     *error = report.error;

@@ -15,6 +15,7 @@
 
 namespace zamo {
 struct CodePage;
+struct ProbePlay;
 }  // namespace zamo
 
 namespace zamo::subcheck {
@@ -88,6 +89,11 @@ struct SubtitleCheck {
   // The line each cue is named by, at i - 1 (a converted file's cues by
   // their source's lines); empty, or of another count: the file's own.
   std::vector<uint32_t> cue_lines;
+  // The probe's record of how the software played the movie, whose
+  // findings (never-copied, two-buffers) the check adds, and the record's
+  // path, which they name; null: none. It must outlive the check.
+  const ProbePlay* probe = nullptr;
+  std::string probe_path;
 };
 
 struct SubtitleCheckResult {

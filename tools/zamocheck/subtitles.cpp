@@ -17,6 +17,7 @@
 #include "tools/common/font/font_code_page.h"
 #include "tools/common/io/find_file.h"
 #include "tools/common/movie/movie_reader.h"
+#include "tools/common/probe/probe_record.h"
 #include "tools/common/text/ascii_case.h"
 #include "tools/common/text/case_folding.h"
 #include "tools/common/text/code_pages.h"
@@ -259,11 +260,31 @@ bool ReadMovie(const FileIo& files, const std::string& directory, const fs::path
   return true;
 }
 
+// The geometry the record says the software copied the movie at, the
+// first copy's (the overlay keeps the layout of the first): the buffer in
+// pixels and the movie's place, or, without the movie's size or a depth,
+// the destination's pitch and rows alone.
+void TakeProbeGeometry(const SubtitleOptions& options, const ProbePlay* play, subcheck::SubtitleCheck* check) {
+  if (!play) return;
+  check->probe = play;
+  check->probe_path = options.probe_path;
+  if (play->geometries.empty()) return;
+  const ProbeGeometry& g = play->geometries.front();
+  if (check->movie.path.empty() || g.width == 0) {
+    check->geometry = subcheck::CheckGeometry{0, g.height, 0, g.pitch, false, false};
+    return;
+  }
+  check->geometry = subcheck::BufferGeometry(g.width, g.height, g.bits, true, true);
+  check->movie.x = int32_t(g.x);
+  check->movie.y = int32_t(g.y);
+}
+
 // The check of a movie's subtitle file as the software shows it: at the
 // movie's rate (or --fps), beside the movie at the default buffer, with the
 // page zamocheck checks in.
 subcheck::SubtitleCheck CheckOf(const ZamocheckIo& io, const std::string& font_path, const fs::path& subtitle,
-                                const SubtitleOptions& options, const MovieInfo* movie, const fs::path& movie_path) {
+                                const SubtitleOptions& options, const MovieInfo* movie, const fs::path& movie_path,
+                                const ProbePlay* play) {
   subcheck::SubtitleCheck check;
   check.io = io.files;
   check.font_path = font_path;
@@ -273,7 +294,10 @@ subcheck::SubtitleCheck CheckOf(const ZamocheckIo& io, const std::string& font_p
   check.geometry = subcheck::BufferGeometry(subcheck::kDefaultBufferWidth, subcheck::kDefaultBufferHeight,
                                             subcheck::kDefaultBufferBits, false, false);
   check.movie = subcheck::MovieFacts{};
-  if (!movie) return check;
+  if (!movie) {
+    TakeProbeGeometry(options, play, &check);
+    return check;
+  }
   subcheck::MovieFacts& facts = check.movie;
   facts.path = movie_path.u8string();
   facts.width = uint32_t(std::max(0, movie->width));
@@ -283,6 +307,7 @@ subcheck::SubtitleCheck CheckOf(const ZamocheckIo& io, const std::string& font_p
   const subcheck::BufferSize buffer = subcheck::DefaultBufferFor(facts.width, facts.height);
   check.geometry = subcheck::BufferGeometry(buffer.width, buffer.height, subcheck::kDefaultBufferBits, false, false);
   subcheck::CentredPosition(buffer, facts.width, facts.height, &facts.x, &facts.y);
+  TakeProbeGeometry(options, play, &check);
   return check;
 }
 
@@ -293,6 +318,7 @@ std::string SubcheckCommand(const std::string& directory, const fs::path& folder
   std::string command = "subcheck";
   if (!check.movie.path.empty())
     command += " --movie " + CommandWord(Shown(directory, folder, fs::u8path(check.movie.path)));
+  if (check.probe) command += " --probe " + CommandWord(EscapeControlBytes(check.probe_path));
   if (!options.fps.empty()) command += " --fps " + options.fps;
   if (options.code_page) command += std::string(" --codepage ") + options.code_page->name;
   if (directory != ".") command += " --font " + CommandWord(EscapeControlBytes(font_path));
@@ -347,6 +373,9 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
   out->Ok(EscapeControlBytes(font_path) + " opens with FreeType");
   const std::string disagreement = CodePageDisagreement("the font", options.font_page, options.given_page);
   if (!disagreement.empty()) out->Warning(EscapeControlBytes(font_path) + ": " + disagreement);
+  if (options.probe)
+    for (const std::string& warning : options.probe->warnings)
+      out->Warning(EscapeControlBytes(options.probe_path) + ": " + EscapeControlBytes(warning));
 
   const fs::path folder = fs::u8path(directory);
   const FolderFiles files = ListFolder(folder);
@@ -370,8 +399,12 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
     const std::string shown = Shown(directory, folder, subtitle);
     MovieInfo info;
     const bool movie_read = ReadMovie(*io.files, directory, folder, movie, &info, out);
+    const ProbePlay* play = options.probe ? FindProbePlay(*options.probe, movie.u8string()) : nullptr;
+    if (options.probe && !play)
+      out->Warning(Shown(directory, folder, movie) + ": " + EscapeControlBytes(options.probe_path) +
+                   " has no play of it: its subtitle file is checked at the default buffer");
     const subcheck::SubtitleCheck check =
-        CheckOf(io, font_path, subtitle, options, movie_read ? &info : nullptr, movie);
+        CheckOf(io, font_path, subtitle, options, movie_read ? &info : nullptr, movie, play);
     subcheck::SubtitleCheckResult result;
     std::string error;
     if (!subcheck::CheckSubtitleFile(check, &result, &error)) {

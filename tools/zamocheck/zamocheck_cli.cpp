@@ -4,6 +4,7 @@
 
 #include "tools/common/cli/cli.h"
 #include "tools/common/formats/frame_rate.h"
+#include "tools/common/probe/probe_record.h"
 #include "tools/common/text/code_pages.h"
 #include "zamocheck.h"
 #include "zamocheck_internal.h"
@@ -32,6 +33,10 @@ ExitStatus RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv
       ->type_name("CP");
   app.add_option("--fps", subtitles.fps, "the movies' frames a second (default: each file's frame-rate line)")
       ->type_name("N");
+  app.add_option("--probe", subtitles.probe_path,
+                 "the probe's record (zamo-probe.txt): each movie's subtitle file checked at the buffer, place and "
+                 "bits the software played it at, with the cues it never copied")
+      ->type_name("FILE");
   app.add_option("binary", binary, "the software's program, in the directory")->required();
   ExitStatus exit_status = kExitClean;
   if (!ParseCommandLine(app, argc - 1, argv + 1, *out, *err, exit_status)) return exit_status;
@@ -49,6 +54,17 @@ ExitStatus RunZamocheck(const ZamocheckIo& io, int argc, const char* const* argv
     subtitles.frames_per_second = FramesPerSecond(rate);
   }
   ResolveCodePage(io, directory, &subtitles);
+  ProbeRecord record;
+  if (!subtitles.probe_path.empty()) {
+    std::string bytes, error;
+    bool missing = false;
+    if (!io.read_file(io.context, subtitles.probe_path, &bytes, &missing, &error)) {
+      *err += std::string(kTool) + ": --probe " + (missing ? subtitles.probe_path + ": not found" : error) + "\n";
+      return kExitFailed;
+    }
+    record = ReadProbeRecord(bytes);
+    subtitles.probe = &record;
+  }
   SoftwareReport report;
   CheckSoftware(io, directory, binary, subtitles, &report);
   *out += json ? FormatReportJson(report) : FormatReportText(report);

@@ -25,6 +25,10 @@ namespace zamo {
 struct CodePage;
 }  // namespace zamo
 
+namespace zamo {
+struct ProbeRecord;
+}  // namespace zamo
+
 namespace zamo::zamocheck {
 
 // --- The report --------------------------------------------------------
@@ -58,6 +62,10 @@ struct SubtitleOptions {
   const CodePage* font_page;   // what the installed font records; null: nothing (or no font)
   std::string fps;             // the movie's frame rate as given; empty: none given
   double frames_per_second;    // 0: each file's frame-rate line
+  // --probe: the probe's record, each movie checked at the geometry the
+  // software copied it at, and the record's path as given; null: none.
+  const ProbeRecord* probe;
+  std::string probe_path;
 };
 
 // The installed font (subfont.ttf in `directory`) read for the page it

@@ -583,6 +583,51 @@ TEST(ZamocheckReport, CompleteFolderSaysWhatEachCheckFound) {
             "zamocheck: verdict: once patched, the software will start with subtitles\n");
 }
 
+// --probe: each movie's subtitle file checked at the geometry the record
+// says the software copied it at, with the findings of what it did; the
+// command it suggests checks the same. A record without the movie, and a
+// line it doesn't know, are warnings.
+TEST(ZamocheckReport, ProbeChecksEachMovieAtTheRecordedGeometry) {
+  ScopedTempDir dir;
+  Folder folder = CompleteFolder();
+  folder.files["intro.bis"] = "{1}{20}Where are you going?\n{20}{40}Home\n{60}{70}Skipped\n";
+  folder.files["zamo-probe.txt"] =
+      "open intro.bik: subtitles intro.bis (3 cues)\n"
+      "copy intro.bik: buffer pitch 1280, height 480, 16 bits (640x480); movie at 0,0; flags 0x00000002\n"
+      "close intro.bik: 79 copies, first frame 1, last frame 80; 1 frames skipped in 1 gaps: 60; 0 backwards; "
+      "0 repeated; 2 destinations\n"
+      "missed intro.bik: cue 3 (line 3) starts on frame 60, which was never copied: it was not shown\n"
+      "played outro.bik\n";
+  Place(dir, folder);
+  const std::string record = dir.File("zamo-probe.txt");
+  RunResult run = RunTool(FileZamocheckIo(PlatformFileIo()), {"--probe", record, "-d", dir.path(), "game.exe"});
+  EXPECT_EQ(Problems(run.out, dir.path()),
+            (std::vector<std::string>{
+                "warning: DIR/zamo-probe.txt: line 5: not a line of the probe's record: \"played outro.bik\"",
+                "warning: DIR/intro.bis: 3 warnings from subcheck: 1 never-copied, 2 two-buffers (see them with: "
+                "subcheck --probe DIR/zamo-probe.txt --font DIR/subfont.ttf DIR/intro.bis)",
+            }))
+      << run.out;
+
+  // The command it suggests gives those warnings.
+  std::vector<const char*> argv = {"subcheck", "--probe", record.c_str(), "--font"};
+  const std::string font = dir.File("subfont.ttf"), subtitles = dir.File("intro.bis");
+  argv.insert(argv.end(), {font.c_str(), subtitles.c_str()});
+  std::string out, err;
+  EXPECT_EQ(subcheck::RunSubcheck(int(argv.size()), argv.data(), &out, &err, PlatformFileIo()), kExitFindings);
+  EXPECT_NE(out.find("intro.bis: 3 cues at 480 rows (640 x 480 pixels, 16 bits, pitch 1280)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("(1 never-copied, 2 two-buffers)"), std::string::npos) << out;
+
+  // A record without the movie.
+  dir.Write("zamo-probe.txt", "open outro.bik: subtitles outro.bis (no subtitle file)\n");
+  run = RunTool(FileZamocheckIo(PlatformFileIo()), {"--probe", record, "-d", dir.path(), "game.exe"});
+  EXPECT_EQ(Problems(run.out, dir.path()),
+            (std::vector<std::string>{"warning: DIR/intro.bik: DIR/zamo-probe.txt has no play of it: its subtitle "
+                                      "file is checked at the default buffer"}))
+      << run.out;
+}
+
 // Each movie without a subtitle file is named, the first three of them,
 // then a count of the rest.
 TEST(ZamocheckReport, MoviesWithoutSubtitlesNamedThreeThenCounted) {
