@@ -348,8 +348,9 @@ CheckResult CheckFile(const SubcheckOptions& given, const std::string& path, ove
     }
     CheckCueText(options, *report, measure, cue, &findings);
   }
-  CheckTimings(options, report, &findings);
+  // Before the timing: a cue the software never started is timed by nobody.
   CheckProbePlay(options, activations, report, &findings);
+  CheckTimings(options, report, &findings);
   // The table stays with the report, whose cues point at its texts.
   report->table.reset(overlay::OverlayTakeCues(s));
   overlay::OverlayClose(s);

@@ -1079,6 +1079,14 @@ TEST(Subcheck, ProbeChecksAtTheRecordedGeometryWithWhatTheSoftwareDid) {
             "subcheck: zamo-probe.txt: warning: no play of a movie whose subtitle file is other.bis: other.bis is "
             "checked at the options' geometry\n");
 
+  // A cue the software never started is timed by nobody.
+  result = RunTool({"--font", font, "--probe", "zamo-probe.txt", "--fps", "25", "flip.bis"});
+  EXPECT_EQ(LinesContaining(result.out, "flip.bis:5: "),
+            std::vector<std::string>{"flip.bis:5: warning: cue 5 starts on frame 55 (0:00:02.160), for which the "
+                                     "software never made a copy call (zamo-probe.txt:4), so it is never shown; start "
+                                     "it on a frame the software copies"})
+      << result.out;
+
   // A buffer's option given wins over the record's.
   result = RunTool({"--font", font, "--probe", "zamo-probe.txt", "--pitch", "2560", "flip.bis"});
   EXPECT_EQ(Lines(result.out).at(0),
