@@ -200,13 +200,18 @@ bool ConvertMovieFrameInto(MovieSource* m, uint8_t* pixels, size_t pitch) {
     return true;
   }
   const AVPixelFormat target = m->bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
-  m->scaler =
-      sws_getCachedContext(m->scaler, m->frame->width, m->frame->height, static_cast<AVPixelFormat>(m->frame->format),
-                           width, height, target, kScaleFlags, nullptr, nullptr, nullptr);
-  if (!m->scaler) return Fail(m, m->movie + ": its frames can't be converted");
-  uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-  int strides[4] = {int(pitch), 0, 0, 0};
-  sws_scale(m->scaler, m->frame->data, m->frame->linesize, 0, m->frame->height, planes, strides);
+  const AVPixelFormat format = static_cast<AVPixelFormat>(m->frame->format);
+  // A movie may change its frames' size or format part way.
+  if (!m->scaler || m->scaled_width != m->frame->width || m->scaled_height != m->frame->height ||
+      m->scaled_format != format) {
+    sws_freeContext(m->scaler);
+    m->scaler = MakeScaler(m->frame->width, m->frame->height, format, width, height, target);
+    m->scaled_width = m->frame->width;
+    m->scaled_height = m->frame->height;
+    m->scaled_format = format;
+  }
+  if (!m->scaler || !ScaleIntoRows(m->scaler, m->frame, pixels, int(pitch), width, height, target))
+    return Fail(m, m->movie + ": its frames can't be converted");
   if (m->bits == 32)
     for (int y = 0; y < height; ++y) ClearTopBytes(pixels + size_t(y) * pitch, row_bytes);
   return true;

@@ -36,6 +36,8 @@ struct MovieSource {
   int video_stream = -1;
   AVCodecContext* video = nullptr;
   SwsContext* scaler = nullptr;
+  int scaled_width = 0, scaled_height = 0;  // of the frames `scaler` converts
+  AVPixelFormat scaled_format = AV_PIX_FMT_NONE;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;  // the last frame decoded whole, which a damaged frame repeats
   bool demux_done = false;   // every packet read; the decoders are flushed

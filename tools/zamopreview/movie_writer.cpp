@@ -174,8 +174,8 @@ bool OpenVideo(MovieWriter* w, const MovieKind& kind, std::string& error) {
   AVDictionary* settings = nullptr;
   ConfigureVideo(w->video, kind, g, w->rate, w->muxer->oformat->flags & AVFMT_GLOBALHEADER, &settings);
   if (kind.pixel_format != AV_PIX_FMT_BGR0) {
-    w->scaler = sws_getContext(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height),
-                               kind.pixel_format, kScaleFlags, nullptr, nullptr, nullptr);
+    w->scaler =
+        MakeScaler(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height), kind.pixel_format);
     if (!w->scaler) {
       av_dict_free(&settings);
       return Fail(w, "the frames can't be converted for " + std::string(kind.video_encoder), 0, error);
@@ -253,9 +253,8 @@ namespace {
 bool EncodeFrame(MovieWriter* w, AVFrame* bgr0, std::string& error) {
   AVFrame* frame = bgr0;
   if (w->scaler) {
-    if (av_frame_make_writable(w->video_frame) < 0) return Fail(w, "not enough memory", 0, error);
-    sws_scale(w->scaler, bgr0->data, bgr0->linesize, 0, int(w->geometry.height), w->video_frame->data,
-              w->video_frame->linesize);
+    if (av_frame_make_writable(w->video_frame) < 0 || !ScaleFrame(w->scaler, bgr0, w->video_frame))
+      return Fail(w, "not enough memory", 0, error);
     frame = w->video_frame;
   }
   frame->pts = w->video_pts++;
