@@ -244,10 +244,6 @@ bool DrainAudio(MovieWriter* w, bool last, std::string& error) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The encoding thread's part of a frame: converted for the encoder when it
 // doesn't take bgr0, then encoded.
 bool EncodeFrame(MovieWriter* w, AVFrame* bgr0, std::string& error) {
@@ -297,7 +293,7 @@ void EncodeJobs(MovieWriter* w) {
   }
 }
 
-// Queues `job`, waiting first for room when it holds a frame.
+// Hands `job` to the encoding thread, behind those handed before.
 void Queue(MovieWriter* w, MovieWriter::Job job) {
   std::lock_guard<std::mutex> held(w->lock);
   w->jobs.push_back(std::move(job));
@@ -393,9 +389,7 @@ MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const Mo
     ok = code >= 0 || Fail(w, "its header can't be made", code, error);
     w->header_written = ok;
   }
-  if (ok) {
-    w->worker = std::thread(EncodeJobs, w);
-  }
+  if (ok) w->worker = std::thread(EncodeJobs, w);
   if (!ok) {
     CloseMovieWriter(w);
     return nullptr;
