@@ -23,8 +23,11 @@ status=0
 for run in "32 mkv" "16 mkv" "32 webm" "32 mp4"; do
   bits=${run% *}
   kind=${run#* }
-  taskset -c 0 "$zamopreview" --font "$font" --bits "$bits" "$movie" "$work/dialogue.sub" -o "$work/one.$kind"
-  "$zamopreview" --font "$font" --bits "$bits" "$movie" "$work/dialogue.sub" -o "$work/all.$kind"
+  # Status 1: the cues' warnings (too short to read), the output made whole.
+  taskset -c 0 "$zamopreview" --font "$font" --bits "$bits" "$movie" "$work/dialogue.sub" -o "$work/one.$kind" \
+    2>/dev/null || [ $? -eq 1 ]
+  "$zamopreview" --font "$font" --bits "$bits" "$movie" "$work/dialogue.sub" -o "$work/all.$kind" 2>/dev/null ||
+    [ $? -eq 1 ]
   if ! cmp "$work/one.$kind" "$work/all.$kind"; then
     echo ".$kind, $bits bits: the output on one core is not the output on $(nproc) cores"
     status=1
