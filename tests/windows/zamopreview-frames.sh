@@ -1,7 +1,8 @@
 #!/bin/sh
 # zamopreview.exe as it ships, under Wine, against the host's zamopreview on
 # the same movies: every frame of the lossless output, in 16 and 32 bits,
-# the same bytes. The movies are made here by the ffmpeg command. Then a
+# the same bytes, and on one core (taskset -c 0) as on all. The movies are
+# made here by the ffmpeg command. Then a
 # movie whose sound the Windows build has no decoder for (AC-3): made
 # without it, with one warning, status 1.
 #
@@ -53,6 +54,23 @@ for row in $movies; do
     fi
   done
 done
+
+# The decoder, the conversions and FFV1 take a thread a processor, and the
+# movie is encoded on a thread of its own: on one core, the same frames.
+movie="$work/mpeg4-23.976fps.mp4"
+"$host" --font "$font" "$movie" "$work/dialogue.sub" -o "$work/host.mkv"
+rm -f "$work/one-core.mkv"
+run_status=0
+taskset -c 0 sh "$wine_test" run "$state" "$exe" --font "$font" "$movie" "$work/dialogue.sub" \
+  -o "$work/one-core.mkv" || run_status=$?
+raw "$work/host.mkv" "$work/host.bgr0"
+if [ $run_status -ne 0 ]; then
+  echo "one core: zamopreview.exe ended with status $run_status, not 0"
+  status=1
+elif ! raw "$work/one-core.mkv" "$work/one-core.bgr0" || ! cmp "$work/host.bgr0" "$work/one-core.bgr0"; then
+  echo "one core: zamopreview.exe's frames are not the host's"
+  status=1
+fi
 
 movie="$work/mpeg4-ac3.mkv"
 ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=160x120:rate=15" \

@@ -22,6 +22,15 @@ const int64_t kLossyAudioBitRate = 128000;  // bits a second
 // Opus is made at 48 kHz alone.
 const uint32_t kOpusRate = 48000;  // Hz
 
+// The lossy encoders code on a fixed number of threads, as their output
+// depends on the count: MPEG-4 Part 2 a slice a thread, on any machine;
+// VP8 rows side by side, its threads capped by libvpx at the processors
+// the machine has, so two (which every machine but a single-core one has),
+// and two alone: its threads wait for each other by spinning, which costs
+// dearly on a machine whose cores are busy.
+const int kMpeg4Threads = 8;
+const int kVp8Threads = 2;
+
 // FFV1 codes version 3's slices on every processor at once, and the fixed
 // count of slices (12: one of the counts FFV1 takes, enough for the
 // processors a desktop has) keeps the file the same on every machine; the
@@ -30,10 +39,10 @@ const MovieKind kKinds[] = {
     {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, 0, "level=3:slices=12", 0, 0, "flac", 0, 0,
      "FFV1's 12 slices (a quarter of the width by a third of the height each) need at least 4x4 pixels, and take "
      "at most 4971026 pixels a slice: about 7700x7700"},
-    {".webm", "webm", "libvpx", AV_PIX_FMT_YUV420P, 1, nullptr, kVp8BitRate, 0, "libopus", kOpusRate,
+    {".webm", "webm", "libvpx", AV_PIX_FMT_YUV420P, kVp8Threads, nullptr, kVp8BitRate, 0, "libopus", kOpusRate,
      kLossyAudioBitRate, "VP8 takes sides of at most 16383 pixels"},
-    {".mp4", "mp4", "mpeg4", AV_PIX_FMT_YUV420P, 1, nullptr, 0, kMpeg4Quantiser, "aac", 0, kLossyAudioBitRate,
-     "MPEG-4 Part 2 takes sides of at most 8191 pixels"},
+    {".mp4", "mp4", "mpeg4", AV_PIX_FMT_YUV420P, kMpeg4Threads, nullptr, 0, kMpeg4Quantiser, "aac", 0,
+     kLossyAudioBitRate, "MPEG-4 Part 2 takes sides of at most 8191 pixels"},
 };
 
 }  // namespace

@@ -176,7 +176,6 @@ MovieSource* OpenMovieSource(const MovieSourceOptions& options, std::string& err
     CloseMovieSource(m);
     return nullptr;
   }
-  m->frame_pixels.assign(size_t(m->video->width) * size_t(m->video->height) * m->bits / 8, 0);
   return m;
 }
 

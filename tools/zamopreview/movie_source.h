@@ -75,9 +75,13 @@ bool NextMovieFrame(MovieSource* source);
 bool SeekMovieSource(MovieSource* source, int64_t frame);
 
 // The current frame's pixels converted into the buffer's format, width x
-// height of the movie, rows packed: a repeated frame is the last one decoded
-// whole, converted again, and counted among the damaged ones. Null, with the
-// error, when the frame can't be converted.
+// height of the movie, written at `pixels` with rows `pitch` bytes apart: a
+// repeated frame is the last one decoded whole, converted again; before any
+// picture, black. False, with the error, when the frame can't be converted.
+// A frame no one looks at needs no conversion: the frames are decoded and
+// counted (the damaged ones too) whether or not they are converted.
+bool ConvertMovieFrameInto(MovieSource* source, uint8_t* pixels, size_t pitch);
+// The same into the source's own rows, packed; null with the error.
 const uint8_t* ConvertMovieFrame(MovieSource* source);
 
 // The number of the current frame (0 before the first) and its
@@ -90,7 +94,7 @@ double MovieSourceFrameTime(const MovieSource* source);
 int64_t MovieSourceFrameCount(MovieSource* source);
 
 // The numbers of the frames whose data didn't decode, in order, of the
-// frames converted so far.
+// frames made the current one so far (by NextMovieFrame or a seek).
 std::vector<int64_t> MovieSourceDamagedFrames(const MovieSource* source);
 
 // The sound: rate 0 and channels 0 when the movie has no audio track (or

@@ -183,24 +183,45 @@ void NumberFrame(MovieSource* m, int64_t number) {
 bool NextMovieFrame(MovieSource* m) {
   if (!DecodeVideoFrame(m)) return false;
   NumberFrame(m, m->frame_number + 1);
+  CountDamage(m);
+  return true;
+}
+
+void CountDamage(MovieSource* m) {
+  if (m->repeat) m->damaged.insert(m->frame_number);
+}
+
+bool ConvertMovieFrameInto(MovieSource* m, uint8_t* pixels, size_t pitch) {
+  const int width = m->video->width, height = m->video->height;
+  const size_t row_bytes = size_t(uint32_t(width) * m->bits / 8);
+  // Before any picture the movie's rectangle is black.
+  if (!m->have_picture) {
+    for (int y = 0; y < height; ++y) memset(pixels + size_t(y) * pitch, 0, row_bytes);
+    return true;
+  }
+  const AVPixelFormat target = m->bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
+  const AVPixelFormat format = static_cast<AVPixelFormat>(m->frame->format);
+  // A movie may change its frames' size or format part way.
+  if (!m->scaler || m->scaled_width != m->frame->width || m->scaled_height != m->frame->height ||
+      m->scaled_format != format) {
+    sws_freeContext(m->scaler);
+    m->scaler = MakeScaler(m->frame->width, m->frame->height, format, width, height, target);
+    m->scaled_width = m->frame->width;
+    m->scaled_height = m->frame->height;
+    m->scaled_format = format;
+  }
+  if (!m->scaler || !ScaleIntoRows(m->scaler, m->frame, pixels, int(pitch), width, height, target))
+    return Fail(m, m->movie + ": its frames can't be converted");
+  if (m->bits == 32)
+    for (int y = 0; y < height; ++y) ClearTopBytes(pixels + size_t(y) * pitch, row_bytes);
   return true;
 }
 
 const uint8_t* ConvertMovieFrame(MovieSource* m) {
-  if (m->repeat) m->damaged.insert(m->frame_number);
-  // Before any picture the frame's pixels stay as they are: black at first.
-  if (!m->have_picture) return m->frame_pixels.data();
-  const AVPixelFormat target = m->bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
-  const int width = m->video->width, height = m->video->height;
-  m->scaler =
-      sws_getCachedContext(m->scaler, m->frame->width, m->frame->height, static_cast<AVPixelFormat>(m->frame->format),
-                           width, height, target, kScaleFlags, nullptr, nullptr, nullptr);
-  if (!m->scaler) return Fail(m, m->movie + ": its frames can't be converted"), nullptr;
-  uint8_t* planes[4] = {m->frame_pixels.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {int(uint32_t(width) * m->bits / 8), 0, 0, 0};
-  sws_scale(m->scaler, m->frame->data, m->frame->linesize, 0, m->frame->height, planes, strides);
-  if (m->bits == 32) ClearTopBytes(m->frame_pixels.data(), m->frame_pixels.size());
-  return m->frame_pixels.data();
+  if (m->frame_pixels.empty())
+    m->frame_pixels.assign(size_t(m->video->width) * size_t(m->video->height) * m->bits / 8, 0);
+  const size_t pitch = size_t(uint32_t(m->video->width) * m->bits / 8);
+  return ConvertMovieFrameInto(m, m->frame_pixels.data(), pitch) ? m->frame_pixels.data() : nullptr;
 }
 
 }  // namespace zamo::zamopreview

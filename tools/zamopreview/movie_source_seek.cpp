@@ -155,6 +155,7 @@ bool SeekMovieSource(MovieSource* m, int64_t frame) {
     return false;
   }
   NumberFrame(m, frame);
+  CountDamage(m);
   // The audio before the frame sought is not played.
   DropAudioBefore(m, m->frame_time);
   return true;

@@ -36,6 +36,8 @@ struct MovieSource {
   int video_stream = -1;
   AVCodecContext* video = nullptr;
   SwsContext* scaler = nullptr;
+  int scaled_width = 0, scaled_height = 0;  // of the frames `scaler` converts
+  AVPixelFormat scaled_format = AV_PIX_FMT_NONE;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;  // the last frame decoded whole, which a damaged frame repeats
   bool demux_done = false;   // every packet read; the decoders are flushed
@@ -61,7 +63,9 @@ struct MovieSource {
   std::set<int64_t> damaged;  // the numbers of the frames repeated
   int64_t good_number = 0;    // the number of `frame`
   double good_time = 0;
-  std::vector<uint8_t> frame_pixels;  // the frame in the buffer's format, the movie's width x height
+  // The frame in the buffer's format, the movie's width x height, for
+  // ConvertMovieFrame alone: made at its first call.
+  std::vector<uint8_t> frame_pixels;
   int64_t frame_number = 0;
   double frame_time = 0;
 
@@ -99,6 +103,8 @@ void ResetFrameCount(MovieSource* m);
 bool DecodeVideoFrame(MovieSource* m);
 // Makes the frame decoded (or repeated) frame `number`.
 void NumberFrame(MovieSource* m, int64_t number);
+// Counts the current frame among the damaged ones when it is a repeat.
+void CountDamage(MovieSource* m);
 // Drops the held audio before `time` (seconds): what a seek passes over.
 void DropAudioBefore(MovieSource* m, double time);
 

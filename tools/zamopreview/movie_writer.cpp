@@ -16,7 +16,12 @@ extern "C" {
 #include <string.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "ffmpeg_shared.h"
 #include "tools/common/io/output_file.h"
@@ -32,22 +37,29 @@ const int kIoBufferBytes = 65536;
 // Sample frames of an audio frame for an encoder that takes any number.
 const int kDefaultAudioFrameSamples = 4096;
 
-// The buffer widened to bgr0 rows of width x 4 bytes, for the encoder: 32-bit
-// pixels as they are, 16-bit 5-6-5 pixels as Widen565 widens them.
-std::vector<uint8_t> WidenToBgr0(const PreviewGeometry& g, const uint8_t* buffer) {
-  std::vector<uint8_t> out(size_t(g.width) * g.height * 4);
-  if (g.bits == 32) {
-    memcpy(out.data(), buffer, out.size());
-    return out;
+// Frames copied out of the buffer and not yet encoded, at most: enough to
+// keep the encoding thread busy while the next frames are made, few enough
+// that a large buffer's frames stay a small part of the memory.
+const size_t kFramesInFlight = 4;
+
+// The buffer into `frame`'s bgr0 rows: 32-bit pixels as they are, 16-bit
+// 5-6-5 pixels as Widen565 widens them.
+void CopyToBgr0(const PreviewGeometry& g, const uint8_t* buffer, AVFrame* frame) {
+  for (uint32_t y = 0; y < g.height; ++y) {
+    const uint8_t* from = buffer + size_t(y) * g.pitch;
+    uint8_t* to = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
+    if (g.bits == 32) {
+      memcpy(to, from, size_t(g.width) * 4);
+      continue;
+    }
+    for (uint32_t x = 0; x < g.width; ++x) {
+      const Rgb8 wide = Widen565(uint16_t(from[2 * x] | from[2 * x + 1] << 8));
+      to[4 * x] = wide.b;
+      to[4 * x + 1] = wide.g;
+      to[4 * x + 2] = wide.r;
+      to[4 * x + 3] = 0;
+    }
   }
-  for (size_t i = 0; i < size_t(g.width) * g.height; ++i) {
-    const Rgb8 wide = Widen565(uint16_t(buffer[2 * i] | buffer[2 * i + 1] << 8));
-    out[4 * i] = wide.b;
-    out[4 * i + 1] = wide.g;
-    out[4 * i + 2] = wide.r;
-    out[4 * i + 3] = 0;
-  }
-  return out;
 }
 
 // The output file as the muxer sees it: written at once, in pieces, with
@@ -106,6 +118,24 @@ struct MovieWriter {
   int64_t audio_pts = 0;
 
   AVPacket* packet = nullptr;
+
+  // The encoding thread: the frames and the sound in the order they were
+  // handed over, encoded and muxed one after another as a single thread
+  // would, so the file's bytes don't depend on the timing or the cores.
+  struct Job {
+    AVFrame* frame;  // bgr0; null: `samples`
+    std::vector<int16_t> samples;
+  };
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Job> jobs;
+  std::vector<AVFrame*> spare;  // bgr0 frames encoded, to be filled again
+  size_t frames_made = 0;       // bgr0 frames allocated, at most kFramesInFlight
+  bool stopping = false;        // no job comes after those queued
+  bool dropping = false;        // the queued jobs are dropped (the writer is closed unfinished)
+  bool failed = false;          // a job failed: `failure` says why, and the rest are dropped
+  std::string failure;
 };
 
 namespace {
@@ -144,8 +174,8 @@ bool OpenVideo(MovieWriter* w, const MovieKind& kind, std::string& error) {
   AVDictionary* settings = nullptr;
   ConfigureVideo(w->video, kind, g, w->rate, w->muxer->oformat->flags & AVFMT_GLOBALHEADER, &settings);
   if (kind.pixel_format != AV_PIX_FMT_BGR0) {
-    w->scaler = sws_getContext(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height),
-                               kind.pixel_format, kScaleFlags, nullptr, nullptr, nullptr);
+    w->scaler =
+        MakeScaler(int(g.width), int(g.height), AV_PIX_FMT_BGR0, int(g.width), int(g.height), kind.pixel_format);
     if (!w->scaler) {
       av_dict_free(&settings);
       return Fail(w, "the frames can't be converted for " + std::string(kind.video_encoder), 0, error);
@@ -214,6 +244,114 @@ bool DrainAudio(MovieWriter* w, bool last, std::string& error) {
   return true;
 }
 
+// The encoding thread's part of a frame: converted for the encoder when it
+// doesn't take bgr0, then encoded.
+bool EncodeFrame(MovieWriter* w, AVFrame* bgr0, std::string& error) {
+  AVFrame* frame = bgr0;
+  if (w->scaler) {
+    if (av_frame_make_writable(w->video_frame) < 0 || !ScaleFrame(w->scaler, bgr0, w->video_frame))
+      return Fail(w, "not enough memory", 0, error);
+    frame = w->video_frame;
+  }
+  frame->pts = w->video_pts++;
+  return Encode(w, w->video, w->video_stream, frame, error);
+}
+
+bool EncodeAudio(MovieWriter* w, const std::vector<int16_t>& samples, std::string& error) {
+  uint8_t** converted = nullptr;
+  const int count = int(samples.size() / w->audio_channels);
+  if (av_samples_alloc_array_and_samples(&converted, nullptr, int(w->audio_channels), count, w->audio->sample_fmt, 0) <
+      0)
+    return Fail(w, "not enough memory", 0, error);
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(samples.data());
+  const int got = swr_convert(w->resampler, converted, count, &in, count);
+  const bool ok = got >= 0 && av_audio_fifo_write(w->fifo, reinterpret_cast<void**>(converted), got) == got;
+  av_freep(&converted[0]);
+  av_freep(&converted);
+  if (!ok) return Fail(w, "the audio can't be converted", 0, error);
+  return DrainAudio(w, false, error);
+}
+
+void EncodeJobs(MovieWriter* w) {
+  std::unique_lock<std::mutex> held(w->lock);
+  for (;;) {
+    w->changed.wait(held, [w] { return !w->jobs.empty() || w->stopping; });
+    if (w->jobs.empty()) return;
+    MovieWriter::Job job = std::move(w->jobs.front());
+    w->jobs.pop_front();
+    const bool go = !w->failed && !w->dropping;
+    held.unlock();
+    std::string error;
+    const bool ok = !go || (job.frame ? EncodeFrame(w, job.frame, error) : EncodeAudio(w, job.samples, error));
+    held.lock();
+    if (!ok && !w->failed) {
+      w->failed = true;
+      w->failure = error;
+    }
+    if (job.frame) w->spare.push_back(job.frame);
+    w->changed.notify_all();
+  }
+}
+
+// Hands `job` to the encoding thread, behind those handed before.
+void Queue(MovieWriter* w, MovieWriter::Job job) {
+  std::lock_guard<std::mutex> held(w->lock);
+  w->jobs.push_back(std::move(job));
+  w->changed.notify_all();
+}
+
+// A bgr0 frame to fill: one the encoder is done with, or a new one while
+// fewer than kFramesInFlight are made. Null when no memory.
+AVFrame* FrameToFill(MovieWriter* w) {
+  AVFrame* frame = nullptr;
+  {
+    std::unique_lock<std::mutex> held(w->lock);
+    w->changed.wait(held, [w] { return !w->spare.empty() || w->frames_made < kFramesInFlight; });
+    if (!w->spare.empty()) {
+      frame = w->spare.back();
+      w->spare.pop_back();
+    } else {
+      ++w->frames_made;
+    }
+  }
+  if (frame) {
+    // The encoder may still hold a frame it was sent (for its reference):
+    // then the frame gets buffers of its own.
+    if (av_frame_make_writable(frame) >= 0) return frame;
+  } else {
+    frame = av_frame_alloc();
+    if (frame) {
+      frame->format = AV_PIX_FMT_BGR0;
+      frame->width = int(w->geometry.width);
+      frame->height = int(w->geometry.height);
+      if (av_frame_get_buffer(frame, 0) >= 0) return frame;
+    }
+  }
+  av_frame_free(&frame);
+  std::lock_guard<std::mutex> held(w->lock);
+  --w->frames_made;
+  return nullptr;
+}
+
+// Whether the encoding thread failed; its reason then in `error`.
+bool EncodingFailed(MovieWriter* w, std::string& error) {
+  std::lock_guard<std::mutex> held(w->lock);
+  if (w->failed) error = w->failure;
+  return w->failed;
+}
+
+// Every job queued done (or dropped), and the thread ended.
+void StopEncoding(MovieWriter* w, bool drop) {
+  if (!w->worker.joinable()) return;
+  {
+    std::lock_guard<std::mutex> held(w->lock);
+    w->stopping = true;
+    w->dropping = drop;
+    w->changed.notify_all();
+  }
+  w->worker.join();
+}
+
 }  // namespace
 
 MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const MovieKind& kind,
@@ -251,6 +389,7 @@ MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const Mo
     ok = code >= 0 || Fail(w, "its header can't be made", code, error);
     w->header_written = ok;
   }
+  if (ok) w->worker = std::thread(EncodeJobs, w);
   if (!ok) {
     CloseMovieWriter(w);
     return nullptr;
@@ -259,43 +398,26 @@ MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const Mo
 }
 
 bool WriteMovieFrame(MovieWriter* w, const uint8_t* buffer, std::string& error) {
-  if (av_frame_make_writable(w->video_frame) < 0) return Fail(w, "not enough memory", 0, error);
-  // A 32-bit buffer is bgr0 already: only a 16-bit one is widened, so that
-  // the frame isn't copied twice on its way to the encoder.
-  std::vector<uint8_t> widened;
-  if (w->geometry.bits != 32) widened = WidenToBgr0(w->geometry, buffer);
-  const uint8_t* bgr0 = widened.empty() ? buffer : widened.data();
-  const int row_bytes = int(w->geometry.width * 4);
-  if (w->scaler) {
-    const uint8_t* planes[4] = {bgr0, nullptr, nullptr, nullptr};
-    const int strides[4] = {row_bytes, 0, 0, 0};
-    sws_scale(w->scaler, planes, strides, 0, int(w->geometry.height), w->video_frame->data, w->video_frame->linesize);
-  } else {
-    for (uint32_t y = 0; y < w->geometry.height; ++y)
-      memcpy(w->video_frame->data[0] + ptrdiff_t(y) * w->video_frame->linesize[0], bgr0 + size_t(y) * row_bytes,
-             size_t(row_bytes));
-  }
-  w->video_frame->pts = w->video_pts++;
-  return Encode(w, w->video, w->video_stream, w->video_frame, error);
+  if (EncodingFailed(w, error)) return false;
+  AVFrame* frame = FrameToFill(w);
+  if (!frame) return Fail(w, "not enough memory", 0, error);
+  // The one copy of the frame: the buffer changes with the next frame while
+  // this one is encoded.
+  CopyToBgr0(w->geometry, buffer, frame);
+  Queue(w, MovieWriter::Job{frame, {}});
+  return true;
 }
 
 bool WriteMovieAudio(MovieWriter* w, const int16_t* samples, size_t frames, std::string& error) {
   if (!w->audio || frames == 0) return true;
-  uint8_t** converted = nullptr;
-  const int count = int(frames);
-  if (av_samples_alloc_array_and_samples(&converted, nullptr, int(w->audio_channels), count, w->audio->sample_fmt, 0) <
-      0)
-    return Fail(w, "not enough memory", 0, error);
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(samples);
-  const int got = swr_convert(w->resampler, converted, count, &in, count);
-  const bool ok = got >= 0 && av_audio_fifo_write(w->fifo, reinterpret_cast<void**>(converted), got) == got;
-  av_freep(&converted[0]);
-  av_freep(&converted);
-  if (!ok) return Fail(w, "the audio can't be converted", 0, error);
-  return DrainAudio(w, false, error);
+  if (EncodingFailed(w, error)) return false;
+  Queue(w, MovieWriter::Job{nullptr, std::vector<int16_t>(samples, samples + frames * w->audio_channels)});
+  return true;
 }
 
 bool FinishMovie(MovieWriter* w, std::string& error) {
+  StopEncoding(w, false);
+  if (EncodingFailed(w, error)) return false;
   if (!Encode(w, w->video, w->video_stream, nullptr, error)) return false;
   if (w->audio && !(DrainAudio(w, true, error) && Encode(w, w->audio, w->audio_stream, nullptr, error))) return false;
   const int code = av_write_trailer(w->muxer);
@@ -314,6 +436,8 @@ bool FinishMovie(MovieWriter* w, std::string& error) {
 
 void CloseMovieWriter(MovieWriter* w) {
   if (!w) return;
+  StopEncoding(w, true);
+  for (AVFrame* frame : w->spare) av_frame_free(&frame);
   avcodec_free_context(&w->video);
   avcodec_free_context(&w->audio);
   av_frame_free(&w->video_frame);

@@ -25,6 +25,7 @@ class MovieOutput : public PreviewOutput {
     if (writer_) SetPipelineAudioSink(p, WriteAudioPiece, writer_);
     return writer_ != nullptr;
   }
+  bool Pictures(const PreviewPipeline*) const override { return true; }
   bool Frame(PreviewPipeline* p, std::string& error) override {
     return WriteMovieFrame(writer_, PipelineBuffer(p), error);
   }

@@ -33,6 +33,12 @@ class SheetOutput : public PreviewOutput {
     return true;
   }
 
+  // A cue's first shown frame alone: the others are counted, not looked at.
+  bool Pictures(const PreviewPipeline* p) const override {
+    const uint32_t cue = PipelineCue(p);
+    return cue >= 1 && cue <= shown_.size() && !shown_[cue - 1];
+  }
+
   // A cue's tile is made on its first shown frame; its last shown frame is
   // known only when another cue, or none, shows: a full page waits for it.
   bool Frame(PreviewPipeline* p, std::string& error) override {

@@ -17,9 +17,10 @@ class StillsOutput : public PreviewOutput {
       : dir_(dir), frames_(frames), inputs_(inputs) {}
 
   bool Begin(PreviewPipeline*, std::string&) override { return true; }
+  bool Pictures(const PreviewPipeline* p) const override { return InFrameList(frames_, PipelineFrame(p)); }
   bool Frame(PreviewPipeline* p, std::string& error) override {
+    if (!Pictures(p)) return true;
     const int64_t frame = PipelineFrame(p);
-    if (!InFrameList(frames_, frame)) return true;
     // The directory is made as subconv --out-dir makes its own: when the
     // first still goes into it, so that a run that fails first leaves none.
     if (!MakeOutputDirectory(dir_, error)) {

@@ -1,6 +1,7 @@
 // The outputs of a preview, behind one small interface: each is told of the
-// run's start, handed every frame the pipeline makes (its sound went to the
-// output's audio sink as it was decoded, before the frame), and finished.
+// run's start, asked whether it pictures each frame the pipeline makes,
+// handed every frame (its sound went to the output's audio sink as it was
+// decoded, before the frame), and finished.
 // Each output is one file (output_movie.cpp, output_stills.cpp,
 // output_sheet.cpp); the window (--play) plays a pipeline of its own
 // (play.h). Adding an output is one file and one line where the command
@@ -27,7 +28,12 @@ class PreviewOutput {
   // Before the first frame, on the pipeline opened for the run. False with
   // one line naming the output in `error`; nothing is then left of it.
   virtual bool Begin(PreviewPipeline* pipeline, std::string& error) = 0;
-  // The pipeline's current frame, in the buffer.
+  // Whether Frame looks at the buffer's pixels of the pipeline's current
+  // frame; asked after the overlay drew on it, before it is painted. A
+  // frame that no output pictures is left unpainted, its conversion saved.
+  virtual bool Pictures(const PreviewPipeline* pipeline) const = 0;
+  // The pipeline's current frame, in the buffer (painted when any output
+  // pictures it).
   virtual bool Frame(PreviewPipeline* pipeline, std::string& error) = 0;
   // After the last frame: the output put in place. What it has to say of
   // the run (one line each, with a newline) goes to `err`.

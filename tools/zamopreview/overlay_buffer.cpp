@@ -131,6 +131,15 @@ void DrawOverlay(OverlayBuffer* b, int64_t frame) {
 
 void PaintMovieFrame(OverlayBuffer* b, const uint8_t* frame) { PasteFrame(b->geometry, frame, b->pixels.data()); }
 
+uint8_t* MovieRectangleOf(OverlayBuffer* b, size_t& pitch) {
+  const PreviewGeometry& g = b->geometry;
+  if (g.movie_x < 0 || g.movie_y < 0 || int64_t(g.movie_x) + g.movie_width > int64_t(g.width) ||
+      int64_t(g.movie_y) + g.movie_height > int64_t(g.height))
+    return nullptr;
+  pitch = g.pitch;
+  return b->pixels.data() + size_t(g.movie_y) * g.pitch + size_t(g.movie_x) * (g.bits / 8);
+}
+
 // Only the calls on which the schedule changes are made: on the others a
 // straight run draws the same lines into the same pixels again. The
 // overlay's drawing outside the movie's rectangle is then what the straight

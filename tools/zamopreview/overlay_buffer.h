@@ -40,6 +40,11 @@ void DrawOverlay(OverlayBuffer* buffer, int64_t frame);
 // packed) copied into its rectangle, clipped to the buffer: it covers what
 // the overlay drew where they overlap.
 void PaintMovieFrame(OverlayBuffer* buffer, const uint8_t* frame);
+// The buffer's pixel at the movie's top left corner, with the buffer's
+// pitch in `pitch`, when the movie's rectangle lies wholly inside the
+// buffer: the frame can then be converted straight into it. Null when the
+// buffer clips it.
+uint8_t* MovieRectangleOf(OverlayBuffer* buffer, size_t& pitch);
 
 // The overlay and the buffer as a straight run to the frame before `frame`
 // leaves them. False with `error` when the overlay can't be opened again.

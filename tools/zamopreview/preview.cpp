@@ -104,12 +104,17 @@ Outputs MakeOutputs(const CommandLine& line) {
   return outputs;
 }
 
-// Every frame through every output, up to `last_frame` (0: the movie's end).
+// Every frame through every output, up to `last_frame` (0: the movie's end);
+// painted only when an output pictures it.
 bool PassFrames(PreviewPipeline* p, Outputs& outputs, int64_t last_frame, std::string& error) {
   bool ok = true;
   for (auto& output : outputs) ok = ok && output->Begin(p, error);
-  while (ok && (last_frame == 0 || PipelineFrame(p) < last_frame) && NextFrame(p))
+  while (ok && (last_frame == 0 || PipelineFrame(p) < last_frame) && NextFrameUnpainted(p)) {
+    bool pictured = false;
+    for (const auto& output : outputs) pictured = pictured || output->Pictures(p);
+    if (pictured && !PaintFrame(p)) break;
     for (auto& output : outputs) ok = ok && output->Frame(p, error);
+  }
   if (ok && !PipelineError(p).empty()) {
     error = PipelineError(p);
     ok = false;

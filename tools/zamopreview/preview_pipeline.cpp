@@ -58,17 +58,21 @@ bool OpenParts(PreviewPipeline* p, std::string& error) {
   return p->buffer != nullptr;
 }
 
-// The current frame painted over the overlay's drawing: a repeated frame
-// is the last one decoded whole, converted again (a seek may have passed
-// it without converting); before any, the movie's rectangle stays black.
-bool PaintCurrent(PreviewPipeline* p) {
+}  // namespace
+
+// A repeated frame is the last one decoded whole, converted again (a seek
+// or a frame no output pictured may have passed it without converting);
+// before any, the movie's rectangle is black. A rectangle wholly inside the
+// buffer is converted straight into it, without a copy of the frame between.
+bool PaintFrame(PreviewPipeline* p) {
+  size_t pitch = 0;
+  if (uint8_t* rectangle = MovieRectangleOf(p->buffer, pitch))
+    return ConvertMovieFrameInto(p->source, rectangle, pitch);
   const uint8_t* pixels = ConvertMovieFrame(p->source);
   if (!pixels) return false;
   PaintMovieFrame(p->buffer, pixels);
   return true;
 }
-
-}  // namespace
 
 PipelineOptions DefaultPipelineOptions() {
   PipelineOptions options;
@@ -106,12 +110,14 @@ void ClosePipeline(PreviewPipeline* p) {
   delete p;
 }
 
-bool NextFrame(PreviewPipeline* p) {
+bool NextFrameUnpainted(PreviewPipeline* p) {
   if (!NextMovieFrame(p->source)) return false;
   // The order of the real chain: the overlay draws, then the frame is copied over it.
   DrawOverlay(p->buffer, MovieSourceFrame(p->source));
-  return PaintCurrent(p);
+  return true;
 }
+
+bool NextFrame(PreviewPipeline* p) { return NextFrameUnpainted(p) && PaintFrame(p); }
 
 bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
   if (!SeekMovieSource(p->source, frame)) return false;
@@ -121,7 +127,7 @@ bool SeekPipeline(PreviewPipeline* p, int64_t frame) {
     return false;
   }
   DrawOverlay(p->buffer, frame);
-  return PaintCurrent(p);
+  return PaintFrame(p);
 }
 
 int64_t PipelineFrameCount(PreviewPipeline* p) { return MovieSourceFrameCount(p->source); }

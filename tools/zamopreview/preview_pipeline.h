@@ -8,9 +8,10 @@
 //   2. overlay  the overlay's own copy call (OverlayCopy) on the buffer, with
 //               a movie record whose fifth word is the frame number: it draws
 //               the active cue into the band
-//   3. paint    the frame, converted by swscale straight into the buffer's
-//               format, copied into its rectangle at X,Y, clipped to the
-//               buffer: it covers what the overlay drew where they overlap
+//   3. paint    the frame, converted by swscale into the buffer's format
+//               in its rectangle at X,Y (straight into the buffer when the
+//               rectangle lies wholly inside it, else copied, clipped to
+//               it): it covers what the overlay drew where they overlap
 // The buffer starts all zero and persists from frame to frame, as the
 // software's does. The command line's outputs and the window (--play) all
 // run on this API and nothing else of the tool.
@@ -99,6 +100,15 @@ void ClosePipeline(PreviewPipeline* p);
 // movie's end, or when the movie can't be decoded further (PipelineError
 // then says why); the buffer keeps the last frame.
 bool NextFrame(PreviewPipeline* p);
+// NextFrame in its two steps, for a caller that pictures only some frames:
+// the next frame decoded and the overlay's copy call run on it (the cue
+// state and the band are then exact), the movie's rectangle left as the
+// last paint left it; then, where the frame is pictured, the frame painted.
+// A frame left unpainted costs no conversion, and the next paint covers the
+// whole rectangle again. PaintFrame is false, with PipelineError, when the
+// frame can't be converted.
+bool NextFrameUnpainted(PreviewPipeline* p);
+bool PaintFrame(PreviewPipeline* p);
 
 // Makes frame `frame` (1 to the last) the current one, with the buffer and
 // the cue state exactly as a straight run from frame 1 leaves them: the

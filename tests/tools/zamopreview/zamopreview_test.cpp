@@ -416,28 +416,37 @@ TEST(Zamopreview, StillsAreTheListedFramesOfTheLosslessMovie) {
   std::string movie, error, out, err;
   ASSERT_TRUE(MakeTestMovie(*FindTestMovie("h264-15fps.avi"), dir.path(), movie, error)) << error;
   const std::string font = dir.CopyFont(), subtitles = dir.Write("dialogue.sub", kSubtitles);
-  // A directory that isn't there yet is made.
-  const std::string stills = dir.File("stills");
-  ASSERT_EQ(RunPreview({"--font", font, "--bits", "16", movie, subtitles, "-o", dir.File("shown.mkv"), "--stills",
-                        stills, "--frames", "4,12-13,24"},
-                       out, err),
-            1)
+  ASSERT_EQ(RunPreview({"--font", font, "--bits", "16", movie, subtitles, "-o", dir.File("shown.mkv")}, out, err), 1)
       << "the cue after the movie's end is warned of: " << err;
   const std::vector<std::vector<uint8_t>> frames = DecodedFrames(dir, dir.File("shown.mkv"));
   ASSERT_EQ(frames.size(), 24u);
-  for (int frame : {4, 12, 13, 24}) {
-    SCOPED_TRACE(frame);
+  // With the movie beside them every frame is painted; alone, the stills'
+  // frames only, after frames left unpainted (1-3, 5-11, 14-23).
+  for (const bool beside_the_movie : {true, false}) {
+    SCOPED_TRACE(beside_the_movie ? "beside -o" : "alone");
+    // A directory that isn't there yet is made.
+    const std::string stills = dir.File(beside_the_movie ? "stills" : "alone");
+    std::vector<std::string> args = {"--font",  font,       "--bits", "16",       movie,
+                                     subtitles, "--stills", stills,   "--frames", "4,12-13,24"};
+    if (beside_the_movie) args.insert(args.end(), {"-o", dir.File("beside.mkv")});
+    ASSERT_EQ(RunPreview(args, out, err), 1) << err;
+    const auto still_path = [&stills](int frame) {
+      char name[32];
+      snprintf(name, sizeof name, "/frame-%06d.png", frame);
+      return stills + name;
+    };
+    for (int frame : {4, 12, 13, 24}) {
+      SCOPED_TRACE(frame);
+      int width = 0, height = 0;
+      const std::vector<uint8_t> still = LoadPngAsBgr0(still_path(frame), width, height);
+      ASSERT_EQ(width, int(kBufferWidth));
+      ASSERT_EQ(height, int(kBufferHeight));
+      EXPECT_EQ(Differences(still, frames[size_t(frame - 1)]), "");
+    }
     int width = 0, height = 0;
-    char name[32];
-    snprintf(name, sizeof name, "stills/frame-%06d.png", frame);
-    const std::vector<uint8_t> still = LoadPngAsBgr0(dir.File(name), width, height);
-    ASSERT_EQ(width, int(kBufferWidth));
-    ASSERT_EQ(height, int(kBufferHeight));
-    EXPECT_EQ(Differences(still, frames[size_t(frame - 1)]), "");
+    EXPECT_TRUE(LoadPngAsBgr0(still_path(5), width, height).empty());
+    EXPECT_TRUE(LoadPngAsBgr0(still_path(11), width, height).empty());
   }
-  int width = 0, height = 0;
-  EXPECT_TRUE(LoadPngAsBgr0(dir.File("stills/frame-000005.png"), width, height).empty());
-  EXPECT_TRUE(LoadPngAsBgr0(dir.File("stills/frame-000011.png"), width, height).empty());
 }
 
 TEST(Zamopreview, AnEndedCueLeavesTheBandOnItsEndFrame) {
@@ -1474,6 +1483,10 @@ TEST_P(ZamopreviewDamagedFrame, RepeatsTheLastGoodOneAndKeepsItsNumber) {
                             " can't be decoded: " + (c.damaged.size() == 1 ? "it" : "each") +
                             " repeats the last frame that did, so the later frames keep "
                             "their numbers");
+    // The frames no output pictures are counted too: the sheet paints a
+    // cue's first frame alone.
+    ASSERT_EQ(RunPreview({"--font", font, movie, subtitles, "--sheet", dir.File("sheet.png")}, out, err), 1) << err;
+    EXPECT_NE(err.find(lines[1] + "\n"), std::string::npos) << err;
     const std::vector<std::vector<uint8_t>> whole = DecodedFrames(dir, dir.File("whole.mkv"));
     const std::vector<std::vector<uint8_t>> shown = DecodedFrames(dir, dir.File("shown.mkv"));
     ASSERT_EQ(whole.size(), 30u);
