@@ -162,41 +162,59 @@ void CheckBufferGeometry(const SubcheckOptions& options, const FileReport& repor
   }
 }
 
-// The movie's place in a buffer of `height` rows of the options' width:
-// where --at put it, else centred. False when --at lies outside it.
-bool MoviePlaceAt(const SubcheckOptions& options, uint32_t height, MovieFacts* movie) {
+// The movie's place in a buffer of `width` x `height` pixels: where --at
+// put it, else centred. False when --at lies outside it.
+bool MoviePlaceAt(const SubcheckOptions& options, BufferSize buffer, MovieFacts* movie) {
   *movie = options.movie;
-  if (options.at_given) return movie->y < int32_t(height);
-  CentredPosition({options.width, height}, movie->width, movie->height, &movie->x, &movie->y);
+  if (options.at_given) return movie->x < int32_t(buffer.width) && movie->y < int32_t(buffer.height);
+  CentredPosition(buffer, movie->width, movie->height, &movie->x, &movie->y);
   return true;
 }
 
-// The lowest height of the overlay's table at which it draws readable
-// text into a buffer of the options' width and depth and the movie leaves
-// the first line's rows free, preferring one whose lines the buffer holds
-// whole; 0 when none.
-uint32_t FreeBandHeight(const SubcheckOptions& options) {
-  for (bool whole_lines : {true, false}) {
-    for (uint32_t height : KnownHeights()) {
-      if (height == options.height || !DrawsReadablyAt(options.width, height, options.bits)) continue;
-      const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(options.width * options.bits / 8, height);
-      if (whole_lines && layout.display_width > options.width) continue;
-      MovieFacts movie;
-      if (!MoviePlaceAt(options, height, &movie)) continue;
-      if (!MovieCoversRows(movie, options.width, BandFirstRow(height), height)) return height;
-    }
+// Whether the overlay draws readable text into `buffer` at the options'
+// depth, the movie (placed as MoviePlaceAt places it) leaves the band free,
+// and, with `whole_lines`, the buffer holds the lines the overlay lays out.
+bool KeepsBandFree(const SubcheckOptions& options, BufferSize buffer, bool whole_lines) {
+  if (!DrawsReadablyAt(buffer.width, buffer.height, options.bits)) return false;
+  const overlay::OverlayLayout layout = overlay::OverlayLayoutFor(buffer.width * options.bits / 8, buffer.height);
+  if (whole_lines && layout.display_width > buffer.width) return false;
+  MovieFacts movie;
+  return MoviePlaceAt(options, buffer, &movie) &&
+         !MovieCoversRows(movie, buffer.width, BandFirstRow(buffer.height), buffer.height);
+}
+
+// The lowest buffer that keeps the band free, in this order: one of the
+// options' width whose lines it holds whole; one of the overlay's own
+// sizes (a height of its table at its display width) that holds the movie,
+// where no line is cut; one of the options' width, whose lines are cut at
+// its sides. {0, 0} when none.
+BufferSize FreeBandBuffer(const SubcheckOptions& options) {
+  const std::vector<uint32_t> heights = KnownHeights();
+  for (uint32_t height : heights) {
+    if (height != options.height && KeepsBandFree(options, {options.width, height}, true))
+      return {options.width, height};
   }
-  return 0;
+  for (uint32_t height : heights) {
+    const BufferSize own = {overlay::DisplayWidthForHeight(height, 0), height};
+    if (own.width < options.movie.width || (own.width == options.width && own.height == options.height)) continue;
+    if (KeepsBandFree(options, own, true)) return own;
+  }
+  for (uint32_t height : heights) {
+    if (height != options.height && KeepsBandFree(options, {options.width, height}, false))
+      return {options.width, height};
+  }
+  return {0, 0};
 }
 
 // What keeps the band free: the movie moved up within this buffer, or
-// another buffer height at which the overlay draws; empty when neither.
+// another buffer at which the overlay draws; empty when neither.
 std::string FreeBandRemedy(const SubcheckOptions& options, const FileReport& report) {
   std::vector<std::string> ways;
   const int64_t free_top = int64_t(BandFirstRow(report.height)) - options.movie.height;
   if (free_top >= 0) ways.push_back(StringFormat("--at %d,%lld", std::max(0, options.movie.x), (long long)free_top));
-  if (const uint32_t height = FreeBandHeight(options)) {
-    ways.push_back(StringFormat("--buffer %ux%u", options.width, height) +
+  const BufferSize buffer = FreeBandBuffer(options);
+  if (buffer.height) {
+    ways.push_back(StringFormat("--buffer %ux%u", buffer.width, buffer.height) +
                    (options.at_given ? StringFormat(" --at %d,%d", options.movie.x, options.movie.y) : ""));
   }
   if (ways.empty()) return std::string();
@@ -268,11 +286,11 @@ void CheckMovieBand(const SubcheckOptions& options, FileReport* report, std::vec
                (hidden == shown ? "no subtitles for this movie" : "none of " + hides) + "; " + kOtherBufferRemedy;
   } else {
     const std::string remedy = FreeBandRemedy(options, *report);
-    message += ", hiding " + (hidden == shown ? std::string("every cue") : hides) + "; " +
-               (remedy.empty() ? StringFormat("no --at in this buffer and no buffer %u pixels wide that the overlay "
-                                              "draws at leaves the band free",
-                                              options.width)
-                               : remedy);
+    message +=
+        ", hiding " + (hidden == shown ? std::string("every cue") : hides) + "; " +
+        (remedy.empty() ? std::string("no --at in this buffer and no buffer that the overlay draws at leaves the "
+                                      "band free")
+                        : remedy);
   }
   findings->push_back({kFindingMovieCoversBand, 0, 0, message});
 }

@@ -64,17 +64,17 @@ const GeometryCase kGeometryCases[] = {
     {"a movie down to the bottom covers the band's rows", 640, 360, Given(640, 480, 32, 0, 120),
      "the movie's 640x360 rectangle at 0,120 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
      "640x480 buffer), and the video library paints over the subtitles there, hiding every cue; --at 0,72 or "
-     "--buffer 640x600 --at 0,120 keeps the band free"},
+     "--buffer 800x600 --at 0,120 keeps the band free"},
     {"one row of the band is one too many", 640, 313, Given(640, 480, 32, 0, 120),
      "the movie's 640x313 rectangle at 0,120 covers row 432 of the subtitle band (rows 432 to 479 of the 640x480 "
      "buffer), and the video library paints over the subtitles there, hiding every cue; --at 0,119 or --buffer "
-     "640x600 --at 0,120 keeps the band free"},
-    {"a movie as tall as the buffer can't be moved, only the buffer grown to a height the overlay draws at",
+     "800x600 --at 0,120 keeps the band free"},
+    {"a movie as tall as the buffer can't be moved, only the buffer grown to a size the overlay draws at whole",
      640,
      480,
      {640, 480, 32, 0, 0, 0, 0, 0, true, false},
      "the movie's 640x480 rectangle at 0,0 covers rows 432 to 479 of the subtitle band (rows 432 to 479 of the "
-     "640x480 buffer), and the video library paints over the subtitles there, hiding every cue; --buffer 640x600 "
+     "640x480 buffer), and the video library paints over the subtitles there, hiding every cue; --buffer 800x600 "
      "keeps the band free"},
     {"the software's default buffer for a full-frame movie shows no subtitles, and says so",
      640,
