@@ -40,4 +40,5 @@ if(TARGET zamo_preview_pipeline AND NOT ZAMO_SANITIZE)
                  ${CMAKE_CURRENT_LIST_DIR}/heap_counter.cpp)
   target_link_libraries(zamopreview_bench PRIVATE zamo_zamopreview zamo_bench_support benchmark::benchmark
     benchmark::benchmark_main)
+  zamo_use_full_ffmpeg(zamopreview_bench)
 endif()

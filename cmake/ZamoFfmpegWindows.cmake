@@ -8,16 +8,25 @@
 #   zamo_ffmpeg   libavformat, libavcodec, libswscale, libswresample and
 #                 libavutil, then libvpx and opus (FFmpeg's VP8 and Opus
 #                 encoders), then the Windows libraries they call, in link order
+#   zamo_ffmpeg_reader  libavformat, libavcodec and libavutil of the reader's
+#                 FFmpeg (demuxers, parsers and the decoders of their probe),
+#                 then bcrypt
+#   zamo_ffmpeg_headers FFmpeg's headers, the same in both
 #   zamo_sdl2     SDL2 and its Windows libraries; SDL_MAIN_HANDLED is defined for
 #                 its users, so a tool's own wmain stays the entry point (call
 #                 SDL_SetMainReady() before SDL_Init)
 #   ZAMO_{FFMPEG,SDL2,LIBVPX,OPUS}_SOURCE_DIR       the sources, for the licences
 #   ZAMO_{FFMPEG,SDL2,LIBVPX,OPUS}_DEBIAN_VERSION   their Debian versions
 #   ZAMO_FFMPEG_CONFIGURE_LINE            FFmpeg's configure arguments, exactly as
-#                                         avutil_configuration() reports them
+#   ZAMO_FFMPEG_READER_CONFIGURE_LINE     avutil_configuration() reports them
 #   ZAMO_MOVIE_LIBRARIES_STAGE            where the headers and archives are
-#                                         installed (<stage>/usr/{include,lib})
+#                                         installed (<stage>/usr/{include,lib};
+#                                         the reader's in <stage>/reader/usr)
 #   ZAMO_MOVIE_LIBRARIES_ARCHIVES         the eight static libraries
+#   ZAMO_MOVIE_READER_ARCHIVES            the reader's three
+#   ZAMO_FFMPEG_READER_DECODERS           the reader's decoders
+#   ZAMO_FFMPEG_FULL_ONLY_SYMBOLS         a symbol of each codec and library
+#                                         that only the full FFmpeg links in
 #
 # Each library is compiled with the toolchain's flags (cmake/mingw-i686.cmake):
 # no SSE, x87 floating point, build paths mapped away. None of them needs SSE2
@@ -128,12 +137,18 @@ endif()
 set(cross ${ZAMO_MINGW_PREFIX}-)
 set(install_to_stage ${CMAKE_COMMAND} -E env DESTDIR=${stage} ${CMAKE_COMMAND} --install <BINARY_DIR>)
 
-# FFmpeg: LGPL only, the formats and codecs of the video library's movies and
-# of common test movies (MPEG program and transport streams and raw MPEG-4
-# among them, with their MPEG audio), the encoders of the preview's output. Kept in a list:
-# packaging quotes it in the licence notice, as avutil_configuration() does;
-# no list is longer than a line of that notice.
-set(ffmpeg_configure_args
+# FFmpeg, built twice from one source: in full for the preview, which
+# decodes and encodes, and as a reader for the programs that only open a
+# movie and count its packets. An FFmpeg that opens a demuxer carries every
+# codec it was configured with (libavcodec's list of them is one table),
+# which the reader would carry for nothing. Both lines begin with the same
+# arguments: LGPL only; the formats of the video library's movies and of
+# common test movies (MPEG program and transport streams and raw MPEG-4
+# among them, with their MPEG audio) and the parsers that read their
+# streams' sizes and rates. Kept in lists: packaging quotes each line in the
+# licence notice, as avutil_configuration() does; no list is longer than a
+# line of that notice.
+set(ffmpeg_common_args
   --prefix=/usr
   --enable-cross-compile --target-os=mingw32 --arch=x86 --cpu=i686
   --cross-prefix=${cross} --cc=${ZAMO_MINGW_PREFIX}-gcc-posix --cxx=${ZAMO_MINGW_PREFIX}-g++-posix
@@ -149,29 +164,75 @@ set(ffmpeg_configure_args
   # stream whose stream type doesn't: without it the probe reads the whole
   # file (and a zero tail to its guard) before it gives up on that stream.
   --enable-demuxer=mpegps,mpegts,m4v,mp3
+  --enable-parser=h264,mpeg4video,vp8,vp9
+  --enable-parser=aac,flac,opus,vorbis,mpegaudio)
+# The preview's: the decoders of those formats, the encoders and muxers of
+# its output.
+set(ffmpeg_configure_args ${ffmpeg_common_args}
   --enable-decoder=bink,binkaudio_rdft,binkaudio_dct
   --enable-decoder=ffv1,mpeg4,h264,vp8,vp9,rawvideo
   --enable-decoder=flac,aac,opus,vorbis,mp2,mp3,pcm_s16le,pcm_u8,pcm_f32le
   --enable-encoder=ffv1,flac,libvpx_vp8,libopus,mpeg4,aac
   --enable-muxer=matroska,webm,mp4
-  --enable-parser=h264,mpeg4video,vp8,vp9
-  --enable-parser=aac,flac,opus,vorbis,mpegaudio
   --enable-libvpx --enable-libopus)
-# As configure quotes a value with a character other than A-Z a-z 0-9 _ / . + -
-set(ZAMO_FFMPEG_CONFIGURE_LINE "")
+# The reader's: the decoders of its movies' probe alone, and no other
+# codec. Without a decoder the stream probe takes a stream's size, rate and
+# channels from its headers and parsers, as it does with one (a decoder
+# adds the pixel and sample formats, which the reader doesn't read), but
+# for these: AAC's parser leaves the sample rate and channels of an AAC
+# stream to its decoder, and an MPEG audio stream's probe goes on until its
+# decoder gives the frame size, without one through the whole file, zero
+# tail and all. tests/windows/movie-reader-table.sh holds the two builds to
+# the same facts. No scaler or resampler; built for size rather than speed
+# (reading packets goes at the file's pace), which also leaves out the
+# formats' and codecs' long names, which the reader doesn't use.
+set(ZAMO_FFMPEG_READER_DECODERS aac mp2 mp3)
+string(REPLACE ";" "," reader_decoders "${ZAMO_FFMPEG_READER_DECODERS}")
+set(ffmpeg_reader_configure_args ${ffmpeg_common_args}
+  --enable-decoder=${reader_decoders}
+  --disable-swscale --disable-swresample --enable-small)
+
+# zamo_configure_line(<VAR> <argument>...): the line as configure quotes it
+# (a value with a character other than A-Z a-z 0-9 _ / . + - in quotes),
+# checked to name no build folder.
+function(zamo_configure_line var)
+  set(line "")
+  foreach(arg ${ARGN})
+    if(arg MATCHES "^([^=]*=)(.*[^-A-Za-z0-9_/.+].*)$")
+      set(arg "${CMAKE_MATCH_1}'${CMAKE_MATCH_2}'")
+    endif()
+    string(APPEND line " ${arg}")
+  endforeach()
+  string(STRIP "${line}" line)
+  foreach(path ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${sources_real})
+    string(FIND "${line}" "${path}" at)
+    if(at GREATER_EQUAL 0)
+      message(FATAL_ERROR "FFmpeg's configure line, which the library keeps, holds the path ${path}")
+    endif()
+  endforeach()
+  set(${var} "${line}" PARENT_SCOPE)
+endfunction()
+# What only the full FFmpeg links in, by a symbol of each: the records of
+# its codecs that the reader's lacks (ff_<name>_decoder, ff_<name>_encoder),
+# the scaler, the resampler and the encoders' libraries. Not MPEG-4's
+# decoder: its parser, which gives an MPEG-4 stream's size, shares the
+# decoder's object file, so the record comes along, though it is in no
+# codec list of the reader's (movie_facts_probe.cpp lists the codecs).
+set(ZAMO_FFMPEG_FULL_ONLY_SYMBOLS _sws_scale _swr_convert _vpx_codec_enc_init_ver _opus_encoder_create)
 foreach(arg ${ffmpeg_configure_args})
-  if(arg MATCHES "^([^=]*=)(.*[^-A-Za-z0-9_/.+].*)$")
-    set(arg "${CMAKE_MATCH_1}'${CMAKE_MATCH_2}'")
+  if(arg MATCHES "^--enable-(decoder|encoder)=(.*)$")
+    set(kind ${CMAKE_MATCH_1})
+    string(REPLACE "," ";" names "${CMAKE_MATCH_2}")
+    foreach(name ${names})
+      if(NOT (kind STREQUAL "decoder" AND name IN_LIST ZAMO_FFMPEG_READER_DECODERS) AND
+         NOT (kind STREQUAL "decoder" AND name STREQUAL "mpeg4"))
+        list(APPEND ZAMO_FFMPEG_FULL_ONLY_SYMBOLS _ff_${name}_${kind})
+      endif()
+    endforeach()
   endif()
-  string(APPEND ZAMO_FFMPEG_CONFIGURE_LINE " ${arg}")
 endforeach()
-string(STRIP "${ZAMO_FFMPEG_CONFIGURE_LINE}" ZAMO_FFMPEG_CONFIGURE_LINE)
-foreach(path ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${sources_real})
-  string(FIND "${ZAMO_FFMPEG_CONFIGURE_LINE}" "${path}" at)
-  if(at GREATER_EQUAL 0)
-    message(FATAL_ERROR "FFmpeg's configure line, which the library keeps, holds the path ${path}")
-  endif()
-endforeach()
+zamo_configure_line(ZAMO_FFMPEG_CONFIGURE_LINE ${ffmpeg_configure_args})
+zamo_configure_line(ZAMO_FFMPEG_READER_CONFIGURE_LINE ${ffmpeg_reader_configure_args})
 
 set(opus_library ${stage_lib}/libopus.a)
 set(libvpx_library ${stage_lib}/libvpx.a)
@@ -180,6 +241,13 @@ set(ffmpeg_names avformat avcodec swscale swresample avutil)
 set(ffmpeg_libraries "")
 foreach(name ${ffmpeg_names})
   list(APPEND ffmpeg_libraries ${stage_lib}/lib${name}.a)
+endforeach()
+# The reader installs into a stage of its own inside the stage (so that the
+# cache keeps both); the same names, other bytes.
+set(reader_stage ${stage}/reader)
+set(ffmpeg_reader_libraries "")
+foreach(name avformat avcodec avutil)
+  list(APPEND ffmpeg_reader_libraries ${reader_stage}/usr/lib/lib${name}.a)
 endforeach()
 
 if(NOT movie_cached)
@@ -234,6 +302,23 @@ if(NOT movie_cached)
     BUILD_BYPRODUCTS ${ffmpeg_libraries}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
+  # pkg-config finds nothing for it: it links no other library. A function
+  # or table to a section, so that a program drops those it never reaches
+  # (zamo_ffmpeg_reader links with --gc-sections): a parser's object file
+  # holds its codec's decoder as well, which pulls in all the decoder
+  # needs.
+  ExternalProject_Add(ffmpeg_reader_windows
+    SOURCE_DIR ${ZAMO_FFMPEG_SOURCE_DIR}
+    PREFIX ${movie_dir}/ffmpeg-reader
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
+        "CFLAGS=${movie_c_flags} -ffunction-sections"
+        PKG_CONFIG_LIBDIR=${reader_stage}/usr/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=${reader_stage} PKG_CONFIG_PATH=
+        <SOURCE_DIR>/configure ${ffmpeg_reader_configure_args}
+    BUILD_COMMAND ${make}
+    INSTALL_COMMAND ${make} install DESTDIR=${reader_stage}
+    BUILD_BYPRODUCTS ${ffmpeg_reader_libraries}
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
+
   # SDL2: a window with a streaming texture, audio, events and timers, through
   # Windows' own drivers (WASAPI, DirectSound and winmm audio; Windows video; the
   # software and Direct3D renderers). Joysticks, haptics, sensors, OpenGL and
@@ -257,12 +342,15 @@ if(NOT movie_cached)
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
   # Built again only when scripts/setup has fetched another version.
-  foreach(name opus libvpx ffmpeg libsdl2)
+  foreach(name opus libvpx ffmpeg ffmpeg_reader libsdl2)
     set(project ${name}_windows)
+    set(source ${name})
     if(name STREQUAL "libsdl2")
       set(project sdl2_windows)
+    elseif(name STREQUAL "ffmpeg_reader")
+      set(source ffmpeg)
     endif()
-    ExternalProject_Add_StepDependencies(${project} configure ${ZAMO_SOURCES_DIR}/${name}.version)
+    ExternalProject_Add_StepDependencies(${project} configure ${ZAMO_SOURCES_DIR}/${source}.version)
   endforeach()
 
   # Kept for other build trees once all four are installed.
@@ -281,9 +369,9 @@ endif()
     add_custom_target(movie_libraries_in_cache ALL
       COMMAND ${CMAKE_COMMAND} -Dfrom=${stage} -Dto=${movie_cache_entry} -P ${store}
       COMMENT "FFmpeg, SDL2, libvpx and opus kept in ${movie_cache_entry}")
-    add_dependencies(movie_libraries_in_cache ffmpeg_windows sdl2_windows)
+    add_dependencies(movie_libraries_in_cache ffmpeg_windows ffmpeg_reader_windows sdl2_windows)
   endif()
-  file(MAKE_DIRECTORY ${stage}/usr/include/SDL2)
+  file(MAKE_DIRECTORY ${stage}/usr/include/SDL2 ${reader_stage}/usr/include)
 endif()
 
 # FFmpeg's and opus's archives call KERNEL32 and msvcrt (FFmpeg's w32threads
@@ -293,8 +381,17 @@ endif()
 add_library(zamo_ffmpeg INTERFACE)
 target_include_directories(zamo_ffmpeg SYSTEM INTERFACE ${stage}/usr/include)
 target_link_libraries(zamo_ffmpeg INTERFACE ${ffmpeg_libraries} ${libvpx_library} ${opus_library} bcrypt pthread)
+add_library(zamo_ffmpeg_reader INTERFACE)
+target_include_directories(zamo_ffmpeg_reader SYSTEM INTERFACE ${reader_stage}/usr/include)
+target_link_libraries(zamo_ffmpeg_reader INTERFACE ${ffmpeg_reader_libraries} bcrypt)
+target_link_options(zamo_ffmpeg_reader INTERFACE -Wl,--gc-sections)
+# The two install the same headers.
+add_library(zamo_ffmpeg_headers INTERFACE)
+target_include_directories(zamo_ffmpeg_headers SYSTEM INTERFACE ${reader_stage}/usr/include)
 if(NOT movie_cached)
   add_dependencies(zamo_ffmpeg ffmpeg_windows)
+  add_dependencies(zamo_ffmpeg_reader ffmpeg_reader_windows)
+  add_dependencies(zamo_ffmpeg_headers ffmpeg_reader_windows)
 endif()
 
 add_library(zamo_sdl2 INTERFACE)
@@ -307,7 +404,10 @@ if(NOT movie_cached)
 endif()
 if(TARGET movie_libraries_in_cache)
   add_dependencies(zamo_ffmpeg movie_libraries_in_cache)
+  add_dependencies(zamo_ffmpeg_reader movie_libraries_in_cache)
+  add_dependencies(zamo_ffmpeg_headers movie_libraries_in_cache)
   add_dependencies(zamo_sdl2 movie_libraries_in_cache)
 endif()
 
 set(ZAMO_MOVIE_LIBRARIES_ARCHIVES ${ffmpeg_libraries} ${libvpx_library} ${opus_library} ${sdl2_library})
+set(ZAMO_MOVIE_READER_ARCHIVES ${ffmpeg_reader_libraries})

@@ -5,14 +5,34 @@
 # each, or refuses it in the same words. The movies are made here by the
 # ffmpeg command and damaged here, as the host's table damages them.
 #
+# Then the reader through each of the Windows build's FFmpegs, the reader's
+# (as subconv.exe and zamocheck.exe link it) and the full one (as
+# zamopreview.exe does): movie_facts_probe.cpp, linked with each, must say
+# the same of every one of those movies, of a few more probed ones and of
+# every test movie made beforehand; each must report its own FFmpeg's
+# configure line, and the reader's FFmpeg no encoder and exactly the
+# decoders given (in byte order, a space between).
+#
 #   movie-reader-table.sh <wine-test.sh> <state file> <zamopreview.exe> <host zamopreview> <work dir>
+#                         <reader probe.exe> <full probe.exe> <reader configure line> <full configure line>
+#                         <folder of test movies> <the reader's decoders>
 set -e
-[ $# -eq 5 ] || { echo "usage: $0 <wine-test.sh> <state file> <zamopreview.exe> <host zamopreview> <work dir>" >&2; exit 2; }
+usage="usage: $0 <wine-test.sh> <state file> <zamopreview.exe> <host zamopreview> <work dir> <reader probe.exe>"
+usage="$usage <full probe.exe> <reader configure line> <full configure line> <folder of test movies>"
+usage="$usage <the reader's decoders>"
+[ $# -eq 11 ] || { echo "$usage" >&2; exit 2; }
 wine_test=$1
 state=$2
 exe=$3
 host=$4
 work=$5
+reader_probe=$6
+full_probe=$7
+reader_line=$8
+full_line=$9
+shift 9
+test_movies=$1
+reader_decoders=$2
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -39,6 +59,11 @@ make two-rates.mkv -c:v ffv1 -an -vf "setpts='if(lt(N,25),N/25,1+(N-25)/5)/TB'" 
 make zero-tail.mkv -c:v ffv1 -c:a pcm_s16le
 make zero-tail.ts -c:v mpeg4 -c:a mp2 -f mpegts
 make one-frame-damaged.avi -c:v mpeg4 -c:a pcm_s16le
+# Probed streams of other codecs, for the two FFmpegs alone: H.264 with
+# reordered frames, AAC, MPEG audio layer 3.
+make h264-aac.ts -c:v libx264 -preset ultrafast -bf 2 -c:a aac -f mpegts
+make h264-mp3.mpg -c:v libx264 -preset ultrafast -bf 2 -c:a libmp3lame -f mpeg
+make mpeg4-aac.ts -c:v mpeg4 -bf 2 -c:a aac -f mpegts
 
 # The damages, at the places of the files' own headers.
 python3 - "$work" <<'PY'
@@ -88,4 +113,37 @@ for movie in half-truncated.avi count-times-million.avi size-65535.avi header-al
     echo "$movie: $(tr '\n' ' ' < "$work/host.txt")"
   fi
 done
+
+# The same lines through both FFmpegs.
+set -- "$work"/*.avi "$work"/*.mkv "$work"/*.mpg "$work"/*.ts "$work"/*.m4v "$test_movies"/*
+for side in reader full; do
+  probe=$reader_probe
+  line=$reader_line
+  if [ $side = full ]; then
+    probe=$full_probe
+    line=$full_line
+  fi
+  sh "$wine_test" run "$state" "$probe" "$@" > "$work/$side-facts.txt" 2>&1 ||
+    { echo "FAIL: the $side FFmpeg's probe failed"; cat "$work/$side-facts.txt"; status=1; }
+  if [ "$(head -n 1 "$work/$side-facts.txt")" != "configuration: $line" ]; then
+    echo "FAIL: the $side probe's FFmpeg is not the one configured with: $line"
+    head -n 1 "$work/$side-facts.txt"
+    status=1
+  fi
+done
+codecs=$(sed -n 2,3p "$work/reader-facts.txt" | tr '\n' ';')
+if [ "$codecs" != "decoders: $reader_decoders;encoders:;" ]; then
+  echo "FAIL: the reader's FFmpeg should have the decoders $reader_decoders and no encoder; it has"
+  sed -n 2,3p "$work/reader-facts.txt"
+  status=1
+fi
+tail -n +4 "$work/reader-facts.txt" > "$work/reader-body.txt"
+tail -n +4 "$work/full-facts.txt" > "$work/full-body.txt"
+if cmp -s "$work/reader-body.txt" "$work/full-body.txt"; then
+  echo "the two FFmpegs read $(wc -l < "$work/full-body.txt") movies alike"
+else
+  echo "FAIL: the reader's FFmpeg (-) and the full one (+) read the movies differently:"
+  diff "$work/reader-body.txt" "$work/full-body.txt" || true
+  status=1
+fi
 exit $status

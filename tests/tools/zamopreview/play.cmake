@@ -9,6 +9,7 @@
 add_executable(zamopreview_play_test ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_properties.cpp)
 target_link_libraries(zamopreview_play_test PRIVATE zamo_zamopreview zamo_test_support zamo_test_movies GTest::gtest
                       GTest::gtest_main)
+zamo_use_full_ffmpeg(zamopreview_play_test)
 find_program(ZAMO_XVFB_RUN xvfb-run)
 set(command $<TARGET_FILE:zamopreview_play_test>)
 if(WIN32)
