@@ -303,15 +303,18 @@ if(NOT movie_cached)
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
   # pkg-config finds nothing for it: it links no other library. A function
-  # or table to a section, so that a program drops those it never reaches
+  # to a section, so that a program drops those it never reaches
   # (zamo_ffmpeg_reader links with --gc-sections): a parser's object file
-  # holds its codec's decoder as well, which pulls in all the decoder
-  # needs.
+  # may hold its codec's decoder as well. (Not a table to a section too:
+  # the linker's script places such zeroed tables in .data, where they take
+  # room in the file.) No unwind tables: the C library needs none, and the
+  # only C++ it calls, the reader's file callbacks, throws nothing, so no
+  # exception ever unwinds through it.
   ExternalProject_Add(ffmpeg_reader_windows
     SOURCE_DIR ${ZAMO_FFMPEG_SOURCE_DIR}
     PREFIX ${movie_dir}/ffmpeg-reader
     CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
-        "CFLAGS=${movie_c_flags} -ffunction-sections"
+        "CFLAGS=${movie_c_flags} -ffunction-sections -fno-asynchronous-unwind-tables"
         PKG_CONFIG_LIBDIR=${reader_stage}/usr/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=${reader_stage} PKG_CONFIG_PATH=
         <SOURCE_DIR>/configure ${ffmpeg_reader_configure_args}
     BUILD_COMMAND ${make}
