@@ -163,7 +163,7 @@ CheckResult ReadFile(const SubcheckOptions& options, const std::string& path, Pi
   std::string raw;
   if (!ReadWholeFile(*options.io, path, raw, report->error)) return kFileUnreadable;
   CheckRawBytes(options, raw, report, findings);
-  if (scan->cue_lines.empty()) CheckFormat(path, raw, findings);
+  if (scan->cue_lines.empty()) CheckFormat(options, path, raw, findings);
   return kChecked;
 }
 

@@ -93,6 +93,15 @@ void CheckCutOff(const FileReport& report, const LineMeasure& measure, const Cue
 bool StartsAfterMovieEnd(int32_t start, uint64_t frames);
 std::string AfterMovieEndMessage(uint32_t cue, int32_t start, uint64_t frames, double fps);
 
+// The subconv command that writes the checked file anew as the overlay
+// reads it, for a remedy that ends with it: in the page the text is read
+// in, at the rate of the check's movie when `with_rate` (a file timed in
+// seconds), as that movie's subtitle file, or beside the file under another
+// name when that would be the file itself (subconv writes no file over its
+// input). Complete ("with: subconv ...") when the check knows the movie or
+// needs no rate; else it names what to fill in.
+std::string SubconvRemedy(const SubcheckOptions& options, const std::string& path, bool with_rate);
+
 // File-wide findings about the bytes: a byte-order mark, UTF-16, a 0x1A
 // before the end, and text saved in another code page than the check's.
 // Sets the report's saved page when the text looks saved in another.
@@ -100,6 +109,7 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
                    std::vector<Finding>* findings);
 
 // A file without a cue line that another subtitle format's reader takes.
-void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings);
+void CheckFormat(const SubcheckOptions& options, const std::string& path, const std::string& raw,
+                 std::vector<Finding>* findings);
 
 }  // namespace zamo::subcheck

@@ -30,21 +30,46 @@ uint32_t LineOfOffset(const std::string& raw, size_t at) {
   return 1 + static_cast<uint32_t>(std::count(raw.begin(), raw.begin() + at, '\n'));
 }
 
+// A path as one word of a command line, as a shell splits it.
+std::string CommandWord(const std::string& path) {
+  return path.find_first_of(" \t'\"") == std::string::npos ? path : "\"" + path + "\"";
+}
+
+// The file the overlay opens beside `movie`: its name with the last letter made "s".
+std::string SubtitleNameOf(const std::string& movie) {
+  std::string name = movie;
+  if (!name.empty()) name.back() = 's';
+  return name;
+}
+
+// Another name beside `path` for a file to put in its place: the page's
+// name before the extension ("intro.windows-1250.bis").
+std::string NameBeside(const std::string& path, const char* page) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.rfind('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string mark = std::string(".") + page;
+  return has_extension ? path.substr(0, dot) + mark + path.substr(dot) : path + mark;
+}
+
 bool IsUtf16(const std::string& raw) {
   return raw.compare(0, 2, "\xFF\xFE") == 0 || raw.compare(0, 2, "\xFE\xFF") == 0;
 }
 
-void CheckByteOrderMark(const std::string& raw, std::vector<Finding>* findings) {
+void CheckByteOrderMark(const SubcheckOptions& options, const std::string& path, const std::string& raw,
+                        std::vector<Finding>* findings) {
   if (raw.compare(0, kUtf8ByteOrderMarkBytes, kUtf8ByteOrderMark) == 0 && raw.size() > kUtf8ByteOrderMarkBytes &&
       raw[kUtf8ByteOrderMarkBytes] == '{') {
     findings->push_back({kFindingByteOrderMark, 1, 0,
                          "the file begins with a UTF-8 byte-order mark, so its first line doesn't begin "
                          "with \"{\" and the cue on it is never loaded; save the file without the mark "
-                         "(as ISO 8859-1), or convert it with subconv"});
+                         "(as ISO 8859-1), or convert it " +
+                             SubconvRemedy(options, path, false)});
   } else if (IsUtf16(raw)) {
     findings->push_back({kFindingByteOrderMark, 1, 0,
                          "the file is saved as UTF-16, but the overlay reads one byte per character and "
-                         "finds no cue in it; convert it with subconv, which reads UTF-16"});
+                         "finds no cue in it; subconv reads UTF-16: convert it " +
+                             SubconvRemedy(options, path, false)});
   }
 }
 
@@ -135,25 +160,42 @@ void CheckScript(const std::string& raw, std::vector<Finding>* findings) {
 
 void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileReport* report,
                    std::vector<Finding>* findings) {
-  CheckByteOrderMark(raw, findings);
+  CheckByteOrderMark(options, report->path, raw, findings);
   CheckEndOfFileByte(raw, findings);
   CheckCodePage(options, raw, report, findings);
   CheckScript(raw, findings);
 }
 
-void CheckFormat(const std::string& path, const std::string& raw, std::vector<Finding>* findings) {
+std::string SubconvRemedy(const SubcheckOptions& options, const std::string& path, bool with_rate) {
+  const std::string& movie = options.movie.path.empty() ? options.fps_of : options.movie.path;
+  const char* page = options.code_page ? options.code_page->name : kDefaultCheckPage;
+  std::string words = "subconv";
+  if (with_rate) words += " --fps-of " + (movie.empty() ? std::string("MOVIE") : CommandWord(NameAsUtf8(movie)));
+  words += std::string(" --codepage ") + page;
+  words += " " + CommandWord(NameAsUtf8(path));
+  if (with_rate && movie.empty()) {
+    return "with " + words +
+           " OUT (MOVIE the movie it belongs to, OUT that movie's name with its last letter made \"s\", as "
+           "intro.bis for intro.bik)";
+  }
+  const std::string out = movie.empty() ? path : SubtitleNameOf(movie);
+  if (out != path) return "with: " + words + " " + CommandWord(NameAsUtf8(out));
+  return "into a new file, to put in place of this one, with: " + words + " " +
+         CommandWord(NameAsUtf8(NameBeside(path, page)));
+}
+
+void CheckFormat(const SubcheckOptions& options, const std::string& path, const std::string& raw,
+                 std::vector<Finding>* findings) {
   std::string sample = raw.substr(0, kFormatSampleBytes);
   DecodedUtf8 decoded;
   if (!DecodeSubtitleTextToUtf8(sample, nullptr, decoded)) return;
   const SubtitleFormat* format = RecognizeSubtitleFormat(decoded.text);
   if (!format || format->frame_based) return;
-  // The message is UTF-8 whatever the platform's names are.
-  const std::string name = NameAsUtf8(path);
-  findings->push_back(
-      {kFindingWrongFormat, 0, 0,
-       StringFormat("the file holds no cue line: it is a %s file, which the overlay can't read; convert it with "
-                    "subconv --fps N %s NEW.bis (N the movie's frames a second, NEW.bis another file)",
-                    format->name, name.c_str())});
+  findings->push_back({kFindingWrongFormat, 0, 0,
+                       StringFormat("the file holds no cue line: it is a %s file, which the overlay can't read; "
+                                    "convert it ",
+                                    format->name) +
+                           SubconvRemedy(options, path, true)});
 }
 
 }  // namespace zamo::subcheck

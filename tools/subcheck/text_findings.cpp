@@ -63,13 +63,17 @@ bool CheckEmpty(const FileReport& report, const CueReport& cue, std::vector<Find
   return true;
 }
 
-void CheckFrameRateLine(const CueReport& cue, const CodePage* page, std::vector<Finding>* findings) {
+// subconv reads the frame-rate line as the rate the file was timed at and
+// drops it, so its command mends a file timed at another rate too.
+void CheckFrameRateLine(const SubcheckOptions& options, const FileReport& report, const CueReport& cue,
+                        const CodePage* page, std::vector<Finding>* findings) {
   if (cue.start_frame != int32_t(kFirstFrame) || !IsFrameRateText(cue.text)) return;
   findings->push_back({kFindingFrameRateLine, cue.line, cue.index,
                        StringFormat("cue %u is the frame-rate line of another player's format: the overlay draws "
-                                    "%s as a subtitle on frame 1; delete the line (and if the file was timed at "
-                                    "another frame rate, convert it with subconv --fps)",
-                                    cue.index, Quote(cue.text, page).c_str())});
+                                    "%s as a subtitle on frame 1; delete the line, or, if the file was timed at "
+                                    "that rate and not the movie's, convert it to the movie's ",
+                                    cue.index, Quote(cue.text, page).c_str()) +
+                           SubconvRemedy(options, report.path, true)});
 }
 
 // What follows the wrapped lines in the text, leading spaces skipped: each
@@ -164,33 +168,39 @@ std::string HexBytes(const std::string& bytes) {
 // The remedy for UTF-8 text: subconv alone when the check's code page holds
 // all its characters, else the code page that covers them with a font for
 // it, or a plain statement that none does.
-std::string Utf8Remedy(const std::u32string& decoded, const CodePage* page) {
-  const CodePage* check = page ? page : FindCodePage(kDefaultCheckPage);
+// The command names no rate: subconv keeps a frame-based file's frames.
+std::string Utf8Remedy(const SubcheckOptions& options, const FileReport& report, const std::u32string& decoded) {
+  const CodePage* check = options.code_page ? options.code_page : FindCodePage(kDefaultCheckPage);
   bool fits = check != nullptr;
   for (char32_t c : decoded) fits = fits && EncodeInCodePage(*check, c) >= 0;
-  if (fits) return StringFormat("convert the file with subconv --codepage %s", check->name);
+  if (fits) return "convert it " + SubconvRemedy(options, report.path, false);
   const CodePage* covering = CodePageCovering(decoded);
   if (!covering) {
     return "no code page the overlay can use holds all its characters, so the overlay can't show this text";
   }
+  SubcheckOptions in_covering = options;
+  in_covering.code_page = covering;
   return StringFormat(
-      "its characters are those of %s (%s): convert the file with subconv --codepage %s, make the "
-      "font with subfont --codepage %s, and check with subcheck --codepage %s",
-      covering->name, covering->script, covering->name, covering->name, covering->name);
+             "its characters are those of %s (%s): make the font with subfont --codepage %s, put it in "
+             "place of subfont.ttf, and convert it ",
+             covering->name, covering->script, covering->name) +
+         SubconvRemedy(in_covering, report.path, false);
 }
 
-void CheckUtf8(const CueReport& cue, const CodePage* page, bool* utf8, std::vector<Finding>* findings) {
+void CheckUtf8(const SubcheckOptions& options, const FileReport& report, const CueReport& cue, const CodePage* page,
+               bool* utf8, std::vector<Finding>* findings) {
   std::string first;
   size_t sequences = 0;
   std::u32string decoded;
   *utf8 = IsUtf8Text(cue.text, &first, &sequences, &decoded);
   if (!*utf8) return;
   std::string more = sequences > 1 ? StringFormat(", and %u more like it", unsigned(sequences - 1)) : "";
-  findings->push_back({kFindingUtf8, cue.line, cue.index,
-                       StringFormat("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %u characters "
-                                    "%s%s; %s",
-                                    cue.index, first.c_str(), HexBytes(first).c_str(), unsigned(first.size()),
-                                    Quote(first, page).c_str(), more.c_str(), Utf8Remedy(decoded, page).c_str())});
+  findings->push_back(
+      {kFindingUtf8, cue.line, cue.index,
+       StringFormat("cue %u is saved as UTF-8: \"%s\" (bytes %s) shows as the %u characters "
+                    "%s%s; %s",
+                    cue.index, first.c_str(), HexBytes(first).c_str(), unsigned(first.size()),
+                    Quote(first, page).c_str(), more.c_str(), Utf8Remedy(options, report, decoded).c_str())});
 }
 
 // One byte 0x80 to 0x9F as windows-1252 means it: "0x9C œ (a letter: oe)".
@@ -319,14 +329,14 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   const overlay::OverlayState& s = measure.s;
   const CodePage* page = options.code_page;
   if (CheckEmpty(report, cue, findings)) return;
-  CheckFrameRateLine(cue, page, findings);
+  CheckFrameRateLine(options, report, cue, page, findings);
   CheckFit(report, measure, cue, page, findings);
   // A buffer the overlay takes for another width has its own finding.
   if (!options.width || (report.width == options.width && report.bits_per_pixel == options.bits))
     CheckCutOff(report, measure, cue, page, findings);
   CheckMarkup(cue, page, findings);
   bool utf8 = false;
-  CheckUtf8(cue, page, &utf8, findings);
+  CheckUtf8(options, report, cue, page, &utf8, findings);
   CheckBytes(report, cue, s, page, utf8, findings);
   CheckOtherCharacters(report, cue, overlay::OverlayFontFace(s), utf8, findings);
 }

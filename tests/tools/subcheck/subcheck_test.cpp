@@ -107,7 +107,8 @@ const std::vector<FindingCase>& FindingCases() {
        {},
        "cue 1 (line 1): frames 10 to 49: \"Caf\xC3\x83\xC2\xA9\"",
        "utf8.bis:1: warning: cue 1 is saved as UTF-8: \"\xC3\xA9\" (bytes C3 A9) shows as the 2 characters "
-       "\"\xC3\x83\xC2\xA9\"; convert the file with subconv --codepage iso-8859-1"},
+       "\"\xC3\x83\xC2\xA9\"; convert it into a new file, to put in place of this one, with: subconv --codepage "
+       "iso-8859-1 utf8.bis utf8.iso-8859-1.bis"},
       {"bom",
        "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n",
        {},
@@ -183,7 +184,8 @@ const std::vector<FindingCase>& FindingCases() {
        {},
        "subrip.bis: 0 cues",
        "subrip.bis: warning: the file holds no cue line: it is a SubRip file, which the overlay can't read; convert "
-       "it with subconv --fps N"},
+       "it with subconv --fps-of MOVIE --codepage iso-8859-1 subrip.bis OUT (MOVIE the movie it belongs to, OUT "
+       "that movie's name with its last letter made \"s\", as intro.bis for intro.bik)"},
       {"ass",
        "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
        "MarginV, Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\n",
@@ -214,8 +216,9 @@ const std::vector<FindingCase>& FindingCases() {
        {},
        "cue 1 (line 1): frames 10 to 49:",
        "cyrillic.bis:1: warning: cue 1 is saved as UTF-8: \"\xD0\x9F\" (bytes D0 9F) shows as the 2 characters "
-       "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251 (Cyrillic): convert the "
-       "file with subconv --codepage windows-1251, make the font with subfont --codepage windows-1251"},
+       "\"\xC3\x90\\x9F\", and 5 more like it; its characters are those of windows-1251 (Cyrillic): make the font "
+       "with subfont --codepage windows-1251, put it in place of subfont.ttf, and convert it into a new file, to put "
+       "in place of this one, with: subconv --codepage windows-1251 cyrillic.bis cyrillic.windows-1251.bis"},
       {"cjk",
        "{10}{50}\xE6\x97\xA5\xE6\x9C\xAC\n",
        {},

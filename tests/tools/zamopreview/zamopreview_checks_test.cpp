@@ -318,8 +318,8 @@ const InputCase kInputCases[] = {
      {1, 1, 24, 48},
      {1, 2},
      "@/scene.sub:1: warning: cue 1 is the frame-rate line of another player's format: the overlay draws \"25\" as a "
-     "subtitle on frame 1; delete the line (and if the file was timed at another frame rate, convert it with subconv "
-     "--fps)\n",
+     "subtitle on frame 1; delete the line, or, if the file was timed at that rate and not the movie's, convert it to "
+     "the movie's with: subconv --fps-of @/harbour.bik --codepage iso-8859-1 @/scene.sub @/harbour.bis\n",
      kExitFindings},
     {"SubRip is converted at the movie's rate, each cue named by its timing line, as subconv names it",
      "scene.srt",
