@@ -8,6 +8,7 @@
 #include "outputs.h"
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/font/font_code_page.h"
+#include "tools/common/formats/frame_rate.h"
 #include "tools/common/io/output_file.h"
 #include "warnings.h"
 #include "zamopreview_internal.h"
@@ -72,14 +73,31 @@ int AudioWarning(const PreviewPipeline* p, const std::string& movie, std::string
   return kExitFindings;
 }
 
+// Frames in ascending order as NumberList lists them, each frame and each
+// run of frames with its time at `fps` (0: the frames alone), as every
+// report names frames: "5 (0:00:00.160), 9-11 (0:00:00.320 to 0:00:00.440)".
+std::string FramesWithTimes(const std::vector<int64_t>& frames, double fps) {
+  std::string text;
+  for (size_t i = 0; i < frames.size();) {
+    size_t last = i;
+    while (last + 1 < frames.size() && frames[last + 1] == frames[last] + 1) ++last;
+    text += (text.empty() ? "" : ", ") + std::to_string(frames[i]);
+    if (last > i) text += "-" + std::to_string(frames[last]);
+    const std::string time = FramesTimeText(frames[i], frames[last], fps);
+    if (!time.empty()) text += " (" + time + ")";
+    i = last + 1;
+  }
+  return text;
+}
+
 // The warnings of what the pass met: a damaged frame, --frames past the end.
 int FrameWarnings(const CommandLine& line, const PreviewPipeline* p, std::string& err) {
   const std::string& movie = line.pipeline.movie;
+  const double fps = FramesPerSecond(PipelineFrameRate(p));
   int status = kExitClean;
   const std::vector<int64_t> damaged = PipelineDamagedFrames(p);
   if (!damaged.empty()) {
-    std::vector<uint32_t> numbers(damaged.begin(), damaged.end());
-    err += movie + ": warning: " + (damaged.size() == 1 ? "frame " : "frames ") + NumberList(numbers) +
+    err += movie + ": warning: " + (damaged.size() == 1 ? "frame " : "frames ") + FramesWithTimes(damaged, fps) +
            " can't be decoded: " + (damaged.size() == 1 ? "it" : "each") +
            " repeats the last frame that did, so the later frames keep their numbers\n";
     status = kExitFindings;
@@ -89,7 +107,7 @@ int FrameWarnings(const CommandLine& line, const PreviewPipeline* p, std::string
   const int64_t last = PipelineFrame(p);
   if (!line.stills.empty() && asked > last) {
     err += movie + ": warning: --frames " + line.frames_text + " goes past the movie's last frame " +
-           std::to_string(last) + ": no still after it\n";
+           FramesWithTimes({last}, fps) + ": no still after it\n";
     status = kExitFindings;
   }
   return status;

@@ -13,6 +13,7 @@
 
 #include "overlay/overlay.h"
 #include "tools/common/cli/exit_status.h"
+#include "tools/common/formats/frame_rate.h"
 #include "tools/common/text/string_format.h"
 #include "tools/subcheck/subcheck_engine.h"
 
@@ -193,11 +194,13 @@ bool CollectPreviewWarnings(const PreviewMovie& movie, const PreviewGeometry& ge
 int WarnOfFramesDecoded(const PreviewMovie& movie, int64_t decoded, const PreviewCues& cues,
                         const subconv::MessageSink& err) {
   if (decoded < 0 || uint64_t(decoded) >= movie.frames) return kExitClean;
+  const double fps = movie.rate.denominator ? FramesPerSecond(movie.rate) : 0;
+  const std::string time = FramesTimeText(decoded, decoded, fps);
   err(WarningLine(movie.path, 0,
                   StringFormat("%lld of the %llu frames the file holds decode; the cues are checked against frame "
-                               "%lld as the last",
+                               "%lld%s as the last",
                                static_cast<long long>(decoded), static_cast<unsigned long long>(movie.frames),
-                               static_cast<long long>(decoded))));
+                               static_cast<long long>(decoded), time.empty() ? "" : (" (" + time + ")").c_str())));
   if (!cues.table) return kExitFindings;
   // The cues after the decoded frames, but for those after the file's
   // count, which the check before the run named.
@@ -207,7 +210,6 @@ int WarnOfFramesDecoded(const PreviewMovie& movie, int64_t decoded, const Previe
     starts.push_back(start > 0 && uint64_t(start) > movie.frames ? 0 : start);
   }
   std::vector<subcheck::EngineFinding> after_end;
-  const double fps = movie.rate.denominator ? FramesPerSecond(movie.rate) : 0;
   subcheck::FindCuesAfterMovieEnd(starts, cues.cue_lines, uint64_t(decoded), fps, &after_end);
   for (const subcheck::EngineFinding& finding : after_end) err(WarningLine(cues.path, finding.line, finding.message));
   return kExitFindings;

@@ -224,8 +224,8 @@ TEST(PreviewWarnings, DecodedFramesEndingBeforeTheCountWarnOfTheCuesPastThem) {
   const auto sink = [&err](const std::string& lines) { err += lines; };
   EXPECT_EQ(kExitFindings, WarnOfFramesDecoded(movie, 120, run.cues, sink));
   EXPECT_EQ(movie.path +
-                ": warning: 120 of the 250 frames the file holds decode; the cues are checked against frame 120 as "
-                "the last\n" +
+                ": warning: 120 of the 250 frames the file holds decode; the cues are checked against frame 120 "
+                "(0:00:04.963) as the last\n" +
                 subtitles +
                 ":3: warning: cue 3 starts on frame 130 (0:00:05.380), after the movie's last frame 120 (the movie "
                 "lasts 0:00:05.005), so it is never shown; start it on frame 120 at the latest, or check that the "

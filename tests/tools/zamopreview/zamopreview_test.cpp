@@ -937,8 +937,8 @@ TEST(Zamopreview, FramesPastTheMoviesEndAreWarnedOfNamingTheLastFrame) {
     EXPECT_EQ(RunPreview({"--font", font, movie, cues, "--stills", stills.path(), "--frames", c.frames}, out, err),
               c.status);
     if (c.status) {
-      EXPECT_EQ(
-          err, movie + ": warning: --frames " + c.frames + " goes past the movie's last frame 30: no still after it\n");
+      EXPECT_EQ(err, movie + ": warning: --frames " + c.frames +
+                         " goes past the movie's last frame 30 (0:00:01.933): no still after it\n");
     } else {
       EXPECT_EQ(err, "");
     }
@@ -1433,7 +1433,8 @@ void Damage(const std::string& path, const std::function<void(std::string&)>& ch
 struct DamageCase {
   const char* movie;         // the test movie of MJPEG in its container
   std::vector<int> damaged;  // frames whose JPEG data is zeroed
-  const char* frames_named;  // as the warning names them
+  const char* frames_named;  // the frames alone, for the case's name
+  const char* warned;        // as the warning names them, with their times at 15 fps
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.movie << ", " << c.frames_named; }
@@ -1447,9 +1448,9 @@ bool ThisBuildDecodesMjpeg() { return avcodec_find_decoder(AV_CODEC_ID_MJPEG) !=
 std::vector<DamageCase> DamageCasesThisBuildDecodes() {
   if (!ThisBuildDecodesMjpeg()) return {};
   return {
-      {"mjpeg-15fps.avi", {5, 6, 9}, "frames 5-6, 9"},
-      {"mjpeg-15fps.mkv", {5, 6, 9}, "frames 5-6, 9"},
-      {"mjpeg-15fps.mkv", {30}, "frame 30"},
+      {"mjpeg-15fps.avi", {5, 6, 9}, "frames 5-6, 9", "frames 5-6 (0:00:00.267 to 0:00:00.400), 9 (0:00:00.533)"},
+      {"mjpeg-15fps.mkv", {5, 6, 9}, "frames 5-6, 9", "frames 5-6 (0:00:00.267 to 0:00:00.400), 9 (0:00:00.533)"},
+      {"mjpeg-15fps.mkv", {30}, "frame 30", "frame 30 (0:00:01.933)"},
   };
 }
 
@@ -1479,7 +1480,7 @@ TEST_P(ZamopreviewDamagedFrame, RepeatsTheLastGoodOneAndKeepsItsNumber) {
     // Our lines alone, FFmpeg's own kept off: the cue after the end, then the frames.
     const std::vector<std::string> lines = UntimedWarnings(err);
     ASSERT_EQ(lines.size(), 2u) << err;
-    EXPECT_EQ(lines[1], movie + ": warning: " + c.frames_named +
+    EXPECT_EQ(lines[1], movie + ": warning: " + c.warned +
                             " can't be decoded: " + (c.damaged.size() == 1 ? "it" : "each") +
                             " repeats the last frame that did, so the later frames keep "
                             "their numbers");
