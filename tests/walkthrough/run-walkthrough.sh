@@ -168,7 +168,20 @@ while IFS= read -r line || [ -n "$line" ]; do
       # The command from the last case's output, as the user would copy it.
       [ $# -eq 4 ] || { current=$1; fail "printed needs <name> <dir> <status> <text>"; continue; }
       marker=$4
-      command=$(grep -hF -m 1 -- "$marker" "$out" "$err" | head -n 1 | awk -v m="$marker" '{print substr($0, index($0, m) + length(m))}')
+      # A command in parentheses ends at the one that closes them.
+      command=$(grep -hF -m 1 -- "$marker" "$out" "$err" | head -n 1 | awk -v m="$marker" '{
+        at = index($0, m); before = substr($0, 1, at - 1); rest = substr($0, at + length(m))
+        open = gsub(/\(/, "(", before) - gsub(/\)/, ")", before)
+        if (open > 0) {
+          depth = 0
+          for (i = 1; i <= length(rest); i++) {
+            c = substr(rest, i, 1)
+            if (c == "(") depth++
+            else if (c == ")" && depth-- == 0) { rest = substr(rest, 1, i - 1); break }
+          }
+        }
+        print rest
+      }')
       [ -n "$command" ] || { current=$1; fail "the last case printed no command after \"$marker\""; continue; }
       name=$1 where=$2 expected=$3
       eval "set -- $command"

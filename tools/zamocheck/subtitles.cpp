@@ -429,13 +429,24 @@ size_t CheckSubtitles(const ZamocheckIo& io, const std::string& directory, const
       continue;
     }
     if (result.shown_cues == 0) {
-      bool covered = false;
-      for (const subcheck::EngineFinding& finding : result.findings)
+      bool covered = false, only_why = !result.findings.empty();
+      for (const subcheck::EngineFinding& finding : result.findings) {
         covered = covered || strcmp(finding.kind, "movie-covers-band") == 0;
+        only_why =
+            only_why && (strcmp(finding.kind, "movie-covers-band") == 0 || strcmp(finding.kind, "nothing-drawn") == 0);
+      }
+      // When subcheck's findings are only the one that says why, this line
+      // counts it, and no second line tells the same again.
+      const size_t n = result.findings.size();
+      const std::string counted = only_why
+                                      ? std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                                            " from subcheck: " + subcheck::FindingCountsText(result.findings) + "; "
+                                      : "";
       out->Warning(shown + ": the software shows none of its cues: " +
                    (covered ? "the movie paints over the subtitle band of the software's buffer"
                             : "the overlay draws nothing at the software's buffer") +
-                   " (see why with: " + command + "): its movie will play without subtitles");
+                   " (" + counted + "see why with: " + command + "): its movie will play without subtitles");
+      if (only_why) continue;
     } else {
       ++subtitled;
     }
