@@ -58,6 +58,11 @@ const std::vector<TestMovie> kOtherTestMovies = {
      nullptr, 0},
     {"mpeg4-800x600-30fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "30", 30, 1, 180, 800, 600, 0, true, nullptr, 0},
     {"mpeg4-1280x720-24fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "24", 24, 1, 144, 1280, 720, 0, true, nullptr, 0},
+    // And three letterboxed ones of three more rates, which leave the band free as the first one does.
+    {"mpeg4-640x272-23.976fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "24000/1001", 24000, 1001, 144, 640, 272, 0, true,
+     nullptr, 0},
+    {"mpeg4-512x384-30fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "30", 30, 1, 180, 512, 384, 0, true, nullptr, 0},
+    {"mpeg4-640x352-24fps.avi", "avi", "mpeg4", "mpeg4", nullptr, "24", 24, 1, 144, 640, 352, 0, true, nullptr, 0},
 };
 
 namespace {

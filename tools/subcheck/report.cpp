@@ -38,10 +38,10 @@ std::string Signed(int64_t value) { return std::to_string(value); }
 const char* CodePageLabel(const CodePage* page) { return page ? page->name : "iso-8859-1"; }
 
 std::string FileHeader(const SubcheckOptions& options, const FileReport& report) {
-  std::string out =
-      StringFormat("%s: %u cues at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s",
-                   report.path.c_str(), unsigned(report.cues.size()), report.height, report.width, report.height,
-                   report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
+  std::string out = StringFormat(
+      "%s: %u %s at %u rows (%u x %u pixels, %u bits, pitch %u), %u characters per line, font %s", report.path.c_str(),
+      unsigned(report.cues.size()), report.cues.size() == 1 ? "cue" : "cues", report.height, report.width,
+      report.height, report.bits_per_pixel, report.pitch, report.chars_per_line, options.font_path.c_str());
   if (report.text_page) out += std::string(", text in ") + report.text_page->name;
   if (report.fps > 0) out += StringFormat(", %g fps", report.fps);
   if (!options.movie.path.empty()) {
