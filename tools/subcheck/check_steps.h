@@ -99,8 +99,10 @@ std::string AfterMovieEndMessage(uint32_t cue, int32_t start, uint64_t frames, d
 // seconds), as that movie's subtitle file, or beside the file under another
 // name when that would be the file itself (subconv writes no file over its
 // input). Complete ("with: subconv ...") when the check knows the movie or
-// needs no rate; else it names what to fill in.
-std::string SubconvRemedy(const SubcheckOptions& options, const std::string& path, bool with_rate);
+// needs no rate; else it names what to fill in. `input_page` (null: none)
+// is the page subconv reads the file in.
+std::string SubconvRemedy(const SubcheckOptions& options, const std::string& path, bool with_rate,
+                          const char* input_page = nullptr);
 
 // File-wide findings about the bytes: a byte-order mark, UTF-16, a 0x1A
 // before the end, and text saved in another code page than the check's.

@@ -166,11 +166,13 @@ void CheckRawBytes(const SubcheckOptions& options, const std::string& raw, FileR
   CheckScript(raw, findings);
 }
 
-std::string SubconvRemedy(const SubcheckOptions& options, const std::string& path, bool with_rate) {
+std::string SubconvRemedy(const SubcheckOptions& options, const std::string& path, bool with_rate,
+                          const char* input_page) {
   const std::string& movie = options.movie.path.empty() ? options.fps_of : options.movie.path;
   const char* page = options.code_page ? options.code_page->name : kDefaultCheckPage;
   std::string words = "subconv";
   if (with_rate) words += " --fps-of " + (movie.empty() ? std::string("MOVIE") : CommandWord(NameAsUtf8(movie)));
+  if (input_page) words += std::string(" --input-codepage ") + input_page;
   words += std::string(" --codepage ") + page;
   words += " " + CommandWord(NameAsUtf8(path));
   if (with_rate && movie.empty()) {

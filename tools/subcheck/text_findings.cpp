@@ -265,8 +265,8 @@ void CheckOtherCharacters(const FileReport& report, const CueReport& cue, FT_Fac
 
 // Bytes that show otherwise than meant, each byte value once. Those of
 // UTF-8 sequences are reported once, as UTF-8.
-void CheckBytes(const FileReport& report, const CueReport& cue, const overlay::OverlayState& s, const CodePage* page,
-                bool utf8, std::vector<Finding>* findings) {
+void CheckBytes(const SubcheckOptions& options, const FileReport& report, const CueReport& cue,
+                const overlay::OverlayState& s, const CodePage* page, bool utf8, std::vector<Finding>* findings) {
   const uint32_t i = cue.index;
   std::string windows1252, undefined, missing;
   size_t missing_count = 0;
@@ -293,10 +293,11 @@ void CheckBytes(const FileReport& report, const CueReport& cue, const overlay::O
     findings->push_back({kFindingWindows1252Byte, cue.line, i,
                          StringFormat("cue %u holds the windows-1252 characters %s, which ISO 8859-1 doesn't "
                                       "have: the font draws its missing-glyph box for each; write the plain "
-                                      "characters instead, convert the file with subconv (which writes them for "
-                                      "you), or make a font that shows them with subfont --codepage windows-1252 "
-                                      "and check with subcheck --codepage windows-1252",
-                                      i, windows1252.c_str())});
+                                      "characters instead, make a font that shows them with subfont --codepage "
+                                      "windows-1252 and check with subcheck --codepage windows-1252, or let "
+                                      "subconv write them for you: convert it ",
+                                      i, windows1252.c_str()) +
+                             SubconvRemedy(options, report.path, false, "windows-1252")});
   }
   if (!undefined.empty()) {
     findings->push_back({kFindingUndefinedByte, cue.line, i,
@@ -337,7 +338,7 @@ void CheckCueText(const SubcheckOptions& options, const FileReport& report, cons
   CheckMarkup(cue, page, findings);
   bool utf8 = false;
   CheckUtf8(options, report, cue, page, &utf8, findings);
-  CheckBytes(report, cue, s, page, utf8, findings);
+  CheckBytes(options, report, cue, s, page, utf8, findings);
   CheckOtherCharacters(report, cue, overlay::OverlayFontFace(s), utf8, findings);
 }
 

@@ -24,6 +24,7 @@
 #include "tools/common/cli/exit_status.h"
 #include "tools/common/io/file_io.h"
 #include "tools/subcheck/subcheck_internal.h"
+#include "tools/subconv/subconv.h"
 
 using namespace zamo;
 using namespace zamo::overlay;
@@ -171,8 +172,10 @@ const std::vector<FindingCase>& FindingCases() {
        "cue 1 (line 1): frames 10 to 49: \"C\\x9Cur\"",
        "letter.bis:1: warning: cue 1 holds the windows-1252 characters 0x9C \xC5\x93 (letter, write oe), which "
        "ISO 8859-1 doesn't have: the font draws its missing-glyph box for each; write the plain characters "
-       "instead, convert the file with subconv (which writes them for you), or make a font that shows them with "
-       "subfont --codepage windows-1252"},
+       "instead, make a font that shows them with subfont --codepage windows-1252 and check with subcheck "
+       "--codepage windows-1252, or let subconv write them for you: convert it into a new file, to put in place of "
+       "this one, with: subconv --input-codepage windows-1252 --codepage iso-8859-1 letter.bis "
+       "letter.iso-8859-1.bis"},
       {"nulbyte",
        std::string("{10}{50}Cut\0short\n{60}{70}Next\n", 30),
        {},
@@ -1076,7 +1079,7 @@ TEST(Subcheck, ProbeChecksAtTheRecordedGeometryWithWhatTheSoftwareDid) {
       << result.out;
   EXPECT_NE(result.out.find("cue 5 (line 5): never shown: \"Skipped\""), std::string::npos) << result.out;
   // The file whose movie the record doesn't name: the options' geometry, and a warning.
-  EXPECT_NE(result.out.find("other.bis: 1 cues at 480 rows (640 x 480 pixels, 32 bits, pitch 2560)"), std::string::npos)
+  EXPECT_NE(result.out.find("other.bis: 1 cue at 480 rows (640 x 480 pixels, 32 bits, pitch 2560)"), std::string::npos)
       << result.out;
   EXPECT_EQ(result.err,
             "subcheck: zamo-probe.txt: warning: no play of a movie whose subtitle file is other.bis: other.bis is "
@@ -1102,6 +1105,85 @@ TEST(Subcheck, ProbeChecksAtTheRecordedGeometryWithWhatTheSoftwareDid) {
   result = RunTool({"--font", font, "--probe", "gone.txt", "flip.bis"});
   EXPECT_EQ(result.status, kExitFailed);
   EXPECT_EQ(result.out, "");
+}
+
+// The words of a command line as a shell splits them: "..." holds spaces.
+std::vector<std::string> CommandWords(const std::string& command) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < command.size();) {
+    if (command[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const bool quoted = command[at] == '"';
+    const size_t end = quoted ? command.find('"', at + 1) : command.find(' ', at);
+    const size_t stop = end == std::string::npos ? command.size() : end;
+    words.push_back(command.substr(at + quoted, stop - at - quoted));
+    at = stop + quoted;
+  }
+  return words;
+}
+
+struct RemedyCase {
+  const char* name;
+  const char* file;   // in the test's folder, beside the movie scene.bik
+  std::string bytes;  // what it holds
+  bool with_movie;    // checked with --movie scene.bik
+  const char* kind;   // the finding whose remedy ends with the command
+};
+
+// Each finding whose remedy is a subconv command: the command, run exactly
+// as printed, writes a file that subcheck passes without a warning.
+TEST(Subcheck, EachSubconvCommandARemedyEndsWithMendsTheFileRunAsPrinted) {
+  ZAMO_SKIP_WITHOUT_TEST_MOVIES();
+  const std::string utf16 = std::string(
+      "\xFF\xFE{\0"
+      "1\0"
+      "0\0}\0{\0"
+      "5\0"
+      "0\0}\0H\0i\0\n\0",
+      24);
+  const RemedyCase cases[] = {
+      {"UTF-8 text", "scene.bis", "{10}{50}Caf\xC3\xA9 cr\xC3\xA8me\n", false, "utf8"},
+      {"UTF-8 text beside its movie", "scene.bis", "{10}{50}Caf\xC3\xA9 cr\xC3\xA8me\n", true, "utf8"},
+      {"a byte-order mark", "scene.bis", "\xEF\xBB\xBF{10}{50}Lost\n{60}{70}Kept\n", false, "byte-order-mark"},
+      {"UTF-16", "scene.bis", utf16, false, "byte-order-mark"},
+      {"windows-1252 quotes", "scene.bis", "{10}{50}He said \x93hello\x94\n", false, "windows-1252-byte"},
+      {"a frame-rate line of another rate", "scene.sub", "{1}{1}23.976\n{24}{72}Ahoy there.\n", true,
+       "frame-rate-line"},
+      {"SubRip", "scene.srt", "1\n00:00:01,000 --> 00:00:02,500\nWhere are you going?\n\n", true, "wrong-format"},
+  };
+  for (const RemedyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir(true);
+    std::string movie, error;
+    ASSERT_TRUE(MakeTestMovie(*FindTestMovie("mpeg4-640x360-25fps.avi"), dir.path(), movie, error, "scene.bik"))
+        << error;
+    dir.Write(c.file, c.bytes);
+    std::vector<std::string> args = {"--font", CommittedFontPath()};
+    if (c.with_movie) args.insert(args.end(), {"--movie", "scene.bik"});
+    RunResult found = RunTool([&] {
+      std::vector<std::string> all = args;
+      all.push_back(c.file);
+      return all;
+    }());
+    EXPECT_EQ(ClosingKinds(found.out), std::string("1 ") + c.kind) << found.out;
+    const std::vector<std::string> remedies = LinesContaining(found.out, "with: subconv ");
+    ASSERT_EQ(remedies.size(), 1u) << found.out;
+    const std::vector<std::string> words =
+        CommandWords(remedies[0].substr(remedies[0].find("with: subconv ") + strlen("with: ")));
+    ASSERT_EQ(words.at(0), "subconv");
+    // RunSubconv takes the arguments after the program's name.
+    std::vector<const char*> argv;
+    for (size_t i = 1; i < words.size(); ++i) argv.push_back(words[i].c_str());
+    std::string out, err;
+    ASSERT_NE(subconv::RunSubconv(int(argv.size()), argv.data(), out, err), kExitFailed) << remedies[0] << "\n" << err;
+
+    args.push_back(words.back());
+    const RunResult mended = RunTool(args);
+    EXPECT_EQ(mended.status, kExitClean) << remedies[0] << "\n" << mended.out;
+    EXPECT_EQ(Lines(mended.out).back(), words.back() + ": no warnings") << mended.out;
+  }
 }
 
 TEST(Subcheck, TheMovieGivesTheRateTheLastFrameAndThePlaceInTheBuffer) {
