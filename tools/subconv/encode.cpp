@@ -61,6 +61,17 @@ std::u32string Characters(std::string_view utf8, const InputText& decoded, const
   return text;
 }
 
+// A character as a change names it: "U+0105 (ą)", the character beside its
+// code for a reader who knows the letter and not the number; a combining
+// mark, which shows only on a letter, by its code alone.
+std::string Named(char32_t c) {
+  std::string name = StringFormat("U+%04X", static_cast<unsigned>(c));
+  if (CombiningClass(c) != 0) return name;
+  name += " (";
+  AppendUtf8(name, c);
+  return name + ")";
+}
+
 }  // namespace
 
 void Encode(std::string_view utf8, const InputText& decoded, const CodePage& output_page, uint32_t line,
@@ -83,20 +94,20 @@ void Encode(std::string_view utf8, const InputText& decoded, const CodePage& out
   std::vector<Replacement> replacements;
   EncodeForCodePage(text, output_page, out, replacements);
   for (const Replacement& r : replacements) {
-    const unsigned c = static_cast<unsigned>(r.character);
     seen.replaced |= r.character != kUndecodable;
     if (r.kind == kTransliterated && OfAnotherScript(r.character, output_page)) {
       seen.other_script = true;
-      Change(report, kLetterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name,
-             r.bytes.c_str());
+      Change(report, kLetterTransliterated, line, "%s is not in %s; written as %s", Named(r.character).c_str(),
+             output_page.name, r.bytes.c_str());
     } else if (r.kind == kTransliterated) {
-      Change(report, kCharacterTransliterated, line, "U+%04X is not in %s; written as %s", c, output_page.name,
-             r.bytes.c_str());
+      Change(report, kCharacterTransliterated, line, "%s is not in %s; written as %s", Named(r.character).c_str(),
+             output_page.name, r.bytes.c_str());
     } else if (r.character == kUndecodable) {
       Change(report, kCharacterReplaced, line, "a byte that %s leaves undefined written as ?",
              ReadInPage(decoded, line) ? decoded.page->name : "its encoding");
     } else {
-      Change(report, kCharacterReplaced, line, "U+%04X is not in %s; written as ?", c, output_page.name);
+      Change(report, kCharacterReplaced, line, "%s is not in %s; written as ?", Named(r.character).c_str(),
+             output_page.name);
     }
   }
 }

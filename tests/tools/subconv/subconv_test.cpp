@@ -139,7 +139,7 @@ const ConversionCase kConversions[] = {
      "the text is Central European, which iso-8859-1 lacks: --codepage windows-1250 keeps it (with a font made by "
      "subfont --codepage windows-1250)\n"
      "text read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
-     "line 3: U+0105 is not in iso-8859-1; written as a\n"
+     "line 3: U+0105 (ą) is not in iso-8859-1; written as a\n"
      "1 cue had line breaks, which became spaces: the overlay wraps each cue to the screen itself\n"
      "characters written in a readable form: 1\n",
      kConverted},
@@ -175,9 +175,10 @@ const ConversionCase kConversions[] = {
      "iso-8859-1", "windows-1252", "{10}{20}Caf\xE9 \x93ol\xE9\x94\n", "{10}{20}Caf\xE9 \"ol\xE9\"\n",
      "iso-8859-1 lacks characters of the text: --codepage windows-1252 keeps them (with a font made by subfont "
      "--codepage windows-1252)\n"
-     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C is not in iso-8859-1; written as "
+     "text is not UTF-8; read as windows-1252\nformat: frame-based\nline 1: U+201C (“) is not in iso-8859-1; written "
+     "as "
      "\"\n"
-     "line 1: U+201D is not in iso-8859-1; written as \"\n"
+     "line 1: U+201D (”) is not in iso-8859-1; written as \"\n"
      "characters written in a readable form: 2\n",
      kConverted},
     {"Russian into iso-8859-1: the remedy first, three letters listed, the rest counted, and a loss", nullptr,
@@ -185,8 +186,8 @@ const ConversionCase kConversions[] = {
      "the text is Cyrillic, which iso-8859-1 lacks: --codepage windows-1251 keeps it (with a font made by subfont "
      "--codepage windows-1251)\n"
      "text read as UTF-8\nformat: frame-based\n"
-     "line 1: U+041F is not in iso-8859-1; written as P\nline 1: U+0440 is not in iso-8859-1; written as r\n"
-     "line 1: U+0438 is not in iso-8859-1; written as i\n... and 3 more like it\n"
+     "line 1: U+041F (П) is not in iso-8859-1; written as P\nline 1: U+0440 (р) is not in iso-8859-1; written as r\n"
+     "line 1: U+0438 (и) is not in iso-8859-1; written as i\n... and 3 more like it\n"
      "letters of another script written in Latin letters: 6\n",
      kConvertedWithLosses},
     {"Russian into windows-1251 is written as itself", nullptr, "windows-1251", "windows-1252",
@@ -206,7 +207,7 @@ const ConversionCase kConversions[] = {
      "{10}{20}\xE4\xB8\xAD\x01.\n", "{10}{20}??.\n",
      "iso-8859-1 lacks characters of the text, and no code page subconv writes holds them all\n"
      "text read as UTF-8\nformat: frame-based\nline 1: control character U+0001 is not for iso-8859-1; written as ?\n"
-     "line 1: U+4E2D is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
+     "line 1: U+4E2D (中) is not in iso-8859-1; written as ?\ncharacters written as ?: 2\n",
      kConvertedWithLosses},
     {"a letter and its combining accent are written as the one letter of the page", nullptr, "iso-8859-1",
      "windows-1252", "{10}{20}Cafe\xCC\x81 cre\xCC\x80me\n", "{10}{20}Caf\xE9 cr\xE8me\n",
@@ -322,16 +323,19 @@ TEST(Subconv, CommandLineWritesTheFileAndGivesTheStatus) {
        0,
        "{26}{51}Pchn\xB9\xE6\n",
        "times become frames at 25 fps\n"},
-      {{"--fps", "25", srt.c_str(), out.c_str()}, 0, "{26}{51}Pchnac\n", "U+0105 is not in iso-8859-1; written as a"},
+      {{"--fps", "25", srt.c_str(), out.c_str()},
+       0,
+       "{26}{51}Pchnac\n",
+       "U+0105 (ą) is not in iso-8859-1; written as a"},
       {{russian.c_str(), out.c_str()},
        1,
        "{10}{20}Davaj zhe\n",
-       "line 1: U+0432 is not in iso-8859-1; written as v\n... and 4 more like it\n"},
+       "line 1: U+0432 (в) is not in iso-8859-1; written as v\n... and 4 more like it\n"},
       {{"--all", russian.c_str(), out.c_str()},
        1,
        "{10}{20}Davaj zhe\n",
-       "line 1: U+0430 is not in iso-8859-1; written as a\nline 1: U+0439 is not in iso-8859-1; written as j\n"
-       "line 1: U+0436 is not in iso-8859-1; written as zh\nline 1: U+0435 is not in iso-8859-1; written as e\n"
+       "line 1: U+0430 (а) is not in iso-8859-1; written as a\nline 1: U+0439 (й) is not in iso-8859-1; written as j\n"
+       "line 1: U+0436 (ж) is not in iso-8859-1; written as zh\nline 1: U+0435 (е) is not in iso-8859-1; written as e\n"
        "letters of another script written in Latin letters: 7\n"},
       {{"--fps", "25", no_cue.c_str(), out.c_str()}, 2, "", "no cue in the file; nothing written\n"},
       {{sub.c_str(), out.c_str(), "--codepage", "iso-8859-2"}, 0, "{10}{20}\xA3\xF3\x64\xBC\n", "UTF-8"},
@@ -464,7 +468,7 @@ TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {
   const std::string polish_report =
       "the text is Central European, which iso-8859-1 lacks: --codepage windows-1250 keeps it (with a font made by "
       "subfont --codepage windows-1250)\ntext read as UTF-8\nformat: SubRip\ntimes become frames at 25 fps\n"
-      "line 3: U+0105 is not in iso-8859-1; written as a\nline 3: U+0107 is not in iso-8859-1; written as c\n"
+      "line 3: U+0105 (ą) is not in iso-8859-1; written as a\nline 3: U+0107 (ć) is not in iso-8859-1; written as c\n"
       "characters written in a readable form: 2\n";
   const std::string webvtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n";
   const std::string webvtt_report = "format: WebVTT\ntimes become frames at 25 fps\n";
@@ -480,7 +484,7 @@ TEST(Subconv, OutDirConvertsEachInputToItsOwnName) {
   const std::string russian_report =
       "the text is Cyrillic, which iso-8859-1 lacks: --codepage windows-1251 keeps it (with a font made by subfont "
       "--codepage windows-1251)\ntext read as UTF-8\nformat: frame-based\n"
-      "line 1: U+0414 is not in iso-8859-1; written as D\nline 1: U+0430 is not in iso-8859-1; written as a\n"
+      "line 1: U+0414 (Д) is not in iso-8859-1; written as D\nline 1: U+0430 (а) is not in iso-8859-1; written as a\n"
       "--fps 25: the file gives no frame rate to re-time from; frames kept (--input-fps gives it)\n"
       "letters of another script written in Latin letters: 2\n";
   // Żółw, żółw; Привет, привет; ÄÖ, äö.
