@@ -20,6 +20,7 @@ extern "C" {
 #include <deque>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -272,6 +273,23 @@ bool EncodeAudio(MovieWriter* w, const std::vector<int16_t>& samples, std::strin
   return DrainAudio(w, false, error);
 }
 
+// Encodes `job`, unless an earlier job failed or the writer is dropping
+// its jobs, and hands its frame back to be filled again. Called with `held`
+// locked, which is let go while the job is encoded.
+void RunJob(MovieWriter* w, MovieWriter::Job& job, std::unique_lock<std::mutex>& held) {
+  const bool go = !w->failed && !w->dropping;
+  held.unlock();
+  std::string error;
+  const bool ok = !go || (job.frame ? EncodeFrame(w, job.frame, error) : EncodeAudio(w, job.samples, error));
+  held.lock();
+  if (!ok && !w->failed) {
+    w->failed = true;
+    w->failure = error;
+  }
+  if (job.frame) w->spare.push_back(job.frame);
+  w->changed.notify_all();
+}
+
 void EncodeJobs(MovieWriter* w) {
   std::unique_lock<std::mutex> held(w->lock);
   for (;;) {
@@ -279,23 +297,18 @@ void EncodeJobs(MovieWriter* w) {
     if (w->jobs.empty()) return;
     MovieWriter::Job job = std::move(w->jobs.front());
     w->jobs.pop_front();
-    const bool go = !w->failed && !w->dropping;
-    held.unlock();
-    std::string error;
-    const bool ok = !go || (job.frame ? EncodeFrame(w, job.frame, error) : EncodeAudio(w, job.samples, error));
-    held.lock();
-    if (!ok && !w->failed) {
-      w->failed = true;
-      w->failure = error;
-    }
-    if (job.frame) w->spare.push_back(job.frame);
-    w->changed.notify_all();
+    RunJob(w, job, held);
   }
 }
 
-// Hands `job` to the encoding thread, behind those handed before.
+// Hands `job` to the encoding thread, behind those handed before; encodes
+// it at once when the writer has no thread of its own.
 void Queue(MovieWriter* w, MovieWriter::Job job) {
-  std::lock_guard<std::mutex> held(w->lock);
+  std::unique_lock<std::mutex> held(w->lock);
+  if (!w->worker.joinable()) {
+    RunJob(w, job, held);
+    return;
+  }
   w->jobs.push_back(std::move(job));
   w->changed.notify_all();
 }
@@ -389,7 +402,14 @@ MovieWriter* OpenMovieWriter(const FileIo& io, const std::string& path, const Mo
     ok = code >= 0 || Fail(w, "its header can't be made", code, error);
     w->header_written = ok;
   }
-  if (ok) w->worker = std::thread(EncodeJobs, w);
+  if (ok) {
+    // Where the system can't start another thread, the frames are encoded
+    // in line, in the same order: the same file, only slower.
+    try {
+      w->worker = std::thread(EncodeJobs, w);
+    } catch (const std::system_error&) {
+    }
+  }
   if (!ok) {
     CloseMovieWriter(w);
     return nullptr;

@@ -3,8 +3,9 @@
 // rules, into a temporary file beside OUT, renamed over it at the finish,
 // removed on any failure. The frames and the sound are encoded on a thread
 // of the writer's own, in the order they are handed over, while the caller
-// makes the next frames: a failure of their encoding is said by the next
-// call, or by the finish.
+// makes the next frames (in line, into the same file, where no thread can
+// be started): a failure of their encoding is said by the next call, or by
+// the finish.
 #pragma once
 
 #include <stddef.h>
