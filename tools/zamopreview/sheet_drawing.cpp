@@ -123,22 +123,40 @@ uint32_t SheetStripTop(const PreviewGeometry& g) {
 }
 
 std::vector<uint8_t> MakeThumbnail(const PreviewGeometry& g, const uint8_t* buffer) {
-  const std::vector<uint8_t> whole = DestinationToRgb(buffer, g.width, g.height, g.pitch, g.bits / 8);
   const uint32_t w = ThumbWidth(g), h = ThumbHeight(g);
+  const uint32_t bytes_per_pixel = g.bits / 8;
+  // The columns that fall in a block: the last partial block is left out,
+  // unless it is the only one.
+  const uint32_t columns = std::min(g.width, w * kThumbDivisor);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
-  // Each thumbnail pixel is the mean of its block, so thin text stays visible.
+  std::vector<uint32_t> sums(size_t(w) * 3);
+  // Each thumbnail pixel is the mean of its block, so thin text stays
+  // visible. A block's rows are summed one row at a time, straight from
+  // the buffer.
   for (uint32_t y = 0; y < h; ++y) {
-    for (uint32_t x = 0; x < w; ++x) {
-      uint32_t sums[3] = {0, 0, 0}, count = 0;
-      for (uint32_t by = y * kThumbDivisor; by < std::min(g.height, (y + 1) * kThumbDivisor); ++by)
-        for (uint32_t bx = x * kThumbDivisor; bx < std::min(g.width, (x + 1) * kThumbDivisor); ++bx) {
-          const uint8_t* pixel = &whole[(size_t(by) * g.width + bx) * 3];
-          sums[0] += pixel[0];
-          sums[1] += pixel[1];
-          sums[2] += pixel[2];
-          ++count;
+    std::fill(sums.begin(), sums.end(), 0);
+    const uint32_t first_row = y * kThumbDivisor, end_row = std::min(g.height, first_row + kThumbDivisor);
+    for (uint32_t by = first_row; by < end_row; ++by) {
+      const uint8_t* row = buffer + size_t(by) * g.pitch;
+      for (uint32_t bx = 0; bx < columns; ++bx) {
+        const uint8_t* p = row + size_t(bx) * bytes_per_pixel;
+        uint32_t* sum = &sums[size_t(bx / kThumbDivisor) * 3];
+        if (bytes_per_pixel == 2) {
+          const Rgb8 wide = Widen565(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+          sum[0] += wide.r;
+          sum[1] += wide.g;
+          sum[2] += wide.b;
+        } else {
+          sum[0] += p[2];
+          sum[1] += p[1];
+          sum[2] += p[0];
         }
-      for (int c = 0; c < 3; ++c) rgb[(size_t(y) * w + x) * 3 + c] = uint8_t(count ? sums[c] / count : 0);
+      }
+    }
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t count = (end_row - first_row) * (std::min(columns, (x + 1) * kThumbDivisor) - x * kThumbDivisor);
+      for (int c = 0; c < 3; ++c)
+        rgb[(size_t(y) * w + x) * 3 + c] = uint8_t(count ? sums[size_t(x) * 3 + c] / count : 0);
     }
   }
   return rgb;

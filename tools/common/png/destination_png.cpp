@@ -14,12 +14,8 @@ namespace {
 
 const uint32_t kRgbChannels = 3;
 
-// stb's lowest level (the length of its match search; 8 by default) and the
-// one PNG filter "sub" for every row, where stb would otherwise try all
-// five on each: a contact sheet's page is written in about half the
-// instructions, some 8 % larger. Both are fixed, so a picture's bytes are
-// the same on every build.
-const int kPngCompressionLevel = 5;
+// The one PNG filter "sub" for every row, fixed, where stb would otherwise
+// try all five on each row, which costs more than the deflating itself.
 const int kPngFilterSub = 1;
 
 // The encoder hands its output on in pieces, through C code that an
@@ -64,7 +60,6 @@ std::vector<uint8_t> DestinationToRgb(const uint8_t* destination, uint32_t width
 
 std::string EncodePng(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t height) {
   PngBytes png = {std::string(), false};
-  stbi_write_png_compression_level = kPngCompressionLevel;
   stbi_write_force_png_filter = kPngFilterSub;
   if (!stbi_write_png_to_func(AppendPngBytes, &png, int(width), int(height), int(kRgbChannels), rgb.data(),
                               int(width * kRgbChannels)) ||
