@@ -741,6 +741,53 @@ INSTANTIATE_TEST_SUITE_P(
                     SheetCase{"band_foot_covered", "ffv1-15fps.mkv", 32, {320, 240, 80, 228}, 1u << kThreeLineCue}),
     [](const testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.what); });
 
+// A thumbnail's pixel is the mean of its block of 4 x 4 buffer pixels (the
+// last partial block left out, unless it is the only one), in 16- and
+// 32-bit buffers, with a pitch wider than the rows.
+TEST(Zamopreview, SheetThumbnailIsTheMeanOfEachBlock) {
+  struct Size {
+    uint32_t width, height;
+  };
+  const Size sizes[] = {{16, 8}, {13, 7}, {3, 2}, {1, 1}, {9, 3}};
+  for (uint32_t bits : {16u, 32u}) {
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(std::to_string(bits) + "-bit " + std::to_string(size.width) + "x" + std::to_string(size.height));
+      const uint32_t bytes_per_pixel = bits / 8, pitch = size.width * bytes_per_pixel + 6;
+      std::vector<uint8_t> buffer(size_t(pitch) * size.height);
+      for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = uint8_t(i * 37 + (i >> 3) * 11);
+      const zamo::zamopreview::PreviewGeometry g = {size.width, size.height, bits, 0, 0, 0, 0, pitch};
+      const uint32_t w = std::max(1u, size.width / 4), h = std::max(1u, size.height / 4);
+      std::vector<uint8_t> want(size_t(w) * h * 3);
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          uint32_t sums[3] = {0, 0, 0}, count = 0;
+          for (uint32_t by = y * 4; by < std::min(size.height, y * 4 + 4); ++by)
+            for (uint32_t bx = x * 4; bx < std::min(size.width, x * 4 + 4); ++bx) {
+              const uint8_t* p = &buffer[size_t(by) * pitch + size_t(bx) * bytes_per_pixel];
+              uint8_t rgb[4] = {p[2], p[1], p[0], 0};
+              if (bits == 16) {
+                uint8_t wide[4];
+                Widen565(uint16_t(p[0] | p[1] << 8), wide);
+                rgb[0] = wide[2];
+                rgb[1] = wide[1];
+                rgb[2] = wide[0];
+              }
+              for (int c = 0; c < 3; ++c) sums[c] += rgb[c];
+              ++count;
+            }
+          for (int c = 0; c < 3; ++c) want[(size_t(y) * w + x) * 3 + c] = uint8_t(sums[c] / count);
+        }
+      const std::vector<uint8_t> got = zamo::zamopreview::MakeThumbnail(g, buffer.data());
+      ASSERT_EQ(want.size(), got.size());
+      size_t differ = 0, first = 0;
+      for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && differ++ == 0) first = i / 3;
+      EXPECT_EQ(0u, differ) << differ << " channels differ, the first at pixel (" << first % w << ", " << first / w
+                            << ")";
+    }
+  }
+}
+
 TEST(Zamopreview, SheetLabelsNameTheFramesAsSubcheckDoesWithTheirTimes) {
   using zamo::zamopreview::SheetTile;
   const struct {
