@@ -88,6 +88,16 @@ set(movie_c_flags "${CMAKE_C_FLAGS} -ffile-prefix-map=${ZAMO_SOURCES_DIR}=source
 if(NOT sources_real STREQUAL ZAMO_SOURCES_DIR)
   string(APPEND movie_c_flags " -ffile-prefix-map=${sources_real}=sources")
 endif()
+# A function to a section, so that a program drops those it never reaches
+# (zamo_ffmpeg, zamo_ffmpeg_reader and zamo_sdl2 link with --gc-sections):
+# an object file may hold much that its program never calls (a parser's may
+# hold its codec's decoder). Not a table to a section too: the linker's
+# script places such zeroed tables in .data, where they take room in the
+# file. No unwind tables: C needs none, and no C++ exception ever unwinds
+# through these libraries: the only C++ they call, the movie reader's and
+# writer's file callbacks and the preview's log callback, throws nothing
+# (SDL2 calls none of ours: the sound is queued, not pulled).
+string(APPEND movie_c_flags " -ffunction-sections -fno-asynchronous-unwind-tables")
 string(STRIP "${movie_c_flags}" movie_c_flags)
 
 # A make-based build joins the build's own jobs (GNU make's jobserver).
@@ -302,19 +312,12 @@ if(NOT movie_cached)
     BUILD_BYPRODUCTS ${ffmpeg_libraries}
     LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 
-  # pkg-config finds nothing for it: it links no other library. A function
-  # to a section, so that a program drops those it never reaches
-  # (zamo_ffmpeg_reader links with --gc-sections): a parser's object file
-  # may hold its codec's decoder as well. (Not a table to a section too:
-  # the linker's script places such zeroed tables in .data, where they take
-  # room in the file.) No unwind tables: the C library needs none, and the
-  # only C++ it calls, the reader's file callbacks, throws nothing, so no
-  # exception ever unwinds through it.
+  # pkg-config finds nothing for it: it links no other library.
   ExternalProject_Add(ffmpeg_reader_windows
     SOURCE_DIR ${ZAMO_FFMPEG_SOURCE_DIR}
     PREFIX ${movie_dir}/ffmpeg-reader
     CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env
-        "CFLAGS=${movie_c_flags} -ffunction-sections -fno-asynchronous-unwind-tables"
+        "CFLAGS=${movie_c_flags}"
         PKG_CONFIG_LIBDIR=${reader_stage}/usr/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=${reader_stage} PKG_CONFIG_PATH=
         <SOURCE_DIR>/configure ${ffmpeg_reader_configure_args}
     BUILD_COMMAND ${make}
@@ -384,6 +387,7 @@ endif()
 add_library(zamo_ffmpeg INTERFACE)
 target_include_directories(zamo_ffmpeg SYSTEM INTERFACE ${stage}/usr/include)
 target_link_libraries(zamo_ffmpeg INTERFACE ${ffmpeg_libraries} ${libvpx_library} ${opus_library} bcrypt pthread)
+target_link_options(zamo_ffmpeg INTERFACE -Wl,--gc-sections)
 add_library(zamo_ffmpeg_reader INTERFACE)
 target_include_directories(zamo_ffmpeg_reader SYSTEM INTERFACE ${reader_stage}/usr/include)
 target_link_libraries(zamo_ffmpeg_reader INTERFACE ${ffmpeg_reader_libraries} bcrypt)
@@ -400,6 +404,7 @@ endif()
 add_library(zamo_sdl2 INTERFACE)
 target_include_directories(zamo_sdl2 SYSTEM INTERFACE ${stage}/usr/include/SDL2)
 target_compile_definitions(zamo_sdl2 INTERFACE SDL_MAIN_HANDLED)
+target_link_options(zamo_sdl2 INTERFACE -Wl,--gc-sections)
 target_link_libraries(zamo_sdl2 INTERFACE ${sdl2_library}
   kernel32 user32 gdi32 winmm imm32 ole32 oleaut32 version uuid advapi32 setupapi shell32)
 if(NOT movie_cached)
