@@ -177,14 +177,17 @@ set(ffmpeg_common_args
   --enable-parser=h264,mpeg4video,vp8,vp9
   --enable-parser=aac,flac,opus,vorbis,mpegaudio)
 # The preview's: the decoders of those formats, the encoders and muxers of
-# its output.
+# its output. -O2 in place of configure's -O3, whose inlining and unrolling
+# cost the download a megabyte of code for no measured gain in the
+# preview's speed; the preview's output bytes stay the same.
 set(ffmpeg_configure_args ${ffmpeg_common_args}
   --enable-decoder=bink,binkaudio_rdft,binkaudio_dct
   --enable-decoder=ffv1,mpeg4,h264,vp8,vp9,rawvideo
   --enable-decoder=flac,aac,opus,vorbis,mp2,mp3,pcm_s16le,pcm_u8,pcm_f32le
   --enable-encoder=ffv1,flac,libvpx_vp8,libopus,mpeg4,aac
   --enable-muxer=matroska,webm,mp4
-  --enable-libvpx --enable-libopus)
+  --enable-libvpx --enable-libopus
+  --optflags=-O2)
 # The reader's: the decoders of its movies' probe alone, and no other
 # codec. Without a decoder the stream probe takes a stream's size, rate and
 # channels from its headers and parsers, as it does with one (a decoder
